@@ -1,0 +1,61 @@
+// Routines shared by every program of the suite: the keyboard and text cursor
+// through the BIOS stand-in, the VGA palette of the preview, byte copying,
+// number and string formatting, file-name handling, existence tests, the yes/no
+// question and the start-up step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.h"
+
+// ---------------------------------------------------------------- text cursor
+// Calls the video service with the registers; they come back as returned.
+void biosVideoCall(std::uint16_t& ax, std::uint16_t& bx, std::uint16_t& cx, std::uint16_t& dx);
+void setCursorPosition(std::uint8_t column, std::uint8_t row);  // 1-based
+std::uint8_t cursorColumn();
+std::uint8_t cursorRow();
+
+// ---------------------------------------------------------------- keyboard
+bool keyAvailable();
+// One byte per call: a key without a character code gives 0, then its scan code.
+std::uint8_t readKeyCode();
+void flushKeyboard();
+// Empties the keyboard, waits for a key and consumes it. Returns at once when
+// the keyboard input has ended.
+void waitForKey();
+// Reads keys until one of `allowed` (letter case ignored) arrives, echoes it
+// with a line end and returns it upper-cased. When the keyboard input has ended
+// the answer is N (or, when N is not allowed, the first allowed character), so
+// that nothing is ever overwritten without a yes.
+char askChoice(std::string_view allowed);
+
+// ---------------------------------------------------------------- memory
+void copyBytes(const void* source, void* destination, std::uint16_t count);
+void fillBytes(void* destination, std::uint16_t count, std::uint8_t value);
+
+// ---------------------------------------------------------------- values and text
+inline std::int32_t choose(bool flag, std::int32_t a, std::int32_t b) { return flag ? a : b; }
+std::string upperCase(std::string_view text);
+std::int32_t greatestCommonDivisor(std::int32_t a, std::int32_t b);
+std::string wordToText(std::uint16_t value);
+std::string intToText(std::int16_t value);
+std::string padText(std::string_view text, std::int16_t width);
+
+// ---------------------------------------------------------------- file names
+std::string baseName(std::string_view path);
+std::string pathWithoutExtension(std::string_view path);
+std::string nameWithExtension(std::string_view path);
+std::string addDefaultExtension(std::string_view path, std::string_view extension);
+std::string padFileName(std::string_view path);
+bool directoryExists(std::string_view path);
+bool fileExists(std::string_view path);
+bool pathExists(std::string_view path);
+
+// ---------------------------------------------------------------- VGA palette
+void setPaletteIdentity();
+void setDacColour(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// ---------------------------------------------------------------- start-up
+void commonStartup();

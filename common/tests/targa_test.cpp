@@ -1,0 +1,3 @@
+#include "common/targa.h"
+
+#include <gtest/gtest.h>

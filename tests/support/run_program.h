@@ -1,0 +1,63 @@
+// Runs one of the suite's programs as a process in a directory of its own and
+// reports what it did: the exit code, the exact bytes of its standard output and
+// the files it left behind.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh temporary directory, removed (with everything in it) when destroyed.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file (parent directories created) relative to the directory.
+  std::filesystem::path write(const std::string& relative, const std::string& bytes) const;
+  std::string read(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+  // Every regular file below the directory, by relative path ("sub/A.TXT").
+  std::map<std::string, std::string> files() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunOptions {
+  std::filesystem::path directory;               // working directory (required)
+  std::string input;                             // bytes on standard input
+  std::map<std::string, std::string> environment;  // set (added to a small base)
+  std::vector<std::string> unset;                // removed from the environment
+  int timeoutSeconds = 120;
+  // Called with the child's pid once it runs (to send signals, say).
+  std::function<void(int pid)> whileRunning;
+};
+
+struct RunResult {
+  int exitCode = -1;    // the exit code, or 128 + signal when killed
+  std::string output;   // standard output, byte for byte
+  std::string errors;   // standard error
+  std::map<std::string, std::string> files;  // files left in the directory
+};
+
+// Path of a program of the suite ("rasplan" -> <build>/bin/rasplan).
+std::filesystem::path programPath(const std::string& program);
+
+// Runs the program with the words. The environment is the caller's with PATH,
+// HOME and LANG, then options.environment applied and options.unset removed;
+// TEMP and TMP are unset unless given.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& words,
+                     const RunOptions& options);
+
+// Text with each "\n" turned into "\r\n" (for writing expected console output).
+std::string crlf(const std::string& text);
+
+}  // namespace testing_support
