@@ -1,0 +1,3 @@
+#include "planner/layout.h"
+
+void applyVerticalShift() {}

@@ -1,0 +1,3 @@
+#include "platform/dos.h"
+
+int main() { dos::exitProgram(0); }

@@ -1,0 +1,39 @@
+#include "planner/planner.h"
+
+#include "platform/dos.h"
+
+PlannerOptions options;
+std::uint32_t indexArea = 0;
+ImageEntry* head = nullptr;
+ImageEntry* cursor = nullptr;
+std::uint16_t imageCount = 0;
+std::uint32_t totalPixels = 0;
+std::uint16_t maxWidth = 0;
+std::uint16_t maxHeight = 0;
+
+namespace {
+int pendingIoError = 0;
+}
+
+void fatalError(std::string_view message) {
+  dos::writeText("Error");
+  dos::writeLine(message);
+  dos::exitProgram(20);
+}
+
+void warning(std::string_view message) {
+  dos::writeText("Warning: ");
+  dos::writeLine(message);
+}
+
+void recordIoError(int code) { pendingIoError = code; }
+
+void checkIo(std::string_view message) {
+  const int code = pendingIoError;
+  pendingIoError = 0;
+  if (code == 0) return;
+  std::string text(message);
+  const std::size_t mark = text.find('#');
+  if (mark != std::string::npos) text.insert(mark + 1, std::to_string(code));
+  fatalError(text);
+}

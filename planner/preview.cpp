@@ -1,0 +1,3 @@
+#include "planner/preview.h"
+
+void previewArrangement() {}

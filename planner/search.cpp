@@ -1,0 +1,3 @@
+#include "planner/search.h"
+
+void searchScalingFactor() {}
