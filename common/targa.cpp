@@ -80,6 +80,10 @@ TargaCheck readTargaHeader(std::string_view name, dos::Access access, dos::Handl
     handle = dos::kNoHandle;
     return TargaCheck::cannotOpen;
   }
+  return readOpenTargaHeader(handle, header);
+}
+
+TargaCheck readOpenTargaHeader(dos::Handle handle, TargaHeader& header) {
   TargaBytes bytes{};
   std::size_t done = 0;
   if (dos::readFile(handle, bytes.data(), bytes.size(), done) != dos::kSuccess ||

@@ -1,6 +1,26 @@
 // The Targa subset the image tools exchange: uncompressed true colour (24 bit,
 // blue green red) or greyscale (8 bit), no image ID, no colour map, top row
 // first (descriptor 32). The pixel rows follow the 18-byte header directly.
+//
+// The header, 16-bit fields little-endian, no gaps:
+//
+//   offset  0  idLength            0
+//           1  colorMapType        0
+//           2  imageType           2 (true colour) or 3 (greyscale)
+//           3  colorMapFirstEntry  0 0
+//           5  colorMapLength      0 0
+//           7  colorMapEntrySize   0
+//           8  xOrigin             any on reading, 0 when written
+//          10  yOrigin             any on reading, 0 when written
+//          12  width               pixels per row
+//          14  height              number of rows
+//          16  pixelDepth          24 or 8
+//          17  descriptor          32: top row first, no attribute bits
+//
+// The first 8 bytes must equal one of the two templates below exactly. The
+// pixel depth alone decides the pixel size: a type 3 header with 24 bits is a
+// colour image. Pixel (c, r) starts at 18 + (r * width + c) * bytesPerPixel; a
+// complete file is 18 + width * height * bytesPerPixel bytes long.
 #pragma once
 
 #include <array>
@@ -59,6 +79,11 @@ TargaCheck checkTargaHeader(const TargaHeader& header);
 // cannotOpen `handle` is dos::kNoHandle.
 TargaCheck readTargaHeader(std::string_view name, dos::Access access, dos::Handle& handle,
                            TargaHeader& header);
+
+// V2 to V5 on a file that is already open at its first byte (for a tool that
+// has more to do between opening its input and reading the header). On ok the
+// position is at the first pixel row.
+TargaCheck readOpenTargaHeader(dos::Handle handle, TargaHeader& header);
 
 inline int bytesPerPixel(const TargaHeader& header) { return header.pixelDepth / 8; }
 inline std::uint32_t rowBytes(const TargaHeader& header) {

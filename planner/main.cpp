@@ -1,3 +1,30 @@
+// rasplan: reads the JPEG headers of the photographs named on its command
+// line, plans one index image of all of them and writes the batch file that
+// builds it.
+#include "common/common.h"
+#include "planner/command_line.h"
+#include "planner/image_list.h"
+#include "planner/layout.h"
+#include "planner/planner.h"
+#include "planner/preview.h"
+// #include "planner/scripts.h"
+#include "planner/search.h"
 #include "platform/dos.h"
 
-int main() { dos::exitProgram(0); }
+int main(int argc, char** argv) {
+  commonStartup();
+  dos::writeLine();
+  dos::writeLine("RASPLAN 1.3g");
+  dos::writeLine();
+  commandArguments = dos::commandWords(argc, argv);
+
+  readCommandLine();      // options, then the files: the image list
+  probeImages();          // frame headers, colour mode, summary
+  searchScalingFactor();  // the ratio, the final arrangement, the disk estimate
+  applyVerticalShift();   // once more on the final arrangement: it stays as it is
+  // writeScripts();  (staged)
+  if (options.showArrangement) previewArrangement();
+
+  dos::writeLine("Ok.");
+  dos::exitProgram(0);
+}

@@ -1,3 +1,185 @@
+// The arrangement preview. The index image is centred on a virtual screen of a
+// standard size (or of 5 : 4 proportions for large images), which is mapped
+// onto the 640 x 480 graphics screen; stamps, name strips and labels are then
+// drawn in list order, later drawing covering earlier drawing.
+//
+// The graphics screen is a window of its own, so the text on the terminal is
+// never touched and needs no saving; the text cursor of the video state is
+// saved and put back as the preview has always done.
 #include "planner/preview.h"
 
-void previewArrangement() {}
+#include <string>
+
+#include "common/common.h"
+#include "planner/planner.h"
+#include "platform/dos.h"
+#include "platform/vga.h"
+
+PreviewState preview;
+
+namespace {
+
+constexpr std::uint32_t kScreenCopySize = 16384;
+
+// The colours of the drawing (palette indices; colour registers in startGraphics).
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kGrey = 11;
+constexpr std::uint8_t kBlue = 12;
+constexpr std::uint8_t kLightGreen = 13;
+constexpr std::uint8_t kOrange = 14;
+constexpr std::uint8_t kWhite = 15;
+
+std::string sizeText(std::uint16_t width, std::uint16_t height) {
+  return (wordToText(width) + "x" + wordToText(height)).substr(0, 12);
+}
+
+int textWidth(const std::string& text) { return 8 * static_cast<int>(text.size()); }
+
+}  // namespace
+
+void previewArrangement() {
+  dos::flushConsole();  // the planner's lines stay readable while the window waits
+  startGraphics();
+  if (preview.screenWidth != 0) {
+    drawArrangement();
+    waitForKey();
+    stopGraphics();
+  }
+}
+
+void startGraphics() {
+  preview.screenWidth = 0;
+  if (dos::largestFreeBlock() < kScreenCopySize) {
+    warning("not enough memory to display graphics");
+    return;
+  }
+  preview.savedCursorColumn = cursorColumn();
+  preview.savedCursorRow = cursorRow();
+  if (vga::openGraphics() != vga::kGraphicsOk) {
+    warning("no VGA detected");
+    return;
+  }
+  preview.screenWidth = static_cast<std::uint16_t>(vga::largestX() + 1);
+  preview.screenHeight = static_cast<std::uint16_t>(vga::largestY() + 1);
+  setPaletteIdentity();
+  setDacColour(kBlack, 0, 0, 0);
+  setDacColour(kGrey, 31, 31, 31);
+  setDacColour(kBlue, 0, 31, 63);
+  setDacColour(kLightGreen, 31, 63, 31);
+  setDacColour(kOrange, 63, 31, 0);
+  setDacColour(kWhite, 63, 63, 63);
+}
+
+void stopGraphics() {
+  vga::closeGraphics();
+  preview.screenWidth = 0;
+  setCursorPosition(preview.savedCursorColumn, preview.savedCursorRow);
+}
+
+void chooseVirtualScreen() {
+  const std::uint32_t w = options.indexWidth;
+  const std::uint32_t h = options.indexHeight;
+  std::uint32_t vw = 640, vh = 480;
+  if (w > 1024 || h > 768) {
+    if (w * 4 / 5 >= h) {
+      vw = w;
+      vh = w * 4 / 5;
+    } else {
+      vh = h;
+      vw = h * 5 / 4;
+    }
+  } else if (w > 800 || h > 600) {
+    vw = 1024;
+    vh = 768;
+  } else if (w > 640 || h > 480) {
+    vw = 800;
+    vh = 600;
+  }
+  preview.virtualWidth = static_cast<std::uint16_t>(vw);
+  preview.virtualHeight = static_cast<std::uint16_t>(vh);
+  preview.offsetX = static_cast<std::uint16_t>((vw - w) / 2);
+  preview.offsetY = static_cast<std::uint16_t>((vh - h) / 2);
+}
+
+void toScreen(std::int32_t& x, std::int32_t& y) {
+  x = (preview.offsetX + x) * preview.screenWidth / preview.virtualWidth;
+  y = (preview.offsetY + y) * preview.screenHeight / preview.virtualHeight;
+}
+
+void drawArrangement() {
+  const std::int32_t w = options.indexWidth;
+  const std::int32_t h = options.indexHeight;
+  const int sw = preview.screenWidth;
+  const int sh = preview.screenHeight;
+  chooseVirtualScreen();
+
+  // Background over the whole screen, then the virtual size at the top right.
+  vga::setFillStyle(vga::FillStyle::wideDots, kGrey);
+  vga::fillBar(0, 0, sw - 1, sh - 1);
+  const std::string virtualLabel = sizeText(preview.virtualWidth, preview.virtualHeight);
+  vga::setFillStyle(vga::FillStyle::solid, kBlack);
+  vga::fillBar(sw - textWidth(virtualLabel) - 1, 0, sw - 1, 7);
+  vga::setColour(kWhite);
+  vga::setTextAlignment(vga::TextAlign::right);
+  vga::writeText(sw - 1, 0, virtualLabel);
+  vga::setTextAlignment(vga::TextAlign::left);
+
+  // The index area.
+  std::int32_t x1 = 0, y1 = 0, x2 = w - 1, y2 = h - 1;
+  toScreen(x1, y1);
+  toScreen(x2, y2);
+  vga::setFillStyle(vga::FillStyle::closeDots, kBlue);
+  vga::fillBar(x1, y1, x2, y2);
+  vga::setColour(kBlue);
+  vga::drawRectangle(x1, y1, x2, y2);
+  const int labelX = x1 + 2;
+  const int labelY = y2 - 8;
+
+  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
+    const std::int32_t x = cursor->x;
+    const std::int32_t y = cursor->y;
+    std::int32_t sx1 = x, sy1 = y;
+    std::int32_t sx2 = x + cursor->stampWidth - 1, sy2 = y + cursor->stampHeight - 1;
+
+    const std::string label = baseName(cursor->name).substr(0, 12);
+    const std::int32_t tw = textWidth(label);
+
+    // The strip in which the name will be written into the index image,
+    // centred on the stamp but kept inside the index image.
+    std::int32_t lx = x + (cursor->stampWidth - tw) / 2;
+    if (lx + tw > w) lx = w - tw;
+    if (lx < 0) lx = 0;
+    std::int32_t lx1 = lx, ly1 = y + cursor->stampHeight + options.textSpacing - 8;
+    std::int32_t lx2 = lx + tw - 1, ly2 = y + cursor->stampHeight + options.textSpacing - 1;
+
+    toScreen(sx1, sy1);
+    toScreen(sx2, sy2);
+    toScreen(lx1, ly1);
+    toScreen(lx2, ly2);
+
+    vga::setFillStyle(vga::FillStyle::crossHatch, kLightGreen);
+    vga::fillBar(sx1, sy1, sx2, sy2);
+    vga::setColour(kLightGreen);
+    vga::drawRectangle(sx1, sy1, sx2, sy2);
+    vga::drawRectangle(sx1 + 1, sy1 + 1, sx2 - 1, sy2 - 1);
+
+    // The name at screen size in the stamp's corner, not clipped to the stamp.
+    vga::setFillStyle(vga::FillStyle::solid, kBlack);
+    vga::fillBar(sx1 + 2, sy1 + 2, sx1 + 2 + tw, sy1 + 10);
+    vga::setColour(kWhite);
+    vga::writeText(sx1 + 3, sy1 + 3, label);
+
+    vga::setFillStyle(vga::FillStyle::thickSlashes, kOrange);
+    vga::fillBar(lx1, ly1, lx2, ly2);
+    vga::setColour(kOrange);
+    vga::drawRectangle(lx1, ly1, lx2, ly2);
+  }
+
+  // The index size inside the bottom-left corner of the index area.
+  const std::string indexLabel =
+      sizeText(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+  vga::setFillStyle(vga::FillStyle::solid, kBlack);
+  vga::fillBar(labelX - 1, labelY - 1, labelX + textWidth(indexLabel), labelY + 7);
+  vga::setColour(kWhite);
+  vga::writeText(labelX, labelY, indexLabel);
+}

@@ -107,6 +107,7 @@ std::vector<std::string> pendingTemps;
 VideoState video;
 int pushedKey = -1;
 bool inputEnded = false;
+const KeySource* keySource = nullptr;
 
 void restoreTerminal() {
   if (terminalChanged) ::tcsetattr(0, TCSANOW, &savedTerminal);
@@ -523,8 +524,11 @@ void writeLine(std::string_view text) {
 }
 void flushConsole() { std::fflush(stdout); }
 
+void attachKeySource(const KeySource* source) { keySource = source; }
+
 bool biosKeyReady() {
   if (pushedKey >= 0) return true;
+  if (keySource != nullptr && keySource->ready()) return true;
   if (inputEnded) return false;
   pollfd p{0, POLLIN, 0};
   if (::poll(&p, 1, 0) <= 0) return false;
@@ -539,6 +543,13 @@ bool biosKeyReady() {
 }
 
 int biosReadKey() {
+  if (pushedKey < 0 && keySource != nullptr && !keySource->ended()) {
+    // Both keyboards are watched until one of them delivers.
+    while (!biosKeyReady()) {
+      if (inputEnded && keySource->ended()) return -1;
+    }
+    if (pushedKey < 0) return keySource->read();
+  }
   if (pushedKey < 0) {
     if (inputEnded) return -1;
     unsigned char c;
@@ -559,7 +570,7 @@ int biosReadKey() {
 bool keyboardAtEnd() {
   if (pushedKey >= 0) return false;
   if (!inputEnded) biosKeyReady();
-  return inputEnded && pushedKey < 0;
+  return inputEnded && pushedKey < 0 && (keySource == nullptr || keySource->ended());
 }
 
 void biosVideoService(BiosRegisters& r) {

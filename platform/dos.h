@@ -199,6 +199,16 @@ int biosReadKey();
 // True when standard input has ended (a pipe or file read to its end).
 bool keyboardAtEnd();
 
+// A second keyboard beside standard input, such as the preview's window. While
+// one is attached, the three routines above take its keys as well, and the
+// keyboard has not ended until both have.
+struct KeySource {
+  bool (*ready)();  // a key is waiting (may wait a few milliseconds for one)
+  int (*read)();    // takes a key as biosReadKey returns it; -1 when none will come
+  bool (*ended)();  // no key will come from it any more
+};
+void attachKeySource(const KeySource* source);  // nullptr detaches it
+
 // ---------------------------------------------------------------- video
 // Standing in for the BIOS video service (interrupt 10h): 02h sets and 03h
 // reads the text cursor of page 0 (DH row, DL column, 0-based), 1000h sets

@@ -1,0 +1,175 @@
+#include "planner/command_line.h"
+
+#include "common/common.h"
+#include "planner/image_list.h"
+#include "planner/planner.h"
+#include "platform/dos.h"
+
+std::vector<std::string> commandArguments;
+
+namespace {
+
+constexpr std::uint8_t kEveryAttribute = dos::kAttrReadOnly | dos::kAttrHidden |
+                                         dos::kAttrSystem | dos::kAttrVolumeLabel |
+                                         dos::kAttrDirectory | dos::kAttrArchive;
+
+bool isWildcardName(std::string_view name) {
+  return name.find_first_of("?*") != std::string_view::npos;
+}
+
+// Collects the entries a pattern matches; `position` is the argument's place
+// on the command line, counted from 1 with the options.
+void collectPattern(const std::string& pattern, std::size_t position) {
+  const std::string directory = pattern.substr(0, pattern.rfind('\\') + 1);
+  dos::FindState search;
+  dos::FindEntry found;
+  bool collected = false;
+  int status = dos::findFirst(pattern, kEveryAttribute, search, found);
+  while (status == dos::kSuccess) {
+    const bool skipped =
+        (found.attributes & (dos::kAttrDirectory | dos::kAttrVolumeLabel | dos::kAttrHidden)) !=
+            0 ||
+        found.name == "INDEX.JPG";  // the finished index image of an earlier run
+    if (!skipped) {
+      addImage(directory + found.name);
+      collected = true;
+    }
+    status = dos::findNext(search, found);
+  }
+  if (status != dos::kNoMoreFiles) {
+    fatalError(" #" + wordToText(static_cast<std::uint16_t>(status)) + "@1/" +
+               wordToText(static_cast<std::uint16_t>(position)));
+  }
+  if (!collected) warning("no files matching " + pattern);
+}
+
+}  // namespace
+
+void printUsage() {
+  dos::writeLine("Builds a batch file to make an index image of (almost) any number of JPEG");
+  dos::writeLine("images, including filenames. The source images are scaled down (called image");
+  dos::writeLine("stamps) to fit into the destination image.");
+  dos::writeLine("Usage:   RASPLAN [options] <any number of source files and directories>");
+  dos::writeLine("Filenames may contain wildcards (\"?\" and \"*\"). The extension .JPG can be");
+  dos::writeLine("omitted. Options:");
+  dos::writeLine("  /Wx  -  widht of the index image, by default " + wordToText(options.indexWidth));
+  dos::writeLine("  /Hx  -  height of the index image, by default " +
+                 wordToText(options.indexHeight));
+  dos::writeLine("  /Sx  -  space between image stamps, by default " +
+                 wordToText(options.stampSpacing));
+  dos::writeLine("  /Tx  -  space between filename and image stamp, by default " +
+                 wordToText(static_cast<std::uint16_t>(options.textSpacing - 8)));
+  dos::writeLine("  /N-  -  don't sort image stamps by filenames (by default: /N+)");
+  dos::writeLine("  /N*  -  sort images in order to optimize index image size");
+  dos::writeLine("  /D-  -  don't display the image arrangement (by default: /D+)");
+  dos::writeLine("  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)");
+  dos::writeLine("  /G   -  make a greyscale index image (saves time and disk space)");
+  dos::writeLine("  /C   -  make a true colour index image");
+  dos::writeLine("By default the index image will be greyscale if ALL of the source files are");
+  dos::writeLine("greyscale, otherwise it will be true colour. The programs DJPEG, CJPEG,");
+  dos::writeLine("RASZOOM, RASPASTE, and RASLABEL must be accessible through the path.");
+  dos::exitProgram(5);
+}
+
+std::uint16_t parseNumber(std::string_view text) {
+  std::int64_t value = 0;
+  if (!dos::readWholeNumber(text, value) || value < 0 || value > 2048) {
+    fatalError(": number out of range, or illegal number");
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+void readOptions() {
+  if (commandArguments.empty()) printUsage();
+  bool shiftGiven = false;
+  for (const std::string& word : commandArguments) {
+    if (word.empty() || word[0] != '/') continue;
+    const std::string argument = upperCase(word);
+    if (argument.size() == 1) fatalError(": unknown option \"/\"");
+    const std::string_view rest = std::string_view(argument).substr(2);
+    const char sign = rest.empty() ? '\0' : rest[0];
+    switch (argument[1]) {
+      case '?':
+        printUsage();
+      case 'W':
+        options.indexWidth = parseNumber(rest);
+        break;
+      case 'H':
+        options.indexHeight = parseNumber(rest);
+        break;
+      case 'S':
+        options.stampSpacing = parseNumber(rest);
+        break;
+      case 'T':  // the usage text shows the gap, without the 8 rows of the text line
+        options.textSpacing = static_cast<std::uint16_t>(parseNumber(rest) + 8);
+        break;
+      case 'N':
+        if (rest.empty() || sign == '+') {
+          options.sortByName = true;
+          options.optimizeOrder = false;
+        } else if (sign == '-') {
+          options.sortByName = false;
+          options.optimizeOrder = false;
+        } else if (sign == '*') {
+          options.sortByName = false;
+          options.optimizeOrder = true;
+        } else {
+          fatalError(": \"+\", \"-\", or \"*\" expected in \"" + argument + "\"");
+        }
+        break;
+      case 'D':
+        if (rest.empty() || sign == '+') {
+          options.showArrangement = true;
+        } else if (sign == '-') {
+          options.showArrangement = false;
+        } else {
+          fatalError(": \"+\" or \"-\" expected in \"" + argument + "\"");
+        }
+        break;
+      case 'A':
+        if (sign == '+' || sign == '-') {
+          options.shiftVertically = sign == '+';
+          shiftGiven = true;
+        } else {
+          fatalError(": \"+\" or \"-\" expected in \"" + argument + "\"");
+        }
+        break;
+      case 'G':
+        options.colourMode = 'G';
+        break;
+      case 'C':
+        options.colourMode = 'C';
+        break;
+      default:
+        fatalError(": unknown option \"" + argument + "\"");
+    }
+  }
+  if (!shiftGiven) options.shiftVertically = options.optimizeOrder;
+}
+
+void collectFiles() {
+  for (std::size_t i = 0; i < commandArguments.size(); ++i) {
+    const std::string& word = commandArguments[i];
+    if (!word.empty() && word[0] == '/') continue;
+    std::string name = upperCase(word);
+    std::string expanded;
+    if (dos::fullPath(name, expanded) == dos::kSuccess) name = expanded;
+    if (name.ends_with('\\')) name += "*.JPG";
+    if (!isWildcardName(name) && directoryExists(name)) name += "\\*.JPG";
+    name = addDefaultExtension(name, "JPG");
+    if (isWildcardName(name)) {
+      collectPattern(name, i + 1);
+    } else if (fileExists(name)) {
+      addImage(name);
+    } else {
+      fatalError(": file " + name + " not found");
+    }
+  }
+  if (cursor == nullptr) fatalError(": no files");
+  indexArea = static_cast<std::uint32_t>(options.indexWidth) * options.indexHeight;
+}
+
+void readCommandLine() {
+  readOptions();
+  collectFiles();
+}

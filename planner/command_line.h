@@ -1,0 +1,24 @@
+// rasplan's command line: the usage text, the number reader, the option pass
+// and the file pass that turns file, pattern and directory arguments into
+// entries of the image list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The command-line words as the program was given them (main fills it).
+extern std::vector<std::string> commandArguments;
+
+// Writes the usage text with the current option values; exit code 5.
+[[noreturn]] void printUsage();
+// A value of 0..2048, or the program ends with the number message.
+std::uint16_t parseNumber(std::string_view text);
+// The option pass, then the file pass; afterwards the list holds at least one
+// entry and indexArea is set.
+void readCommandLine();
+
+// The two passes on their own.
+void readOptions();
+void collectFiles();

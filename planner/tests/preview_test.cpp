@@ -1,0 +1,298 @@
+// The arrangement preview drawn into the memory screen: the virtual screen and
+// its mapping, every kind of box pixel by pixel, the name strips kept inside the
+// index image, the size labels, and the graphics start and end.
+#include "planner/preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/common.h"
+#include "planner/planner.h"
+#include "platform/dos.h"
+#include "platform/vga.h"
+#include "writer/font.h"
+
+namespace {
+
+constexpr std::uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+constexpr std::uint8_t kThickSlashes[8] = {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70};
+constexpr std::uint8_t kCrossHatch[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+constexpr std::uint8_t kWideDots[8] = {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00};
+constexpr std::uint8_t kCloseDots[8] = {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00};
+
+struct Stamp {
+  const char* name;
+  std::uint16_t x, y, width, height;
+};
+
+// Sets up the options and the image list, and draws on a fresh memory screen.
+class PreviewDrawing : public ::testing::Test {
+ protected:
+  void draw(std::uint16_t indexWidth, std::uint16_t indexHeight,
+            std::initializer_list<Stamp> stamps) {
+    options = PlannerOptions{};
+    options.indexWidth = indexWidth;
+    options.indexHeight = indexHeight;
+    entries_.clear();
+    head = nullptr;
+    ImageEntry* last = nullptr;
+    for (const Stamp& s : stamps) {
+      ImageEntry& e = entries_.emplace_back();
+      e.name = s.name;
+      e.x = s.x;
+      e.y = s.y;
+      e.stampWidth = s.width;
+      e.stampHeight = s.height;
+      e.prev = last;
+      (last == nullptr ? head : last->next) = &e;
+      last = &e;
+    }
+    cursor = last;
+    preview.screenWidth = 640;
+    preview.screenHeight = 480;
+    vga::clearScreen();
+    drawArrangement();
+  }
+
+  void TearDown() override {
+    head = cursor = nullptr;
+    entries_.clear();
+    preview = PreviewState{};
+    options = PlannerOptions{};
+  }
+
+ private:
+  std::deque<ImageEntry> entries_;
+};
+
+// Every pixel of the box shows the pattern: the colour on 1 bits, 0 on 0 bits.
+void expectPattern(int x1, int y1, int x2, int y2, const std::uint8_t* pattern, int colour) {
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      const int expected = (pattern[y % 8] >> (7 - x % 8) & 1) != 0 ? colour : 0;
+      ASSERT_EQ(vga::pixelAt(x, y), expected) << "at " << x << ", " << y;
+    }
+  }
+}
+
+void expectOutline(int x1, int y1, int x2, int y2, int colour) {
+  for (int x = x1; x <= x2; ++x) {
+    ASSERT_EQ(vga::pixelAt(x, y1), colour) << "top at " << x;
+    ASSERT_EQ(vga::pixelAt(x, y2), colour) << "bottom at " << x;
+  }
+  for (int y = y1; y <= y2; ++y) {
+    ASSERT_EQ(vga::pixelAt(x1, y), colour) << "left at " << y;
+    ASSERT_EQ(vga::pixelAt(x2, y), colour) << "right at " << y;
+  }
+}
+
+// White glyphs on black cells, the text's top-left pixel at (left, top).
+void expectText(const std::string& text, int left, int top) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t* glyph = builtinFont[static_cast<unsigned char>(text[i])];
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        const int x = left + 8 * static_cast<int>(i) + column;
+        const int expected = (glyph[row] >> (7 - column) & 1) != 0 ? 15 : 0;
+        ASSERT_EQ(vga::pixelAt(x, top + row), expected)
+            << text << " at " << x << ", " << top + row;
+      }
+    }
+  }
+}
+
+TEST(PreviewMapping, ChoosesTheVirtualScreenAndCentresTheIndexOnIt) {
+  struct Case {
+    std::uint16_t width, height;
+    std::uint16_t virtualWidth, virtualHeight, offsetX, offsetY;
+  };
+  const Case cases[] = {
+      {786, 590, 800, 600, 7, 5},       {640, 480, 640, 480, 0, 0},
+      {641, 480, 800, 600, 79, 60},     {800, 600, 800, 600, 0, 0},
+      {801, 600, 1024, 768, 111, 84},   {1024, 768, 1024, 768, 0, 0},
+      {2000, 1000, 2000, 1600, 0, 300}, {1000, 1000, 1250, 1000, 125, 0},
+      {100, 2048, 2560, 2048, 1230, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    options.indexWidth = c.width;
+    options.indexHeight = c.height;
+    chooseVirtualScreen();
+    EXPECT_EQ(preview.virtualWidth, c.virtualWidth);
+    EXPECT_EQ(preview.virtualHeight, c.virtualHeight);
+    EXPECT_EQ(preview.offsetX, c.offsetX);
+    EXPECT_EQ(preview.offsetY, c.offsetY);
+  }
+  options = PlannerOptions{};
+}
+
+TEST(PreviewMapping, MapsIndexPointsToScreenPixels) {
+  struct Case {
+    std::uint16_t width, height;
+    std::int32_t x, y, screenX, screenY;
+  };
+  const Case cases[] = {
+      {786, 590, 0, 0, 5, 4},         {786, 590, 785, 589, 633, 475},
+      {640, 480, 0, 0, 0, 0},         {640, 480, 639, 479, 639, 479},
+      {640, 480, 123, 457, 123, 457}, {2000, 1000, 1999, 999, 639, 389},
+  };
+  preview.screenWidth = 640;
+  preview.screenHeight = 480;
+  for (const Case& c : cases) {
+    options.indexWidth = c.width;
+    options.indexHeight = c.height;
+    chooseVirtualScreen();
+    std::int32_t x = c.x, y = c.y;
+    toScreen(x, y);
+    EXPECT_EQ(x, c.screenX) << c.width << "x" << c.height << " point " << c.x;
+    EXPECT_EQ(y, c.screenY) << c.width << "x" << c.height << " point " << c.y;
+  }
+  preview = PreviewState{};
+  options = PlannerOptions{};
+}
+
+// An index of 640 x 480 maps one to one, so the boxes can be checked in index
+// coordinates. The name strip of SUNSET12 runs from x 34 to 97, rows 85 to 94.
+TEST_F(PreviewDrawing, DrawsStampsNamesAndStripsInTheirPatternsAndColours) {
+  draw(640, 480, {{"C:\\PICS\\SUNSET12.JPG", 16, 8, 100, 75}});
+
+  // Stamp: a double outline in light green around the cross-hatch.
+  expectOutline(16, 8, 115, 82, 13);
+  expectOutline(17, 9, 114, 81, 13);
+  expectPattern(18, 19, 113, 80, kCrossHatch, 13);
+  expectPattern(83, 10, 113, 18, kCrossHatch, 13);
+  // The name at screen size on a black box from (18, 10) to (82, 18).
+  expectPattern(18, 10, 18, 18, kSolid, 0);
+  expectPattern(18, 10, 82, 10, kSolid, 0);
+  expectText("SUNSET12", 19, 11);
+  // The name strip: thick slashes in orange inside an orange outline.
+  expectOutline(34, 85, 97, 94, 14);
+  expectPattern(35, 86, 96, 93, kThickSlashes, 14);
+  // Around it all, the index area: close dots in blue with a blue outline.
+  expectPattern(1, 1, 15, 478, kCloseDots, 12);
+  expectPattern(116, 1, 638, 400, kCloseDots, 12);
+  expectPattern(16, 83, 33, 400, kCloseDots, 12);
+  expectPattern(98, 83, 115, 400, kCloseDots, 12);
+  expectOutline(0, 0, 639, 469, 12);  // the bottom edge is checked below the label
+  expectPattern(60, 479, 639, 479, kSolid, 12);
+  // The index size, on black, inside the bottom-left corner.
+  expectPattern(1, 470, 58, 470, kSolid, 0);
+  expectPattern(1, 470, 1, 478, kSolid, 0);
+  expectText("640x480", 2, 471);
+}
+
+TEST_F(PreviewDrawing, KeepsNameStripsInsideTheIndexImage) {
+  draw(640, 480,
+       {{"C:\\PICS\\LONGNAME.JPG", 620, 200, 16, 20},  // centred: 596 to 659
+        {"C:\\PICS\\ABCDEFG.JPG", 2, 300, 10, 20}});   // centred: -21 to 34
+
+  expectOutline(576, 222, 639, 231, 14);
+  expectPattern(577, 223, 638, 230, kThickSlashes, 14);
+  expectPattern(570, 222, 575, 231, kCloseDots, 12);
+
+  expectOutline(0, 322, 55, 331, 14);
+  expectPattern(1, 323, 54, 330, kThickSlashes, 14);
+  expectPattern(56, 322, 60, 331, kCloseDots, 12);
+
+  // The names are not clipped to their narrow stamps (nor is the right one's
+  // black box, which the screen edge cuts off).
+  expectText("ABCDEFG", 5, 303);
+  expectPattern(4, 302, 60, 302, kSolid, 0);
+  expectText("LO", 623, 203);
+  expectPattern(622, 202, 639, 202, kSolid, 0);
+}
+
+// 700 x 500 lies on the virtual screen 800 x 600 at (50, 50), which maps to the
+// screen pixels (40, 40) to (599, 439).
+TEST_F(PreviewDrawing, DrawsTheBackgroundAndBothSizeLabels) {
+  draw(700, 500, {});
+
+  expectPattern(0, 8, 639, 39, kWideDots, 11);
+  expectPattern(0, 0, 582, 7, kWideDots, 11);
+  expectPattern(0, 40, 39, 479, kWideDots, 11);
+  expectPattern(600, 40, 639, 479, kWideDots, 11);
+  expectPattern(40, 440, 599, 479, kWideDots, 11);
+
+  // The virtual size, right-aligned at the top right on black.
+  expectPattern(583, 0, 583, 7, kSolid, 0);
+  expectText("800x600", 584, 0);
+
+  expectOutline(40, 40, 599, 439, 12);
+  expectPattern(41, 41, 598, 429, kCloseDots, 12);
+  expectPattern(99, 430, 598, 438, kCloseDots, 12);
+
+  // The index size at (42, 431), on a black box from (41, 430) to (98, 438).
+  expectPattern(41, 430, 98, 430, kSolid, 0);
+  expectPattern(41, 430, 41, 438, kSolid, 0);
+  expectText("700x500", 42, 431);
+}
+
+// A display for the graphics that shows nothing: SDL's dummy driver, asked for.
+class PreviewGraphics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+      ::unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    preview = PreviewState{};
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(PreviewGraphics, SetsThePaletteAndPutsTheCursorAndColoursBack) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setCursorPosition(12, 7);
+  const dos::VideoState before = dos::videoState();
+
+  startGraphics();
+  ASSERT_EQ(preview.screenWidth, 640);
+  EXPECT_EQ(preview.screenHeight, 480);
+  const dos::VideoState& state = dos::videoState();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(state.paletteRegister[i], i) << i;
+  struct Register {
+    int index, red, green, blue;
+  };
+  for (const Register& r : {Register{0, 0, 0, 0}, Register{11, 31, 31, 31},
+                            Register{12, 0, 31, 63}, Register{13, 31, 63, 31},
+                            Register{14, 63, 31, 0}, Register{15, 63, 63, 63}}) {
+    EXPECT_EQ(state.colourRegister[r.index][0], r.red) << r.index;
+    EXPECT_EQ(state.colourRegister[r.index][1], r.green) << r.index;
+    EXPECT_EQ(state.colourRegister[r.index][2], r.blue) << r.index;
+  }
+
+  setCursorPosition(1, 25);
+  stopGraphics();
+  EXPECT_EQ(preview.screenWidth, 0);
+  EXPECT_EQ(cursorColumn(), 12);
+  EXPECT_EQ(cursorRow(), 7);
+  EXPECT_EQ(0, std::memcmp(before.paletteRegister, state.paletteRegister,
+                           sizeof before.paletteRegister));
+  EXPECT_EQ(0, std::memcmp(before.colourRegister, state.colourRegister,
+                           sizeof before.colourRegister));
+}
+
+TEST_F(PreviewGraphics, DoesNotStartWithoutADisplayAPersonCouldSee) {
+  const dos::VideoState before = dos::videoState();
+  ::testing::internal::CaptureStdout();
+  startGraphics();
+  dos::flushConsole();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Warning: no VGA detected\r\n");
+  EXPECT_EQ(preview.screenWidth, 0);
+  EXPECT_EQ(0, std::memcmp(before.paletteRegister, dos::videoState().paletteRegister,
+                           sizeof before.paletteRegister));
+}
+
+}  // namespace

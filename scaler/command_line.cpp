@@ -1,0 +1,182 @@
+// raszoom's driver routines: the command line, the console report, fatal
+// errors, the usage text, and the break and clean-up handling.
+#include <cstdint>
+#include <string>
+
+#include "common/common.h"
+#include "platform/dos.h"
+#include "scaler/scale_engine.h"
+#include "scaler/scaler.h"
+
+ScalerOptions scalerOptions;
+bool completed = false;
+
+namespace {
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The ratio m/d with exactly three decimals, rounded half up (3/2 -> 1.500,
+// 1/3 -> 0.333).
+std::string ratioText(std::uint16_t m, std::uint16_t d) {
+  const std::uint32_t thousandths = (std::uint32_t{m} * 2000 + d) / (2 * std::uint32_t{d});
+  std::string fraction = std::to_string(thousandths % 1000);
+  fraction.insert(0, 3 - fraction.size(), '0');
+  return std::to_string(thousandths / 1000) + "." + fraction;
+}
+
+// Divides both values by their greatest common divisor, found as the first
+// value from the smaller of the two down to 2 that divides both.
+void reduceRatio(std::uint16_t& m, std::uint16_t& d) {
+  for (std::uint16_t divisor = std::min(m, d); divisor >= 2; --divisor) {
+    if (m % divisor == 0 && d % divisor == 0) {
+      m = static_cast<std::uint16_t>(m / divisor);
+      d = static_cast<std::uint16_t>(d / divisor);
+      return;
+    }
+  }
+}
+
+// The full path of a name with ".TGA" added when its last part has no dot. A
+// name on a drive the platform does not know stays as typed (it then fails as
+// a missing source or an unwritable destination).
+std::string completeName(const std::string& name) {
+  std::string full;
+  if (dos::fullPath(name, full) != dos::kSuccess) full = name;
+  return addDefaultExtension(full, "TGA").substr(0, kMaxNameLength);
+}
+
+// One operation word w (upper case, second character "*" or "/"): stores its
+// number in `mul` or `div` of the axis its first character names.
+void readOperation(const std::string& w) {
+  const bool multiply = w[1] == '*';
+  std::uint16_t* factor = nullptr;
+  std::string_view twice;
+  if (w[0] == 'X') {
+    factor = multiply ? &scalerOptions.xMul : &scalerOptions.xDiv;
+    twice = multiply ? msg::xMulTwice : msg::xDivTwice;
+  } else if (w[0] == 'Y') {
+    factor = multiply ? &scalerOptions.yMul : &scalerOptions.yDiv;
+    twice = multiply ? msg::yMulTwice : msg::yDivTwice;
+  } else {
+    fatalError(std::string(msg::cannotProcess) + quoted(w));
+  }
+  if (*factor != 0) fatalError(twice);
+  *factor = parseFactor(std::string_view(w).substr(2));
+}
+
+// Exit handler: while the run has not completed, sets exit code 20 and removes
+// the destination being built. It is bound to a file only by openScaleJob, so
+// before that (usage text, a refused overwrite, a bad command line) it touches
+// nothing, and an existing destination is never touched at all: it is replaced
+// only by the rename in closeScaleJob.
+void exitCleanup() {
+  if (completed) return;
+  dos::setExitCode(20);
+  if (scaleJob.dest != dos::kNoHandle) {
+    dos::closeFile(scaleJob.dest);  // an error changes nothing here
+    scaleJob.dest = dos::kNoHandle;
+  }
+  if (!scaleJob.tempName.empty()) {
+    dos::discardTemp(scaleJob.tempName);
+    scaleJob.tempName.clear();
+  }
+}
+
+}  // namespace
+
+std::uint16_t parseFactor(std::string_view text) {
+  std::int64_t value = 0;
+  if (!dos::readWholeNumber(text, value) || value < 1 || value > 255) {
+    fatalError(msg::illegalInteger);
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+void readScalerCommandLine(const std::vector<std::string>& words) {
+  ScalerOptions& o = scalerOptions;
+  o.xMul = o.xDiv = o.yMul = o.yDiv = 0;
+  o.sourceName.clear();
+  o.destName.clear();
+
+  if (words.size() < 3) printUsage();
+  for (const std::string& word : words) {
+    const std::string w = upperCase(word);
+    if (w == "/?" || w == "-?" || w == "?") printUsage();
+    if (w.size() >= 2 && (w[1] == '*' || w[1] == '/')) {
+      readOperation(w);
+    } else if (w != "/Q") {
+      if (o.sourceName.empty()) {
+        o.sourceName = w.substr(0, kMaxNameLength);
+      } else if (o.destName.empty()) {
+        o.destName = w.substr(0, kMaxNameLength);
+      } else {
+        fatalError(msg::tooManyNames);
+      }
+    }
+  }
+  if (o.sourceName.empty() || o.destName.empty()) fatalError(msg::namesMissing);
+
+  for (std::uint16_t* factor : {&o.xMul, &o.xDiv, &o.yMul, &o.yDiv}) {
+    if (*factor == 0) *factor = 1;
+  }
+  reduceRatio(o.xMul, o.xDiv);
+  reduceRatio(o.yMul, o.yDiv);
+
+  o.sourceName = completeName(o.sourceName);
+  o.destName = completeName(o.destName);
+  if (o.sourceName == o.destName) fatalError(msg::namesEqual);
+  if (!pathExists(o.sourceName)) {
+    fatalError(std::string(msg::inputFile) + quoted(o.sourceName) + std::string(msg::doesNotExist));
+  }
+  if (pathExists(o.destName)) {
+    dos::writeLine("Output file " + quoted(o.destName) + " already exists.");
+    dos::writeText("Overwrite (y/n)? ");
+    dos::flushConsole();
+    if (askChoice("YN") == 'N') dos::exitProgram(20);
+    dos::writeLine();
+  }
+
+  if (!o.quiet) {
+    dos::writeLine(" scaling width by " + ratioText(o.xMul, o.xDiv));
+    dos::writeLine("scaling height by " + ratioText(o.yMul, o.yDiv));
+    dos::writeLine("   input filename " + o.sourceName);
+    dos::writeLine("  output filename " + o.destName);
+  }
+}
+
+void fatalError(std::string_view message) {
+  if (scalerOptions.quiet) {
+    dos::writeText("RASZOOM: ");
+    dos::flushConsole();
+  }
+  dos::writeLine("Error" + std::string(message) + "!");
+  dos::exitProgram(20);
+}
+
+void printUsage() {
+  dos::writeLine("Usage   RASZOOM [/Q] <1 or more operations> <source> <destination>");
+  dos::writeLine("The positions of the parameters do not matter, except that <source> must be");
+  dos::writeLine("specified before <destination>. They MUST NOT be the same file. The extension");
+  dos::writeLine(".TGA can be omitted. /Q = quiet (display percentage only).");
+  dos::writeLine("The following operations are possible: X/n, X*n, Y/n, Y*n where n is an integer");
+  dos::writeLine("(1, 2, 3, ...). For example, X*3 X/2 means to scale the width by 1.5.");
+  dos::exitProgram(20);
+}
+
+void installBreakHandling() {
+  completed = false;
+  dos::clearBreakFlag();
+  dos::addExitHandler(exitCleanup);
+  dos::enableBreakFlag();
+}
+
+void checkUserBreak() {
+  if (dos::breakRequested()) fatalError(msg::userBreak);
+  if (!keyAvailable()) return;
+  const std::uint8_t code = readKeyCode();
+  if (code == 0) {
+    readKeyCode();  // the scan code of an extended key
+  } else if (code == 3) {
+    fatalError(msg::userBreak);
+  }
+}

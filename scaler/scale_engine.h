@@ -1,0 +1,126 @@
+// raszoom's scaling engine: opens the source and the destination, checks the
+// source header, and writes the scaled image row by row.
+//
+// Scaling is a box filter on a grid of sub-cells, in integer arithmetic: a row
+// of w pixels scaled by m/d is w * m sub-cells, every source pixel covering m
+// of them and every destination pixel d (the last one possibly fewer). Each
+// destination value is the truncated mean of the source values under its
+// sub-cells, first along each row, then across the horizontally scaled rows.
+// The output size is the exact ratio rounded up, (s * m - 1) div d + 1, the
+// same rule by which the planner sizes its stamps.
+//
+// The destination is written to a temporary file beside it (tempName) and
+// renamed over it by closeScaleJob once complete and closed.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/targa.h"
+#include "platform/dos.h"
+
+// The widest source and destination the engine handles: every sum of one
+// destination value stays below 255 * 255 and the span table of one row fits
+// 64 KB.
+inline constexpr std::uint32_t kMaxWidth = 4095;
+inline constexpr std::uint32_t kMaxHeight = 65535;  // what the header can hold
+// The largest single write of destination rows.
+inline constexpr std::uint32_t kWriteBlockBytes = 65528;
+
+// Division of a sum below 65536 by a divisor from 1 to 255, as one
+// multiplication: x * (2^32 div d + 1) / 2^32 is x / d plus less than
+// x / 2^32 < 2^-16. The fraction of x / d is at most 1 - 1/d, so the excess
+// never reaches the next whole number: the integer part is x div d.
+struct ByteDivider {
+  explicit ByteDivider(std::uint32_t divisor) : factor((std::uint64_t{1} << 32) / divisor + 1) {}
+  std::uint8_t operator()(std::uint32_t sum) const {
+    return static_cast<std::uint8_t>((sum * factor) >> 32);
+  }
+  std::uint64_t factor;
+};
+
+// One entry of the horizontal plan. Each pixel of the finer row (the source
+// when shrinking, the destination when enlarging) owns the pair 2p, 2p + 1;
+// the second entry takes the part after a boundary of the coarser row.
+struct SpanEntry {
+  std::uint8_t advance = 0;  // bit 0: move on to the next coarser pixel first
+  std::uint8_t weight = 0;   // sub-cells this entry contributes
+  // Accumulators of destination pixel k (not of this entry's own span).
+  std::uint16_t sums[3] = {0, 0, 0};
+};
+
+// One destination row waiting in the row cache.
+struct RowNode {
+  RowNode* next = nullptr;  // none for the last node
+  std::unique_ptr<std::uint8_t[]> row;  // outRowBytes bytes
+};
+
+struct ScaleJob {
+  std::string sourceName;
+  std::string destName;
+  std::string tempName;  // the destination being built; empty when none
+  dos::Handle source = dos::kNoHandle;
+  dos::Handle dest = dos::kNoHandle;  // open on tempName
+  TargaHeader sourceHeader;
+  TargaHeader destHeader;
+  std::uint16_t inWidth = 0, inHeight = 0;
+  std::uint16_t outWidth = 0, outHeight = 0;
+  std::uint16_t bytesPerPixel = 0;
+  bool greyscale = false;
+  std::uint16_t outRowBytes = 0;
+  std::uint16_t lastColumnDivisor = 1;  // sub-cells of the last destination column
+
+  // max(inWidth, outWidth) pixels: one source row, then in its start the
+  // horizontally scaled row.
+  std::vector<std::uint8_t> sourceRow;
+  std::vector<std::uint8_t> destRow;  // one finished destination row
+  std::vector<SpanEntry> spanTable;   // 2 * max(inWidth, outWidth) entries
+  std::uint32_t entriesInUse = 0;
+  // The vertical sums of the destination row being collected, one per byte of
+  // the row (outWidth * 3 are reserved, as for a colour image).
+  std::vector<std::uint16_t> rowSums;
+  std::vector<std::uint8_t> writeBlock;  // rowsPerWrite rows
+  std::uint32_t rowsPerWrite = 0;
+
+  // The row cache: a list of nodes linked through `next`, filled from
+  // firstNode on; currentNode is the next one to fill (none when all are full).
+  std::deque<RowNode> rowNodes;  // owns the nodes
+  RowNode* firstNode = nullptr;
+  RowNode* currentNode = nullptr;
+};
+
+extern ScaleJob scaleJob;
+
+// The engine's view of memory. The defaults are the platform's; tests change
+// them to run the cache with few nodes or to simulate a full heap.
+struct ScaleLimits {
+  // The most RowNodes the cache takes; 0 means rowsPerWrite, so that the cache
+  // is one full write block: every flush is a single write of up to
+  // kWriteBlockBytes, and the cache stays below 64 KB of rows whatever the
+  // size of the image.
+  std::uint32_t maxCacheRows = 0;
+  std::uint32_t (*largestFreeBlock)() = dos::largestFreeBlock;
+};
+
+extern ScaleLimits scaleLimits;
+
+// Opens both files, checks the source, writes the destination header and
+// allocates every buffer; any failure is a fatal error.
+void openScaleJob();
+// The horizontal plan for xMul/xDiv, and lastColumnDivisor.
+void buildSpanTable();
+// Reads the next source row and scales it horizontally into the start of
+// sourceRow.
+void scaleSourceRow();
+// Writes every destination row, from the top, after the header.
+void scaleImage();
+// Puts destRow into the row cache, writing the cache out first when it is full.
+void storeDestRow();
+// Writes every filled node in blocks of up to rowsPerWrite rows; the cache is
+// empty afterwards.
+void flushRowCache();
+// Closes the source, then the destination, and puts the destination in place.
+void closeScaleJob();
