@@ -27,9 +27,9 @@ struct BatchRun {
   int lineNumber = 0;                   // number of the line being run
   bool echoOn = true;
   int errorLevel = 0;
-  bool ended = false;          // no further line is run
-  bool endedEarly = false;     // ended before its last line (error or user)
-  bool outputToNul = false;    // the current line's output goes to NUL
+  bool ended = false;        // no further line is run
+  bool endedEarly = false;   // ended before its last line (error or user)
+  bool outputToNul = false;  // the current line's output goes to NUL
 };
 
 extern BatchRun batch;

@@ -83,27 +83,40 @@ void flushKeyboard() {
   }
 }
 
+namespace {
+
+// On a terminal, keys typed before a question must not answer it, and the
+// answering key must not reach a later one. From a pipe or a file the bytes are
+// a script of answers, written before any question was asked: nothing of it is
+// thrown away.
+void discardTypeAhead() {
+  if (dos::keyboardIsTerminal()) flushKeyboard();
+}
+
+}  // namespace
+
 void waitForKey() {
-  flushKeyboard();
-  while (!keyAvailable()) {
-    if (dos::keyboardAtEnd()) return;
-  }
-  flushKeyboard();
+  discardTypeAhead();
+  // Waiting in the BIOS read rather than polling keyAvailable: the same key
+  // ends the wait, without keeping the processor busy.
+  if (readKeyCode() == 0 && heldKey) readKeyCode();
+  discardTypeAhead();
 }
 
 char askChoice(std::string_view allowed) {
   const std::string choices = upperCase(allowed);
-  flushKeyboard();
+  discardTypeAhead();
   char answer = 0;
   for (;;) {
     if (!heldKey && dos::keyboardAtEnd()) {
+      // No key will come: the safe answer, so that nothing is done without a yes.
       answer = choices.find('N') != std::string::npos ? 'N' : (choices.empty() ? 0 : choices[0]);
       break;
     }
     std::uint8_t code = readKeyCode();
     if (code == 0) {
-      readKeyCode();
-      continue;  // keys without a character code are ignored
+      readKeyCode();  // the scan code; a key without a character code is ignored
+      continue;
     }
     if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
     if (choices.find(static_cast<char>(code)) != std::string::npos) {
@@ -114,7 +127,7 @@ char askChoice(std::string_view allowed) {
   dos::writeText(std::string_view(&answer, 1));
   dos::writeLine();
   dos::flushConsole();
-  flushKeyboard();
+  discardTypeAhead();
   return answer;
 }
 

@@ -29,6 +29,8 @@ void waitForKey();
 // with a line end and returns it upper-cased. When the keyboard input has ended
 // the answer is N (or, when N is not allowed, the first allowed character), so
 // that nothing is ever overwritten without a yes.
+// Both empty the keyboard before and after only on a terminal: the bytes of a
+// pipe or a file are the answers themselves ("y" piped in answers Y).
 char askChoice(std::string_view allowed);
 
 // ---------------------------------------------------------------- memory

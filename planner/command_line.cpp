@@ -9,9 +9,9 @@ std::vector<std::string> commandArguments;
 
 namespace {
 
-constexpr std::uint8_t kEveryAttribute = dos::kAttrReadOnly | dos::kAttrHidden |
-                                         dos::kAttrSystem | dos::kAttrVolumeLabel |
-                                         dos::kAttrDirectory | dos::kAttrArchive;
+constexpr std::uint8_t kEveryAttribute = dos::kAttrReadOnly | dos::kAttrHidden | dos::kAttrSystem |
+                                         dos::kAttrVolumeLabel | dos::kAttrDirectory |
+                                         dos::kAttrArchive;
 
 bool isWildcardName(std::string_view name) {
   return name.find_first_of("?*") != std::string_view::npos;
@@ -26,10 +26,9 @@ void collectPattern(const std::string& pattern, std::size_t position) {
   bool collected = false;
   int status = dos::findFirst(pattern, kEveryAttribute, search, found);
   while (status == dos::kSuccess) {
-    const bool skipped =
-        (found.attributes & (dos::kAttrDirectory | dos::kAttrVolumeLabel | dos::kAttrHidden)) !=
-            0 ||
-        found.name == "INDEX.JPG";  // the finished index image of an earlier run
+    const bool skipped = (found.attributes &
+                          (dos::kAttrDirectory | dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
+                         found.name == "INDEX.JPG";  // the finished index image of an earlier run
     if (!skipped) {
       addImage(directory + found.name);
       collected = true;
@@ -52,7 +51,8 @@ void printUsage() {
   dos::writeLine("Usage:   RASPLAN [options] <any number of source files and directories>");
   dos::writeLine("Filenames may contain wildcards (\"?\" and \"*\"). The extension .JPG can be");
   dos::writeLine("omitted. Options:");
-  dos::writeLine("  /Wx  -  widht of the index image, by default " + wordToText(options.indexWidth));
+  dos::writeLine("  /Wx  -  widht of the index image, by default " +
+                 wordToText(options.indexWidth));
   dos::writeLine("  /Hx  -  height of the index image, by default " +
                  wordToText(options.indexHeight));
   dos::writeLine("  /Sx  -  space between image stamps, by default " +

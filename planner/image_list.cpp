@@ -34,8 +34,8 @@ void readHeaderBytes(HeaderReader& reader, std::uint8_t* bytes, std::size_t coun
         status = dos::seekFile(reader.handle, reader.position, dos::Origin::start);
       }
       if (status == dos::kSuccess) {
-        status = dos::readFile(reader.handle, reader.window, sizeof reader.window,
-                               reader.windowFilled);
+        status =
+            dos::readFile(reader.handle, reader.window, sizeof reader.window, reader.windowFilled);
       }
       reader.windowStart = reader.position;
       if (status != dos::kSuccess) {

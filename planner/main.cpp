@@ -7,7 +7,7 @@
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "planner/preview.h"
-// #include "planner/scripts.h"
+#include "planner/scripts.h"
 #include "planner/search.h"
 #include "platform/dos.h"
 
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   probeImages();          // frame headers, colour mode, summary
   searchScalingFactor();  // the ratio, the final arrangement, the disk estimate
   applyVerticalShift();   // once more on the final arrangement: it stays as it is
-  // writeScripts();  (staged)
+  writeScripts();         // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
   if (options.showArrangement) previewArrangement();
 
   dos::writeLine("Ok.");

@@ -26,7 +26,9 @@ void warning(std::string_view message) {
   dos::writeLine(message);
 }
 
-void recordIoError(int code) { pendingIoError = code; }
+void recordIoError(int code) {
+  pendingIoError = code;
+}
 
 void checkIo(std::string_view message) {
   const int code = pendingIoError;

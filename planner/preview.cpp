@@ -33,7 +33,9 @@ std::string sizeText(std::uint16_t width, std::uint16_t height) {
   return (wordToText(width) + "x" + wordToText(height)).substr(0, 12);
 }
 
-int textWidth(const std::string& text) { return 8 * static_cast<int>(text.size()); }
+int textWidth(const std::string& text) {
+  return 8 * static_cast<int>(text.size());
+}
 
 }  // namespace
 

@@ -1,3 +1,123 @@
 #include "planner/search.h"
 
-void searchScalingFactor() {}
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "planner/layout.h"
+#include "planner/planner.h"
+#include "platform/dos.h"
+
+namespace {
+
+std::string rightAligned(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+// Sizes every stamp for the chosen ratio, shrinks the index image to the area
+// the stamps use (every x then counts from the new left edge) and prints the
+// disk estimate: all stamp files, the uncompressed index image and one decoded
+// source of the largest width and height.
+void cropAndEstimate() {
+  const std::uint64_t bytesPerPixel = options.colourMode == 'G' ? 1 : 3;
+  std::int32_t bottom = 0;
+  std::int32_t right = 0;
+  std::int32_t left = options.indexWidth;
+  std::uint64_t tempKb = 0;
+  for (ImageEntry* e = head; e != nullptr; e = e->next) {
+    e->stampWidth = static_cast<std::uint16_t>(scaledSize(e->width, scaleMultiplier, scaleDivisor));
+    e->stampHeight =
+        static_cast<std::uint16_t>(scaledSize(e->height, scaleMultiplier, scaleDivisor));
+    bottom = std::max<std::int32_t>(bottom, e->y + e->stampHeight + options.textSpacing);
+    left = std::min<std::int32_t>(left, e->x);
+    right = std::max<std::int32_t>(right, e->x + e->stampWidth);
+    tempKb += fileKb(std::uint64_t{e->stampWidth} * e->stampHeight * bytesPerPixel);
+  }
+  options.indexHeight = static_cast<std::uint16_t>(bottom);
+  for (ImageEntry* e = head; e != nullptr; e = e->next) {
+    e->x = static_cast<std::uint16_t>(e->x - left);
+  }
+  options.indexWidth = static_cast<std::uint16_t>(right - left);
+  tempKb += fileKb(std::uint64_t{options.indexWidth} * options.indexHeight * bytesPerPixel);
+  tempKb += fileKb(std::uint64_t{maxWidth} * maxHeight * bytesPerPixel);
+  dos::writeLine("Using max. " + std::to_string(tempKb) + " Kb of temporary disk space (" +
+                 std::to_string(tempKb * 1024) + " bytes).");
+}
+
+}  // namespace
+
+std::string factorText(double factor) {
+  // The shortest decimal form that reads back as the same value ("0.4375",
+  // "0.45", "1"), rounded on those digits: the C library would round a tie
+  // such as 0.0625 to even.
+  char buffer[400];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, factor, std::chars_format::fixed);
+  std::string digits(buffer, written.ptr);
+  std::size_t point = digits.find('.');
+  if (point == std::string::npos) {
+    point = digits.size();
+    digits += '.';
+  }
+  digits.append(4, '0');
+  const bool roundUp = digits[point + 4] >= '5';
+  digits.resize(point + 4);
+  if (roundUp) {
+    std::size_t i = digits.size();
+    for (;;) {
+      if (i == 0) {
+        digits.insert(0, 1, '1');
+        break;
+      }
+      --i;
+      if (digits[i] == '.') continue;
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+    }
+  }
+  return rightAligned(digits, 5);
+}
+
+std::uint64_t fileKb(std::uint64_t pixelBytes) {
+  return 2 * ((pixelBytes + 18 + 2047) / 2048);
+}
+
+void searchScalingFactor() {
+  // At the start factor the stamps together would cover the index area; the
+  // start never enlarges (no pixels at all counts as an endless quotient).
+  double startFactor = 1.0;
+  if (totalPixels != 0) {
+    startFactor = std::min(1.0, std::sqrt(static_cast<double>(indexArea) / totalPixels));
+  }
+  double factor = startFactor;
+  double step = factor * 0.5;
+  bool neverFitted = true;
+  triedMultiplier = 0;
+  triedDivisor = 0;
+  do {
+    const bool fits = arrangeStamps(factor);
+    if (!repeatedRatio) {
+      dos::writeText("Trying scaling factor " + factorText(factor) + " -> " +
+                     rightAligned(std::to_string(triedMultiplier), 2) + "/" +
+                     rightAligned(std::to_string(triedDivisor), 2));
+    }
+    if (fits) {
+      factor += step;
+      neverFitted = false;
+      if (!repeatedRatio) dos::writeLine(" fits");
+    } else {
+      factor -= step;
+      if (!repeatedRatio) dos::writeLine(" doesn't fit");
+    }
+    step *= 0.5;
+  } while (!(step < 0.0001));
+
+  if (neverFitted) fatalError(": reached minimum scaling factor 0.01");
+  dos::writeLine("Ok, chose scaling factor " +
+                 factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
+  cropAndEstimate();
+}

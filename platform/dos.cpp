@@ -517,7 +517,9 @@ void enableBreakFlag() { breakEnabled = true; }
 bool breakRequested() { return breakFlag != 0; }
 void clearBreakFlag() { breakFlag = 0; }
 
-void writeText(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void writeText(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);  // data() may be null
+}
 void writeLine(std::string_view text) {
   writeText(text);
   writeText("\r\n");
@@ -598,4 +600,8 @@ void biosVideoService(BiosRegisters& r) {
 
 const VideoState& videoState() { return video; }
 
+}  // namespace dos
+
+namespace dos {
+bool keyboardIsTerminal() { return ::isatty(0) != 0; }
 }  // namespace dos

@@ -33,6 +33,7 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kInvalidHandle = 6;
 inline constexpr int kNotEnoughMemory = 8;
 inline constexpr int kInvalidDrive = 15;
+inline constexpr int kNotSameDevice = 17;
 inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kWriteFault = 29;
 inline constexpr int kReadFault = 30;
@@ -198,6 +199,9 @@ bool biosKeyReady();
 int biosReadKey();
 // True when standard input has ended (a pipe or file read to its end).
 bool keyboardAtEnd();
+// True when standard input is a terminal, where a person types the keys; false
+// for a pipe or a file, whose bytes are a script of keys.
+bool keyboardIsTerminal();
 
 // A second keyboard beside standard input, such as the preview's window. While
 // one is attached, the three routines above take its keys as well, and the

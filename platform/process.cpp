@@ -154,7 +154,7 @@ int execProgram(const std::string& hostPath, const std::vector<std::string>& wor
 
   int status = kSuccess;
   if (spawned != 0) {
-    status = spawned == ENOENT || spawned == ENOTDIR ? kFileNotFound
+    status = spawned == ENOENT || spawned == ENOTDIR  ? kFileNotFound
              : spawned == ENOMEM || spawned == EAGAIN ? kNotEnoughMemory
                                                       : kAccessDenied;
   } else {

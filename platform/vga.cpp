@@ -33,11 +33,16 @@ constexpr std::uint8_t kCloseDots[8] = {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22
 
 const std::uint8_t* patternOf(FillStyle style) {
   switch (style) {
-    case FillStyle::solid: return kSolid;
-    case FillStyle::thickSlashes: return kThickSlashes;
-    case FillStyle::crossHatch: return kCrossHatch;
-    case FillStyle::wideDots: return kWideDots;
-    case FillStyle::closeDots: return kCloseDots;
+    case FillStyle::solid:
+      return kSolid;
+    case FillStyle::thickSlashes:
+      return kThickSlashes;
+    case FillStyle::crossHatch:
+      return kCrossHatch;
+    case FillStyle::wideDots:
+      return kWideDots;
+    case FillStyle::closeDots:
+      return kCloseDots;
   }
   return kSolid;
 }
@@ -122,8 +127,12 @@ void closeGraphics() {
   for (int i = 0; i < 256; ++i) setColourRegister(static_cast<std::uint8_t>(i), savedColours[i]);
 }
 
-int largestX() { return kScreenWidth - 1; }
-int largestY() { return kScreenHeight - 1; }
+int largestX() {
+  return kScreenWidth - 1;
+}
+int largestY() {
+  return kScreenHeight - 1;
+}
 
 void setFillStyle(FillStyle style, std::uint8_t colour) {
   fillPattern = patternOf(style);
@@ -142,7 +151,9 @@ void fillBar(int x1, int y1, int x2, int y2) {
   ++version;
 }
 
-void setColour(std::uint8_t colour) { drawingColour = colour; }
+void setColour(std::uint8_t colour) {
+  drawingColour = colour;
+}
 
 void drawRectangle(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
@@ -158,7 +169,9 @@ void drawRectangle(int x1, int y1, int x2, int y2) {
   ++version;
 }
 
-void setTextAlignment(TextAlign align) { textAlign = align; }
+void setTextAlignment(TextAlign align) {
+  textAlign = align;
+}
 
 void writeText(int x, int y, std::string_view text) {
   const int width = 8 * static_cast<int>(text.size());
@@ -187,7 +200,9 @@ void clearScreen() {
   ++version;
 }
 
-std::uint32_t screenVersion() { return version; }
+std::uint32_t screenVersion() {
+  return version;
+}
 
 void shownColour(std::uint8_t index, std::uint8_t rgb[3]) {
   const dos::VideoState& state = dos::videoState();

@@ -9,11 +9,9 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <string>
 
 #include "platform/dos.h"
 #include "platform/vga.h"
@@ -37,22 +35,39 @@ std::deque<int> keys;  // scan code * 256 + character code
 // other keys give their character (when SDL knows one) and scan code 0.
 int biosKeyOf(const SDL_Keysym& key) {
   switch (key.sym) {
-    case SDLK_ESCAPE: return 0x011B;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x1C0D;
-    case SDLK_BACKSPACE: return 0x0E08;
-    case SDLK_TAB: return 0x0F09;
-    case SDLK_SPACE: return 0x3920;
-    case SDLK_UP: return 0x4800;
-    case SDLK_DOWN: return 0x5000;
-    case SDLK_LEFT: return 0x4B00;
-    case SDLK_RIGHT: return 0x4D00;
-    case SDLK_HOME: return 0x4700;
-    case SDLK_END: return 0x4F00;
-    case SDLK_PAGEUP: return 0x4900;
-    case SDLK_PAGEDOWN: return 0x5100;
-    case SDLK_INSERT: return 0x5200;
-    case SDLK_DELETE: return 0x5300;
-    default: break;
+    case SDLK_ESCAPE:
+      return 0x011B;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 0x1C0D;
+    case SDLK_BACKSPACE:
+      return 0x0E08;
+    case SDLK_TAB:
+      return 0x0F09;
+    case SDLK_SPACE:
+      return 0x3920;
+    case SDLK_UP:
+      return 0x4800;
+    case SDLK_DOWN:
+      return 0x5000;
+    case SDLK_LEFT:
+      return 0x4B00;
+    case SDLK_RIGHT:
+      return 0x4D00;
+    case SDLK_HOME:
+      return 0x4700;
+    case SDLK_END:
+      return 0x4F00;
+    case SDLK_PAGEUP:
+      return 0x4900;
+    case SDLK_PAGEDOWN:
+      return 0x5100;
+    case SDLK_INSERT:
+      return 0x5200;
+    case SDLK_DELETE:
+      return 0x5300;
+    default:
+      break;
   }
   if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) return (0x3B + (key.sym - SDLK_F1)) << 8;
   if (key.sym >= 0x20 && key.sym < 0x7F) {
@@ -69,9 +84,18 @@ int biosKeyOf(const SDL_Keysym& key) {
 
 bool isModifierOnly(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
-    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK: case SDLK_MODE:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_MODE:
       return true;
     default:
       return false;
@@ -92,8 +116,9 @@ void present() {
   }
   SDL_LockSurface(frame);
   for (int y = 0; y < kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame->pixels) +
-                                                 static_cast<std::size_t>(y * scale) * frame->pitch);
+    auto* row =
+        reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame->pixels) +
+                                         static_cast<std::size_t>(y * scale) * frame->pitch);
     for (int x = 0; x < kScreenWidth; ++x) {
       const std::uint32_t value = mapped[pixelAt(x, y)];
       for (int i = 0; i < scale; ++i) row[x * scale + i] = value;
@@ -170,23 +195,40 @@ int windowReadKey() {
   return key;
 }
 
-bool windowEnded() { return keys.empty() && (closed || showsNothing); }
+bool windowEnded() {
+  return keys.empty() && (closed || showsNothing);
+}
 
 const dos::KeySource windowKeys = {windowKeyReady, windowReadKey, windowEnded};
 
-// True when the video driver SDL chose shows nothing to a person and the user
-// did not ask for it by name.
-bool invisibleDriver() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr) return true;
-  if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) {
-    return false;
-  }
+bool showsNothingToAPerson(const char* driver) {
+  return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+         SDL_strcasecmp(driver, "evdev") == 0;
+}
+
+// libwayland finds its server through XDG_RUNTIME_DIR unless it is given a
+// socket or an absolute path (and complains on the terminal when it cannot).
+bool waylandReachable() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return (runtime != nullptr && *runtime != 0) || std::getenv("WAYLAND_SOCKET") != nullptr ||
+         (display != nullptr && display[0] == '/');
+}
+
+// Starts SDL's video on the driver that SDL_VIDEODRIVER names, whatever it is;
+// otherwise on the first of SDL's drivers, in SDL's order, that starts and
+// shows a window to a person.
+bool startVideo() {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (asked == nullptr) return true;
-  std::string wanted(asked);
-  for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return wanted.find(driver) == std::string::npos;
+  if (asked != nullptr && *asked != 0) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* driver = SDL_GetVideoDriver(i);
+    if (driver == nullptr || showsNothingToAPerson(driver)) continue;
+    if (SDL_strcasecmp(driver, "wayland") == 0 && !waylandReachable()) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
 }
 
 // The largest whole factor by which the screen still fits the usable area of
@@ -217,15 +259,14 @@ void shutDownVideo() {
 int openWindow() {
   // The program keeps its own handling of Ctrl-C and termination.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return kNoDisplay;
-  if (invisibleDriver()) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The screen is copied to the window as it is; no 3D driver is needed.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!startVideo()) {
     SDL_Quit();
     return kNoDisplay;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
-  showsNothing =
-      SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+  showsNothing = driver == nullptr || showsNothingToAPerson(driver);
   scale = fittingScale();
   window = SDL_CreateWindow("RASPLAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_SHOWN);

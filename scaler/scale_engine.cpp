@@ -41,48 +41,68 @@ std::string_view messageFor(TargaCheck check) {
   return {};
 }
 
-// The horizontal pass over the entries in use when shrinking or keeping the
-// width (xMul <= xDiv): entries 2p and 2p + 1 read source pixel p and add into
-// destination pixel q, which moves on at every entry with the advance bit.
+// The channels of one pixel side by side in 16-bit lanes of a 64-bit word. A
+// weight times a byte, and every sum of one destination value, stay below
+// 65536, so the lanes never carry into each other and one multiplication
+// weighs all channels of the pixel.
+template <int kBytesPerPixel>
+std::uint64_t lanesOf(const std::uint8_t* pixel) {
+  if constexpr (kBytesPerPixel == 1) {
+    return pixel[0];
+  } else {
+    return std::uint64_t{pixel[0]} | std::uint64_t{pixel[1]} << 16 |
+           std::uint64_t{pixel[2]} << 32;
+  }
+}
+
+template <int kBytesPerPixel>
+void storeLanes(std::uint64_t lanes, SpanEntry& entry) {
+  for (int c = 0; c < kBytesPerPixel; ++c) {
+    entry.sums[c] = static_cast<std::uint16_t>(lanes >> (16 * c));
+  }
+}
+
+// The horizontal pass when shrinking or keeping the width (xMul <= xDiv):
+// entries 2p and 2p + 1 read source pixel p and add into destination pixel q,
+// which moves on at every entry with the advance bit. The sums of q are kept
+// in a register while q collects and put into entry q when it is done.
 template <int kBytesPerPixel>
 void walkShrinking(ScaleJob& job) {
-  SpanEntry* table = job.spanTable.data();
+  SpanEntry* target = job.spanTable.data();  // entry q
+  const SpanEntry* entry = job.spanTable.data();
+  const SpanEntry* const end = entry + job.entriesInUse;
   const std::uint8_t* pixel = job.sourceRow.data();
-  std::uint32_t q = 0;
-  std::uint32_t sums[kBytesPerPixel] = {};
-  const auto addEntry = [&](const SpanEntry& entry, const std::uint8_t* value) {
-    if (entry.advance & 1) {
-      for (int c = 0; c < kBytesPerPixel; ++c) {
-        table[q].sums[c] = static_cast<std::uint16_t>(sums[c]);
-        sums[c] = 0;
-      }
-      ++q;
+  std::uint64_t sums = 0;
+  for (; entry != end; entry += 2, pixel += kBytesPerPixel) {
+    const std::uint64_t value = lanesOf<kBytesPerPixel>(pixel);
+    sums += entry[0].weight * value;
+    if (entry[1].advance & 1) {
+      storeLanes<kBytesPerPixel>(sums, *target++);
+      sums = entry[1].weight * value;
     }
-    for (int c = 0; c < kBytesPerPixel; ++c) sums[c] += entry.weight * value[c];
-  };
-  for (std::uint32_t k = 0; k < job.entriesInUse; k += 2, pixel += kBytesPerPixel) {
-    addEntry(table[k], pixel);
-    addEntry(table[k + 1], pixel);
   }
-  for (int c = 0; c < kBytesPerPixel; ++c) table[q].sums[c] = static_cast<std::uint16_t>(sums[c]);
+  storeLanes<kBytesPerPixel>(sums, *target);
 }
 
 // The horizontal pass when enlarging (xMul > xDiv): entries 2q and 2q + 1 feed
-// destination pixel q; the source pixel p moves on at every advance bit.
+// destination pixel q, whose sums go into entry q; the source pixel p moves on
+// at every advance bit.
 template <int kBytesPerPixel>
 void walkEnlarging(ScaleJob& job) {
   SpanEntry* table = job.spanTable.data();
   const std::uint8_t* pixel = job.sourceRow.data();
+  std::uint64_t value = lanesOf<kBytesPerPixel>(pixel);
   for (std::uint32_t k = 0; k < job.entriesInUse; k += 2) {
-    std::uint32_t sums[kBytesPerPixel] = {};
+    std::uint64_t sums = 0;
     for (std::uint32_t half = 0; half < 2; ++half) {
       const SpanEntry& entry = table[k + half];
-      if (entry.advance & 1) pixel += kBytesPerPixel;
-      for (int c = 0; c < kBytesPerPixel; ++c) sums[c] += entry.weight * pixel[c];
+      if (entry.advance & 1) {
+        pixel += kBytesPerPixel;
+        value = lanesOf<kBytesPerPixel>(pixel);
+      }
+      sums += entry.weight * value;
     }
-    for (int c = 0; c < kBytesPerPixel; ++c) {
-      table[k / 2].sums[c] = static_cast<std::uint16_t>(sums[c]);
-    }
+    storeLanes<kBytesPerPixel>(sums, table[k / 2]);
   }
 }
 
@@ -117,9 +137,18 @@ void finishDestRow(ScaleJob& job, std::uint32_t divisor) {
   const ByteDivider divide(divisor);
   std::uint16_t* sums = job.rowSums.data();
   std::uint8_t* out = job.destRow.data();
-  for (std::uint32_t i = 0; i < job.outRowBytes; ++i) {
-    out[i] = divide(sums[i]);
-    sums[i] = 0;
+  const std::uint32_t count = job.outRowBytes;
+  for (std::uint32_t i = 0; i < count; ++i) out[i] = divide(sums[i]);
+  std::fill_n(sums, count, 0);
+}
+
+// Adds w times every byte of the horizontally scaled row to the vertical sums.
+void addScaledRow(ScaleJob& job, std::uint32_t w) {
+  const std::uint8_t* scaled = job.sourceRow.data();
+  std::uint16_t* sums = job.rowSums.data();
+  const std::uint32_t count = job.outRowBytes;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    sums[i] = static_cast<std::uint16_t>(sums[i] + w * scaled[i]);
   }
 }
 
@@ -207,8 +236,9 @@ void openScaleJob() {
 
   // 12. The row cache, as many nodes as memory and the cap allow.
   const std::uint32_t nodeBytes = job.outRowBytes + 4u;
-  const std::uint32_t cap = scaleLimits.maxCacheRows != 0 ? scaleLimits.maxCacheRows
-                                                          : job.rowsPerWrite;
+  const std::uint32_t cap = scaleLimits.maxCacheRows != 0
+                                ? scaleLimits.maxCacheRows
+                                : std::min<std::uint32_t>(job.rowsPerWrite, job.outHeight);
   job.rowNodes.clear();
   if (scaleLimits.largestFreeBlock() < nodeBytes) fatalError(msg::noMemory);
   RowNode* previous = nullptr;
@@ -295,8 +325,6 @@ void scaleImage() {
   buildSpanTable();
   fillBytes(job.rowSums.data(), static_cast<std::uint16_t>(job.rowSums.size() * 2), 0);
   std::uint32_t filled = 0;  // vertical sub-cells summed into the current destination row
-  const std::uint8_t* scaled = job.sourceRow.data();
-  std::uint16_t* sums = job.rowSums.data();
 
   for (std::uint32_t r = 0; r < job.inHeight; ++r) {
     if (r % 10 == 0) showPercentage(r, job.inHeight);
@@ -306,9 +334,7 @@ void scaleImage() {
       const std::uint32_t w = std::min(remaining, o.yDiv - filled);
       remaining -= w;
       filled += w;
-      for (std::uint32_t i = 0; i < job.outRowBytes; ++i) {
-        sums[i] = static_cast<std::uint16_t>(sums[i] + w * scaled[i]);
-      }
+      addScaledRow(job, w);
       if (filled == o.yDiv) {
         finishDestRow(job, o.yDiv);
         storeDestRow();

@@ -30,16 +30,18 @@ inline constexpr std::uint32_t kMaxHeight = 65535;  // what the header can hold
 // The largest single write of destination rows.
 inline constexpr std::uint32_t kWriteBlockBytes = 65528;
 
-// Division of a sum below 65536 by a divisor from 1 to 255, as one
-// multiplication: x * (2^32 div d + 1) / 2^32 is x / d plus less than
-// x / 2^32 < 2^-16. The fraction of x / d is at most 1 - 1/d, so the excess
-// never reaches the next whole number: the integer part is x div d.
+// Division of a sum of at most 255 * d by a divisor d from 1 to 255 (the sum
+// of d byte values, or of byte values with weights adding up to d), as one
+// 32-bit multiplication: sum * (2^24 div d + 1) / 2^24 exceeds sum / d by at
+// most sum / 2^24 <= 255 * d / 2^24, which is below 1/d for every d up to
+// 255, while the fraction of sum / d is at most 1 - 1/d; so the integer part
+// is sum div d. The product stays below 2^32.
 struct ByteDivider {
-  explicit ByteDivider(std::uint32_t divisor) : factor((std::uint64_t{1} << 32) / divisor + 1) {}
+  explicit ByteDivider(std::uint32_t divisor) : factor((std::uint32_t{1} << 24) / divisor + 1) {}
   std::uint8_t operator()(std::uint32_t sum) const {
-    return static_cast<std::uint8_t>((sum * factor) >> 32);
+    return static_cast<std::uint8_t>((sum * factor) >> 24);
   }
-  std::uint64_t factor;
+  std::uint32_t factor;
 };
 
 // One entry of the horizontal plan. Each pixel of the finer row (the source
@@ -97,10 +99,10 @@ extern ScaleJob scaleJob;
 // The engine's view of memory. The defaults are the platform's; tests change
 // them to run the cache with few nodes or to simulate a full heap.
 struct ScaleLimits {
-  // The most RowNodes the cache takes; 0 means rowsPerWrite, so that the cache
-  // is one full write block: every flush is a single write of up to
-  // kWriteBlockBytes, and the cache stays below 64 KB of rows whatever the
-  // size of the image.
+  // The most RowNodes the cache takes. 0 means one write block of rows
+  // (rowsPerWrite), but no more than the image has: every flush is then a
+  // single write of up to kWriteBlockBytes, and the cache holds less than 64 KB
+  // of rows whatever the size of the image.
   std::uint32_t maxCacheRows = 0;
   std::uint32_t (*largestFreeBlock)() = dos::largestFreeBlock;
 };

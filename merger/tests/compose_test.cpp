@@ -85,10 +85,10 @@ TEST(MergeConversion, RowsConvertInPlaceWithoutLosingAPixel) {
   std::vector<std::uint8_t> row = {0, 0, 255, 255, 0, 0, 10, 20, 30, 9, 9, 9};
   rowToGrey(row.data(), 4);
   EXPECT_EQ(std::vector<std::uint8_t>(row.begin(), row.begin() + 4),
-            (std::vector<std::uint8_t>{76, 28, 22, 9}));
+            (std::vector<std::uint8_t>{76, 28, 21, 9}));
   // bytes beyond the converted pixels are left alone
   EXPECT_EQ(std::vector<std::uint8_t>(row.begin() + 4, row.end()),
-            (std::vector<std::uint8_t>{255, 0, 0, 10, 20, 30, 9, 9}));
+            (std::vector<std::uint8_t>{0, 0, 10, 20, 30, 9, 9, 9}));
 
   row = {1, 2, 3, 77, 77, 77, 77, 77, 77, 77};
   rowToColour(row.data(), 3);

@@ -20,7 +20,9 @@ TEST(MergerNumbers, ReadsSignedDecimalOrHexAndNothingElse) {
   for (const Case& c : cases) {
     std::int64_t value = -1;
     EXPECT_EQ(readNumber(c.text, value), c.legal) << '"' << c.text << '"';
-    if (c.legal) EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    if (c.legal) {
+      EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
   }
 }
 

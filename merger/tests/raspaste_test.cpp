@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -36,11 +37,30 @@ std::string dosName(const TempDir& dir, const std::string& name) {
   return dos::dosPathOfHost((dir.path() / name).string());
 }
 
+// Waits until the process blocks reading a pipe (its keyboard, when it asks a
+// question), so that an answer is not taken for a key pressed before it.
+void waitUntilReadingKeys(int pid) {
+  const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(wchan);
+    std::string where;
+    std::getline(in, where);
+    if (where.find("pipe_read") != std::string::npos ||
+        where.find("pipe_wait") != std::string::npos) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Runs raspaste; `answer` is typed once it waits for a key.
 RunResult paste(const TempDir& dir, const std::vector<std::string>& words,
-                const std::string& input = "") {
+                const std::string& answer = "") {
   RunOptions options;
   options.directory = dir.path();
-  options.input = input;
+  options.input = answer;
+  if (!answer.empty()) options.beforeInput = waitUntilReadingKeys;
   return runProgram("raspaste", words, options);
 }
 
@@ -394,24 +414,24 @@ TEST(RaspasteScript, EveryErrorNamesItsLineAndLeavesNoImage) {
       {"10,000 characters of name", "0 0 " + std::string(9996, 'B') + "\r\n", {"{LONG}"},
        "line 1: error opening source file"},
       {"binary garbage", garbage, {}, "line 1: illegal x coordinate"},
-      {"line 65537", std::string(65536, '\n') + "0 0 A B\r\nX", {"A.TGA"},
+      {"line 65537", std::string(65535, '\n') + "0 0 A B\r\nX", {"A.TGA"},
        "line 65537: illegal x coordinate"},
   };
   for (const Case& c : cases) {
     TempDir dir;
     dir.write("A.TGA", targaFile(2, 2, true, bytesOf({1, 2, 3, 4})));
     fs::create_directory(dir.path() / "SUB.TGA");
-    dir.write({"SHORTHDR.TGA"}, std::string(10, '\0'));
+    dir.write("SHORTHDR.TGA", std::string(10, '\0'));
     std::string idField = targaFile(1, 1, true, {0});
     idField[0] = 1;
-    dir.write({"IDLEN.TGA"}, idField);
+    dir.write("IDLEN.TGA", idField);
     std::string depth16 = targaFile(1, 1, false, {0, 0});
     depth16[16] = 16;
-    dir.write({"DEPTH16.TGA"}, depth16);
+    dir.write("DEPTH16.TGA", depth16);
     std::string bottomUp = targaFile(1, 1, true, {0});
     bottomUp[17] = 0;
-    dir.write({"BOTTOMUP.TGA"}, bottomUp);
-    dir.write({"A.TGA", "SHORT.TGA"}, targaFile(2, 3, true, bytesOf({1, 2, 3, 4, 5})));
+    dir.write("BOTTOMUP.TGA", bottomUp);
+    dir.write("SHORT.TGA", targaFile(2, 3, true, bytesOf({1, 2, 3, 4, 5})));
     dir.write("S.RSP", c.script);
     const std::set<std::string> before = fileNames(dir.files());
 
@@ -434,16 +454,18 @@ namespace {
 
 // Runs raspaste on a script whose only source, SLOW.TGA, is a named pipe: the
 // run waits at the source until the test has done `meanwhile`, then gets a
-// 2 x 2 grey image through the pipe.
-RunResult pasteFromPipe(const TempDir& dir, const std::string& input,
+// 2 x 2 grey image through the pipe. The keys are there from the start, or,
+// as an answer, typed when the run waits for one.
+RunResult pasteFromPipe(const TempDir& dir, const std::string& keys, bool answer,
                         const std::function<void(int pid)>& meanwhile) {
   const fs::path pipe = dir.path() / "SLOW.TGA";
   EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   dir.write("S.RSP", "1 1 SLOW\r\n");
   RunOptions options;
   options.directory = dir.path();
-  options.input = input;
+  options.input = keys;
   options.timeoutSeconds = 30;
+  if (answer) options.beforeInput = waitUntilReadingKeys;
   options.whileRunning = [&](int pid) {
     int fd = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -469,14 +491,14 @@ void letTheKeysArrive(int) { std::this_thread::sleep_for(std::chrono::millisecon
 TEST(RaspasteBreak, CtrlCOnTheKeyboardStopsTheRunAndOtherKeysAreSwallowed) {
   {
     TempDir dir;
-    const RunResult run = pasteFromPipe(dir, "\x03", letTheKeysArrive);
+    const RunResult run = pasteFromPipe(dir, "\x03", false, letTheKeysArrive);
     EXPECT_EQ(run.exitCode, 20);
     EXPECT_EQ(run.output, kBanner + progress(dosName(dir, "SLOW.TGA")) + "Error: user break!\r\n");
     EXPECT_EQ(fileNames(run.files), std::set<std::string>{"S.RSP"});
   }
   {
     TempDir dir;
-    const RunResult run = pasteFromPipe(dir, "x", letTheKeysArrive);
+    const RunResult run = pasteFromPipe(dir, "x", false, letTheKeysArrive);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, kBanner + progress(dosName(dir, "SLOW.TGA")) + kProgressEnd + kOk);
     EXPECT_EQ(loadImage(dir.path() / "OUT.TGA").raster,
@@ -487,7 +509,7 @@ TEST(RaspasteBreak, CtrlCOnTheKeyboardStopsTheRunAndOtherKeysAreSwallowed) {
 TEST(RaspasteBreak, TheBreakSignalStopsTheRunAndLeavesNoImage) {
   TempDir dir;
   dir.write("OUT.TGA", "the old image");
-  const RunResult run = pasteFromPipe(dir, "y", [](int pid) { ::kill(pid, SIGINT); });
+  const RunResult run = pasteFromPipe(dir, "y", true, [](int pid) { ::kill(pid, SIGINT); });
   EXPECT_EQ(run.exitCode, 20);
   EXPECT_EQ(run.output, kBanner + "Output file \"" + dosName(dir, "OUT.TGA") +
                             "\" already exists.\r\nOverwrite (y/n)? Y\r\n\r\n" +

@@ -1,7 +1,7 @@
 #include "planner/tests/planner_fixtures.h"
 
-#include <cstdio>
 #include <jpeglib.h>
+#include <cstdio>
 
 #include "platform/dos.h"
 
@@ -37,13 +37,11 @@ std::string makeJpeg(const JpegRecipe& recipe) {
     std::string exif = "Exif";
     exif.append(2, '\0');
     exif.resize(recipe.exifBytes, '\x5A');
-    jpeg_write_marker(&compressor, JPEG_APP0 + 1,
-                      reinterpret_cast<const JOCTET*>(exif.data()),
+    jpeg_write_marker(&compressor, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
                       static_cast<unsigned>(exif.size()));
   }
   if (!recipe.comment.empty()) {
-    jpeg_write_marker(&compressor, JPEG_COM,
-                      reinterpret_cast<const JOCTET*>(recipe.comment.data()),
+    jpeg_write_marker(&compressor, JPEG_COM, reinterpret_cast<const JOCTET*>(recipe.comment.data()),
                       static_cast<unsigned>(recipe.comment.size()));
   }
   std::vector<JSAMPLE> row(static_cast<std::size_t>(recipe.width * recipe.components));
@@ -61,7 +59,9 @@ std::string makeJpeg(const JpegRecipe& recipe) {
   return file;
 }
 
-std::string startOfImage() { return "\xFF\xD8"; }
+std::string startOfImage() {
+  return "\xFF\xD8";
+}
 
 std::string segment(std::uint8_t code, const std::string& payload) {
   const std::size_t length = payload.size() + 2;
@@ -71,16 +71,23 @@ std::string segment(std::uint8_t code, const std::string& payload) {
 }
 
 std::string frameHeader(std::uint8_t code, int width, int height, int components) {
-  std::string payload = {8, static_cast<char>(height >> 8), static_cast<char>(height & 0xFF),
-                         static_cast<char>(width >> 8), static_cast<char>(width & 0xFF),
+  std::string payload = {8,
+                         static_cast<char>(height >> 8),
+                         static_cast<char>(height & 0xFF),
+                         static_cast<char>(width >> 8),
+                         static_cast<char>(width & 0xFF),
                          static_cast<char>(components)};
   for (int c = 0; c < components; ++c) payload += {static_cast<char>(c + 1), '\x11', '\0'};
   return segment(code, payload);
 }
 
-std::string scanData() { return segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "\x12\x34\x56\xFF\xD9"; }
+std::string scanData() {
+  return segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "\x12\x34\x56\xFF\xD9";
+}
 
-std::string dosName(const std::filesystem::path& host) { return dos::dosPathOfHost(host.string()); }
+std::string dosName(const std::filesystem::path& host) {
+  return dos::dosPathOfHost(host.string());
+}
 
 testing_support::RunResult runPlanner(const testing_support::TempDir& directory,
                                       const std::vector<std::string>& words,

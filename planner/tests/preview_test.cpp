@@ -94,14 +94,18 @@ void expectOutline(int x1, int y1, int x2, int y2, int colour) {
 
 // White glyphs on black cells, the text's top-left pixel at (left, top).
 void expectText(const std::string& text, int left, int top) {
+  int ink = 0;
+  for (char c : text) {
+    for (std::uint8_t row : builtinFont[static_cast<unsigned char>(c)]) ink += row != 0;
+  }
+  ASSERT_GT(ink, 0) << "the font has no glyphs for " << text;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint8_t* glyph = builtinFont[static_cast<unsigned char>(text[i])];
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
         const int x = left + 8 * static_cast<int>(i) + column;
         const int expected = (glyph[row] >> (7 - column) & 1) != 0 ? 15 : 0;
-        ASSERT_EQ(vga::pixelAt(x, top + row), expected)
-            << text << " at " << x << ", " << top + row;
+        ASSERT_EQ(vga::pixelAt(x, top + row), expected) << text << " at " << x << ", " << top + row;
       }
     }
   }
@@ -158,29 +162,29 @@ TEST(PreviewMapping, MapsIndexPointsToScreenPixels) {
 }
 
 // An index of 640 x 480 maps one to one, so the boxes can be checked in index
-// coordinates. The name strip of SUNSET12 runs from x 34 to 97, rows 85 to 94.
+// coordinates. The name strip of SUNSET12 runs from x 39 to 102, rows 88 to 95.
 TEST_F(PreviewDrawing, DrawsStampsNamesAndStripsInTheirPatternsAndColours) {
-  draw(640, 480, {{"C:\\PICS\\SUNSET12.JPG", 16, 8, 100, 75}});
+  draw(640, 480, {{"C:\\PICS\\SUNSET12.JPG", 21, 11, 100, 75}});
 
   // Stamp: a double outline in light green around the cross-hatch.
-  expectOutline(16, 8, 115, 82, 13);
-  expectOutline(17, 9, 114, 81, 13);
-  expectPattern(18, 19, 113, 80, kCrossHatch, 13);
-  expectPattern(83, 10, 113, 18, kCrossHatch, 13);
-  // The name at screen size on a black box from (18, 10) to (82, 18).
-  expectPattern(18, 10, 18, 18, kSolid, 0);
-  expectPattern(18, 10, 82, 10, kSolid, 0);
-  expectText("SUNSET12", 19, 11);
+  expectOutline(21, 11, 120, 85, 13);
+  expectOutline(22, 12, 119, 84, 13);
+  expectPattern(23, 22, 118, 83, kCrossHatch, 13);
+  expectPattern(88, 13, 118, 21, kCrossHatch, 13);
+  // The name at screen size on a black box from (23, 13) to (87, 21).
+  expectPattern(23, 13, 23, 21, kSolid, 0);
+  expectPattern(23, 13, 87, 13, kSolid, 0);
+  expectText("SUNSET12", 24, 14);
   // The name strip: thick slashes in orange inside an orange outline.
-  expectOutline(34, 85, 97, 94, 14);
-  expectPattern(35, 86, 96, 93, kThickSlashes, 14);
+  expectOutline(39, 88, 102, 95, 14);
+  expectPattern(40, 89, 101, 94, kThickSlashes, 14);
   // Around it all, the index area: close dots in blue with a blue outline.
-  expectPattern(1, 1, 15, 478, kCloseDots, 12);
-  expectPattern(116, 1, 638, 400, kCloseDots, 12);
-  expectPattern(16, 83, 33, 400, kCloseDots, 12);
-  expectPattern(98, 83, 115, 400, kCloseDots, 12);
-  expectOutline(0, 0, 639, 469, 12);  // the bottom edge is checked below the label
-  expectPattern(60, 479, 639, 479, kSolid, 12);
+  expectPattern(1, 1, 20, 469, kCloseDots, 12);
+  expectPattern(121, 1, 638, 400, kCloseDots, 12);
+  expectPattern(21, 86, 38, 400, kCloseDots, 12);
+  expectPattern(103, 86, 120, 400, kCloseDots, 12);
+  expectPattern(39, 96, 102, 400, kCloseDots, 12);
+  expectOutline(0, 0, 639, 479, 12);
   // The index size, on black, inside the bottom-left corner.
   expectPattern(1, 470, 58, 470, kSolid, 0);
   expectPattern(1, 470, 1, 478, kSolid, 0);
@@ -192,13 +196,13 @@ TEST_F(PreviewDrawing, KeepsNameStripsInsideTheIndexImage) {
        {{"C:\\PICS\\LONGNAME.JPG", 620, 200, 16, 20},  // centred: 596 to 659
         {"C:\\PICS\\ABCDEFG.JPG", 2, 300, 10, 20}});   // centred: -21 to 34
 
-  expectOutline(576, 222, 639, 231, 14);
-  expectPattern(577, 223, 638, 230, kThickSlashes, 14);
-  expectPattern(570, 222, 575, 231, kCloseDots, 12);
+  expectOutline(576, 222, 639, 229, 14);
+  expectPattern(577, 223, 638, 228, kThickSlashes, 14);
+  expectPattern(570, 222, 575, 229, kCloseDots, 12);
 
-  expectOutline(0, 322, 55, 331, 14);
-  expectPattern(1, 323, 54, 330, kThickSlashes, 14);
-  expectPattern(56, 322, 60, 331, kCloseDots, 12);
+  expectOutline(0, 322, 55, 329, 14);
+  expectPattern(1, 323, 54, 328, kThickSlashes, 14);
+  expectPattern(56, 322, 60, 329, kCloseDots, 12);
 
   // The names are not clipped to their narrow stamps (nor is the right one's
   // black box, which the screen edge cuts off).
@@ -265,9 +269,9 @@ TEST_F(PreviewGraphics, SetsThePaletteAndPutsTheCursorAndColoursBack) {
   struct Register {
     int index, red, green, blue;
   };
-  for (const Register& r : {Register{0, 0, 0, 0}, Register{11, 31, 31, 31},
-                            Register{12, 0, 31, 63}, Register{13, 31, 63, 31},
-                            Register{14, 63, 31, 0}, Register{15, 63, 63, 63}}) {
+  for (const Register& r :
+       {Register{0, 0, 0, 0}, Register{11, 31, 31, 31}, Register{12, 0, 31, 63},
+        Register{13, 31, 63, 31}, Register{14, 63, 31, 0}, Register{15, 63, 63, 63}}) {
     EXPECT_EQ(state.colourRegister[r.index][0], r.red) << r.index;
     EXPECT_EQ(state.colourRegister[r.index][1], r.green) << r.index;
     EXPECT_EQ(state.colourRegister[r.index][2], r.blue) << r.index;
@@ -278,10 +282,10 @@ TEST_F(PreviewGraphics, SetsThePaletteAndPutsTheCursorAndColoursBack) {
   EXPECT_EQ(preview.screenWidth, 0);
   EXPECT_EQ(cursorColumn(), 12);
   EXPECT_EQ(cursorRow(), 7);
-  EXPECT_EQ(0, std::memcmp(before.paletteRegister, state.paletteRegister,
-                           sizeof before.paletteRegister));
-  EXPECT_EQ(0, std::memcmp(before.colourRegister, state.colourRegister,
-                           sizeof before.colourRegister));
+  EXPECT_EQ(
+      0, std::memcmp(before.paletteRegister, state.paletteRegister, sizeof before.paletteRegister));
+  EXPECT_EQ(0,
+            std::memcmp(before.colourRegister, state.colourRegister, sizeof before.colourRegister));
 }
 
 TEST_F(PreviewGraphics, DoesNotStartWithoutADisplayAPersonCouldSee) {

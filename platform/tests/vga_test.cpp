@@ -69,14 +69,18 @@ TEST(VgaScreen, DrawsOnePixelOutlinesAndClipsAtTheEdges) {
 // The glyph bits of the text with its top-left pixel at (left, top): set bits in
 // the colour, the rest untouched (colour 0 here).
 void expectText(const std::string& text, int left, int top, int colour) {
+  int ink = 0;
+  for (char c : text) {
+    for (std::uint8_t row : builtinFont[static_cast<unsigned char>(c)]) ink += row != 0;
+  }
+  ASSERT_GT(ink, 0) << "the font has no glyphs for " << text;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint8_t* glyph = builtinFont[static_cast<unsigned char>(text[i])];
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
         const int x = left + 8 * static_cast<int>(i) + column;
         const int expected = (glyph[row] >> (7 - column) & 1) != 0 ? colour : 0;
-        ASSERT_EQ(vga::pixelAt(x, top + row), expected)
-            << text << " at " << x << ", " << top + row;
+        ASSERT_EQ(vga::pixelAt(x, top + row), expected) << text << " at " << x << ", " << top + row;
       }
     }
   }

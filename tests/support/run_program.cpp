@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -166,7 +168,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     throw std::runtime_error("cannot start " + executable + ": " + std::strerror(spawned));
   }
 
-  std::thread feeder([fd = in[1], input = options.input] {
+  std::thread feeder([fd = in[1], input = options.input, before = options.beforeInput, pid] {
+    if (before) before(pid);
     std::size_t sent = 0;
     while (sent < input.size()) {
       const ssize_t n = ::write(fd, input.data() + sent, input.size() - sent);
@@ -218,6 +221,115 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   result.files = filesBelow(options.directory);
   return result;
 }
+
+namespace {
+
+std::vector<std::string> baseEnvironment() {
+  std::vector<std::string> result;
+  for (const char* name : {"PATH", "HOME", "USER", "RAS_BIN_DIR"}) {
+    if (const char* value = std::getenv(name)) result.push_back(std::string(name) + "=" + value);
+  }
+  result.push_back("LANG=C");
+  result.push_back("TERM=xterm");
+  return result;
+}
+
+}  // namespace
+
+TerminalRun::TerminalRun(const std::string& program, const std::vector<std::string>& words,
+                         const fs::path& directory) {
+  const std::string executable =
+      program.find('/') == std::string::npos ? programPath(program).string() : program;
+  std::vector<std::string> argText{executable};
+  argText.insert(argText.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (auto& word : argText) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envText = baseEnvironment();
+  std::vector<char*> envp;
+  for (auto& entry : envText) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const std::string where = directory.string();
+
+  const pid_t pid = ::forkpty(&master_, nullptr, nullptr, nullptr);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaction(s, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (::chdir(where.c_str()) != 0) ::_exit(126);
+    ::execve(executable.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  pid_ = pid;
+}
+
+TerminalRun::~TerminalRun() {
+  if (pid_ > 0 && exitCode_ < 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+}
+
+void TerminalRun::readAvailable(int timeoutMs) {
+  pollfd wanted{master_, POLLIN, 0};
+  if (::poll(&wanted, 1, timeoutMs) <= 0) return;
+  char buffer[4096];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+}
+
+bool TerminalRun::waitFor(const std::string& text, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (output_.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    readAvailable(20);
+  }
+  return true;
+}
+
+void TerminalRun::type(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::write(master_, bytes.data() + sent, bytes.size() - sent);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+int TerminalRun::finish(int timeoutMs) {
+  if (exitCode_ >= 0) return exitCode_;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    readAvailable(20);
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      readAvailable(0);
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exitCode_;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+  }
+}
+
+namespace {
+tcflag_t localFlags(int master) {
+  termios settings{};
+  if (::tcgetattr(master, &settings) != 0) return 0;
+  return settings.c_lflag;
+}
+}  // namespace
+
+bool TerminalRun::canonical() const { return (localFlags(master_) & ICANON) != 0; }
+bool TerminalRun::echoing() const { return (localFlags(master_) & ECHO) != 0; }
+bool TerminalRun::signalsFromKeys() const { return (localFlags(master_) & ISIG) != 0; }
 
 std::string crlf(const std::string& text) {
   std::string result;

@@ -39,6 +39,9 @@ struct RunOptions {
   int timeoutSeconds = 120;
   // Called with the child's pid once it runs (to send signals, say).
   std::function<void(int pid)> whileRunning;
+  // Called with the child's pid on a thread of its own before the input is
+  // sent (to hold keys back until the program asks for them, say).
+  std::function<void(int pid)> beforeInput;
 };
 
 struct RunResult {
@@ -59,5 +62,39 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 
 // Text with each "\n" turned into "\r\n" (for writing expected console output).
 std::string crlf(const std::string& text);
+
+// A program run on a pseudo-terminal of its own, which is its controlling
+// terminal with the program in the foreground: what a person at a terminal
+// would see and type. Standard input, output and error all use the terminal.
+class TerminalRun {
+ public:
+  TerminalRun(const std::string& program, const std::vector<std::string>& words,
+              const std::filesystem::path& directory);
+  ~TerminalRun();  // ends a program that still runs
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+
+  int pid() const { return pid_; }
+  // Waits until the output so far contains `text`; false after the timeout.
+  bool waitFor(const std::string& text, int timeoutMs = 10000);
+  // Sends bytes as if typed (Ctrl-C is "\x03", the Up key "\x1b[A").
+  void type(const std::string& bytes);
+  // Waits for the end and gives the exit code (128 + signal when killed, -1
+  // after the timeout).
+  int finish(int timeoutMs = 20000);
+  // Everything the program wrote so far, as the terminal passed it on.
+  const std::string& output() const { return output_; }
+  // The terminal's line settings now: the c_lflag bits ICANON, ECHO and ISIG.
+  bool canonical() const;
+  bool echoing() const;
+  bool signalsFromKeys() const;
+
+ private:
+  void readAvailable(int timeoutMs);
+  int master_ = -1;
+  int pid_ = -1;
+  int exitCode_ = -1;
+  std::string output_;
+};
 
 }  // namespace testing_support

@@ -1,0 +1,711 @@
+// The batch interpreter: reading lines, the internal commands, outside programs.
+//
+// Divisions: messages; console output; reading the batch file; parameters and
+// redirection; the internal commands (one table); outside programs; the run.
+#include "batch/batch.h"
+
+#include <array>
+
+#include "common/common.h"
+#include "platform/dos.h"
+#include "platform/process.h"
+
+BatchRun batch;
+
+namespace {
+
+// ---------------------------------------------------------------- messages
+
+constexpr std::string_view kBadCommand = "Bad command or file name";
+constexpr std::string_view kLabelNotFound = "Label not found";
+constexpr std::string_view kBatchFileMissing = "Batch file missing";
+constexpr std::string_view kTerminateBatchJob = "Terminate batch job (Y/N)? ";
+constexpr std::string_view kEchoIsOn = "ECHO is on";
+constexpr std::string_view kEchoIsOff = "ECHO is off";
+constexpr std::string_view kFileNotFound = "File not found";
+constexpr std::string_view kPathNotFound = "Path not found";
+constexpr std::string_view kAccessDenied = "Access denied";
+constexpr std::string_view kInvalidDrive = "Invalid drive specification";
+constexpr std::string_view kRequiredParameterMissing = "Required parameter missing";
+constexpr std::string_view kCopiedOntoItself = "File cannot be copied onto itself";
+constexpr std::string_view kFileCreationError = "File creation error";
+constexpr std::string_view kInsufficientDiskSpace = "Insufficient disk space";
+constexpr std::string_view kReadFault = "Read fault";
+constexpr std::string_view kFilesCopied = " file(s) copied";
+constexpr std::string_view kAllFilesDeleted = "All files in directory will be deleted!";
+constexpr std::string_view kAreYouSure = "Are you sure (Y/N)?";
+constexpr std::string_view kNotUnderstoodLine = "Line ";
+constexpr std::string_view kNotUnderstood = " not understood: ";
+
+// The text of the line being run, for the report of a line not understood.
+std::string currentLine;
+
+// ---------------------------------------------------------------- console output
+
+// Output of a command: suppressed when the line sends its output to NUL.
+void say(std::string_view text) {
+  if (!batch.outputToNul) dos::writeLine(text);
+}
+
+void endBatchEarly() {
+  batch.ended = true;
+  batch.endedEarly = true;
+}
+
+void notUnderstood() {
+  dos::writeLine(std::string(kNotUnderstoodLine) + std::to_string(batch.lineNumber) +
+                 std::string(kNotUnderstood) + currentLine);
+  endBatchEarly();
+}
+
+// "Terminate batch job (Y/N)? ": Y ends the batch. When the keyboard input has
+// ended no answer can come, and the batch ends as after Y.
+void askTerminate() {
+  dos::writeText(kTerminateBatchJob);
+  dos::flushConsole();
+  char answer = 'Y';
+  for (;;) {
+    if (dos::keyboardAtEnd()) break;
+    std::uint8_t key = readKeyCode();
+    if (key == 0) {
+      readKeyCode();  // the scan code of a key without a character
+      continue;
+    }
+    if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+      answer = static_cast<char>(key & ~0x20);
+      break;
+    }
+  }
+  dos::writeLine(std::string_view(&answer, 1));
+  dos::flushConsole();
+  if (answer == 'Y') endBatchEarly();
+}
+
+// ---------------------------------------------------------------- reading the batch file
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+// The delimiters between the words of an internal command.
+bool isDelimiter(char c) {
+  return isBlank(c) || c == ',' || c == ';' || c == '=';
+}
+
+// Reads lines from an open file and keeps the offset of what it consumed.
+// Lines end at CR LF, LF or CR; Ctrl-Z ends the file.
+struct LineScanner {
+  dos::Handle handle = dos::kNoHandle;
+  std::array<char, 4096> buffer{};
+  std::size_t position = 0;
+  std::size_t filled = 0;
+  std::int64_t consumed = 0;
+  bool atEnd = false;
+};
+
+// The next byte without consuming it; -1 at the end of the file.
+int peekByte(LineScanner& scanner) {
+  if (scanner.atEnd) return -1;
+  if (scanner.position == scanner.filled) {
+    std::size_t done = 0;
+    if (dos::readFile(scanner.handle, scanner.buffer.data(), scanner.buffer.size(), done) !=
+            dos::kSuccess ||
+        done == 0) {
+      scanner.atEnd = true;
+      return -1;
+    }
+    scanner.position = 0;
+    scanner.filled = done;
+  }
+  const int c = static_cast<unsigned char>(scanner.buffer[scanner.position]);
+  if (c == 26) {
+    scanner.atEnd = true;
+    return -1;
+  }
+  return c;
+}
+
+void consumeByte(LineScanner& scanner) {
+  ++scanner.position;
+  ++scanner.consumed;
+}
+
+// False when no line is left. `endsFile` tells that the line had no line end.
+bool scanLine(LineScanner& scanner, std::string& line, bool& endsFile) {
+  line.clear();
+  endsFile = false;
+  if (peekByte(scanner) < 0) return false;
+  for (;;) {
+    const int c = peekByte(scanner);
+    if (c < 0) {
+      endsFile = true;
+      return true;
+    }
+    consumeByte(scanner);
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (peekByte(scanner) == '\n') consumeByte(scanner);
+      return true;
+    }
+    line += static_cast<char>(c);
+  }
+}
+
+enum class LineRead { line, end, missing };
+
+// Opens the batch file again, reads the line where the previous one ended and
+// closes it, as DOS does. A line without a line end was the last one: the file
+// is not opened again, so it may have deleted itself.
+LineRead readNextLine(std::string& line) {
+  if (batch.lastLineRead) return LineRead::end;
+  LineScanner scanner;
+  if (dos::openFile(batch.fileName, dos::Access::read, scanner.handle) != dos::kSuccess) {
+    return LineRead::missing;
+  }
+  LineRead result = LineRead::end;
+  if (dos::seekFile(scanner.handle, batch.nextLine, dos::Origin::start) == dos::kSuccess) {
+    scanner.consumed = batch.nextLine;
+    bool endsFile = false;
+    if (scanLine(scanner, line, endsFile)) {
+      batch.nextLine = scanner.consumed;
+      batch.lastLineRead = endsFile;
+      result = LineRead::line;
+    }
+  }
+  dos::closeFile(scanner.handle);
+  return result;
+}
+
+// The next word of an internal command's arguments, from `position` on.
+std::string nextWord(std::string_view text, std::size_t& position) {
+  while (position < text.size() && isDelimiter(text[position])) ++position;
+  const std::size_t start = position;
+  while (position < text.size() && !isDelimiter(text[position])) ++position;
+  return std::string(text.substr(start, position - start));
+}
+
+std::string_view skipBlanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  return text.substr(i);
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  text = skipBlanks(text);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The label a ":" line defines: the word after the colon, upper case, first
+// 8 characters. Empty when the line is no label line.
+std::string labelOf(std::string_view line) {
+  line = skipBlanks(line);
+  if (line.empty() || line[0] != ':') return {};
+  std::size_t position = 1;
+  while (position < line.size() && isDelimiter(line[position])) ++position;
+  const std::size_t start = position;
+  while (position < line.size() && !isDelimiter(line[position])) ++position;
+  return upperCase(line.substr(start, std::min<std::size_t>(position - start, 8)));
+}
+
+// GOTO: the first line of the file (from the top) that defines the label; the
+// batch goes on after it.
+void gotoLabel(std::string_view label) {
+  const std::string wanted = upperCase(label.substr(0, std::min<std::size_t>(label.size(), 8)));
+  LineScanner scanner;
+  if (dos::openFile(batch.fileName, dos::Access::read, scanner.handle) != dos::kSuccess) {
+    dos::writeLine(kBatchFileMissing);
+    endBatchEarly();
+    return;
+  }
+  std::string line;
+  bool endsFile = false;
+  int number = 0;
+  bool found = false;
+  while (scanLine(scanner, line, endsFile)) {
+    ++number;
+    if (labelOf(line) == wanted) {
+      batch.nextLine = scanner.consumed;
+      batch.lastLineRead = endsFile;
+      batch.lineNumber = number;
+      found = true;
+      break;
+    }
+  }
+  dos::closeFile(scanner.handle);
+  if (!found) {
+    dos::writeLine(kLabelNotFound);
+    endBatchEarly();
+  }
+}
+
+// ---------------------------------------------------------------- parameters and redirection
+
+// %0 to %9, %% and %NAME%; a lone "%" is dropped.
+std::string substituteParameters(std::string_view line) {
+  std::string result;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c != '%') {
+      result += c;
+      continue;
+    }
+    const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+    if (next == '%') {
+      result += '%';
+      ++i;
+    } else if (next >= '0' && next <= '9') {
+      const std::size_t index = static_cast<std::size_t>(next - '0');
+      if (index < batch.parameters.size()) result += batch.parameters[index];
+      ++i;
+    } else {
+      const std::size_t close = line.find('%', i + 1);
+      if (close != std::string_view::npos && close > i + 1) {
+        const std::string_view name = line.substr(i + 1, close - i - 1);
+        std::string value = dos::environmentValue(upperCase(name));
+        if (value.empty()) value = dos::environmentValue(name);
+        result += value;
+        i = close;
+      }
+    }
+  }
+  return result;
+}
+
+// Takes ">NUL" (or ">>NUL") out of the line and notes it. False for any other
+// redirection or a pipe, which are outside the subset.
+bool removeRedirection(std::string_view text, std::string& command) {
+  command.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<' || c == '|') return false;
+    if (c != '>') {
+      command += c;
+      continue;
+    }
+    std::size_t j = i + 1;
+    if (j < text.size() && text[j] == '>') ++j;
+    while (j < text.size() && isBlank(text[j])) ++j;
+    const std::size_t start = j;
+    while (j < text.size() && !isBlank(text[j]) && text[j] != '>' && text[j] != '<' &&
+           text[j] != '|') {
+      ++j;
+    }
+    const std::string target = upperCase(text.substr(start, j - start));
+    if (target != "NUL" && target != "NUL:") return false;
+    batch.outputToNul = true;
+    i = j - 1;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- the internal commands
+
+void runCommand(std::string_view text);
+
+void echoCommand(std::string_view arguments) {
+  const std::string_view text = arguments.empty() ? arguments : arguments.substr(1);
+  const std::string word = upperCase(trimBlanks(text));
+  if (word.empty()) {
+    say(batch.echoOn ? kEchoIsOn : kEchoIsOff);
+  } else if (word == "ON") {
+    batch.echoOn = true;
+  } else if (word == "OFF") {
+    batch.echoOn = false;
+  } else {
+    say(text);
+  }
+}
+
+void remCommand(std::string_view) {}
+
+bool anyFileMatches(std::string_view name) {
+  dos::FindState state;
+  dos::FindEntry entry;
+  return dos::findFirst(name, 0, state, entry) == dos::kSuccess;
+}
+
+// IF [NOT] EXIST name command, IF [NOT] ERRORLEVEL n command.
+void ifCommand(std::string_view arguments) {
+  std::size_t position = 0;
+  std::string word = upperCase(nextWord(arguments, position));
+  const bool negated = word == "NOT";
+  if (negated) word = upperCase(nextWord(arguments, position));
+  bool condition = false;
+  if (word == "EXIST") {
+    const std::string name = nextWord(arguments, position);
+    if (name.empty()) return notUnderstood();
+    condition = anyFileMatches(name);
+  } else if (word == "ERRORLEVEL") {
+    const std::string number = nextWord(arguments, position);
+    if (number.empty() || number.size() > 9 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
+      return notUnderstood();
+    }
+    condition = batch.errorLevel >= std::stoi(number);
+  } else {
+    return notUnderstood();
+  }
+  const std::string_view command = skipBlanks(arguments.substr(position));
+  if (trimBlanks(command).empty()) return notUnderstood();
+  if (condition != negated) runCommand(command);
+}
+
+void gotoCommand(std::string_view arguments) {
+  std::string_view label = skipBlanks(arguments);
+  if (!label.empty() && label[0] == ':') label.remove_prefix(1);
+  std::size_t position = 0;
+  const std::string word = nextWord(label, position);
+  if (word.empty()) return notUnderstood();
+  gotoLabel(word);
+}
+
+std::string directoryPart(std::string_view path) {
+  const std::size_t cut = path.find_last_of("\\:");
+  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+bool hasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+bool sameFile(std::string_view a, std::string_view b) {
+  std::string hostA, hostB;
+  return dos::hostPath(a, hostA) == dos::kSuccess && dos::hostPath(b, hostB) == dos::kSuccess &&
+         hostA == hostB;
+}
+
+// A binary copy, built beside the destination and put in its place only when
+// complete, so that a failed copy leaves the old destination (or none).
+// Returns the message of a failure, empty on success.
+std::string_view copyOneFile(const std::string& source, const std::string& destination) {
+  std::uint8_t attributes = 0;
+  if (dos::getAttributes(destination, attributes) == dos::kSuccess &&
+      (attributes & dos::kAttrReadOnly) != 0) {
+    return kAccessDenied;
+  }
+  dos::Handle in = dos::kNoHandle;
+  if (dos::openFile(source, dos::Access::read, in) != dos::kSuccess) return kFileNotFound;
+  dos::Handle out = dos::kNoHandle;
+  std::string temp;
+  if (dos::createTempBeside(destination, out, temp) != dos::kSuccess) {
+    dos::closeFile(in);
+    return kFileCreationError;
+  }
+  std::vector<char> buffer(1 << 16);
+  std::string_view failure;
+  for (;;) {
+    std::size_t done = 0;
+    if (dos::readFile(in, buffer.data(), buffer.size(), done) != dos::kSuccess) {
+      failure = kReadFault;
+      break;
+    }
+    if (done == 0) break;
+    if (dos::writeFile(out, buffer.data(), done) != dos::kSuccess) {
+      failure = kInsufficientDiskSpace;
+      break;
+    }
+  }
+  dos::closeFile(in);
+  if (dos::closeFile(out) != dos::kSuccess && failure.empty()) failure = kInsufficientDiskSpace;
+  if (failure.empty() && dos::commitTemp(temp, destination) != dos::kSuccess) {
+    failure = kFileCreationError;
+  }
+  if (!failure.empty()) dos::discardTemp(temp);
+  return failure;
+}
+
+std::string filesCopiedLine(int count) {
+  std::string number = std::to_string(count);
+  return std::string(number.size() < 9 ? 9 - number.size() : 0, ' ') + number +
+         std::string(kFilesCopied);
+}
+
+// COPY source [destination]: "." (or any directory) as the destination keeps
+// the source's name.
+void copyCommand(std::string_view arguments) {
+  std::size_t position = 0;
+  const std::string source = nextWord(arguments, position);
+  std::string destination = nextWord(arguments, position);
+  if (source.empty()) {
+    say(kRequiredParameterMissing);
+    return;
+  }
+  if (!nextWord(arguments, position).empty() || source[0] == '/' ||
+      (!destination.empty() && destination[0] == '/')) {
+    return notUnderstood();
+  }
+  if (destination.empty()) destination = ".";
+  std::string sourceFull, destinationFull;
+  if (dos::fullPath(source, sourceFull) != dos::kSuccess ||
+      dos::fullPath(destination, destinationFull) != dos::kSuccess) {
+    say(kInvalidDrive);
+    return;
+  }
+  dos::FindState state;
+  dos::FindEntry entry;
+  if (dos::findFirst(sourceFull, 0, state, entry) != dos::kSuccess) {
+    say(std::string(kFileNotFound) + " - " + upperCase(source));
+    say(filesCopiedLine(0));
+    return;
+  }
+  const bool intoDirectory = destinationFull.back() == '\\' || directoryExists(destinationFull);
+  // Several sources onto one file would be a concatenation, outside the subset.
+  if (!intoDirectory && state.entries.size() > 1) return notUnderstood();
+  if (intoDirectory && destinationFull.back() != '\\') destinationFull += '\\';
+  const std::string sourceDirectory = directoryPart(sourceFull);
+  int copied = 0;
+  for (const dos::FindEntry& found : state.entries) {
+    const std::string from = sourceDirectory + found.name;
+    const std::string to = intoDirectory ? destinationFull + found.name : destinationFull;
+    if (hasWildcards(source)) say(from);
+    if (sameFile(from, to)) {
+      say(kCopiedOntoItself);
+      continue;
+    }
+    const std::string_view failure = copyOneFile(from, to);
+    if (!failure.empty()) {
+      say(failure);
+      break;
+    }
+    ++copied;
+  }
+  say(filesCopiedLine(copied));
+}
+
+// True when the last component of the pattern matches every name ("*.*").
+bool matchesEverything(std::string_view pattern) {
+  const std::string_view name = pattern.substr(directoryPart(pattern).size());
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  auto all = [](std::string_view part, std::size_t length) {
+    if (!part.empty() && part[0] == '*') return true;
+    return part.size() >= length && part.find_first_not_of('?') == std::string_view::npos;
+  };
+  return all(name.substr(0, dot), 8) && all(name.substr(dot + 1), 3);
+}
+
+// DEL name: every matching file; a directory stands for all its files; all
+// files of a directory only after a yes.
+void deleteCommand(std::string_view arguments) {
+  std::size_t position = 0;
+  const std::string name = nextWord(arguments, position);
+  if (name.empty()) {
+    say(kRequiredParameterMissing);
+    return;
+  }
+  if (!nextWord(arguments, position).empty() || name[0] == '/') return notUnderstood();
+  std::string pattern;
+  if (dos::fullPath(name, pattern) != dos::kSuccess) {
+    say(kInvalidDrive);
+    return;
+  }
+  if (pattern.back() == '\\') {
+    pattern += "*.*";
+  } else if (directoryExists(pattern)) {
+    pattern += "\\*.*";
+  }
+  if (matchesEverything(pattern)) {
+    dos::writeLine(kAllFilesDeleted);
+    dos::writeText(kAreYouSure);
+    dos::flushConsole();
+    if (askChoice("YN") != 'Y') return;
+  }
+  dos::FindState state;
+  dos::FindEntry entry;
+  const int status = dos::findFirst(pattern, 0, state, entry);
+  if (status != dos::kSuccess) {
+    say(status == dos::kPathNotFound ? kPathNotFound : kFileNotFound);
+    return;
+  }
+  const std::string directory = directoryPart(pattern);
+  for (const dos::FindEntry& found : state.entries) {
+    if ((found.attributes & dos::kAttrReadOnly) != 0 ||
+        dos::deleteFile(directory + found.name) != dos::kSuccess) {
+      say(kAccessDenied);
+    }
+  }
+}
+
+struct InternalCommand {
+  std::string_view name;
+  void (*run)(std::string_view arguments);
+};
+
+constexpr InternalCommand kInternalCommands[] = {
+    {"ECHO", echoCommand}, {"REM", remCommand},   {"IF", ifCommand},
+    {"GOTO", gotoCommand}, {"COPY", copyCommand}, {"DEL", deleteCommand},
+};
+
+// The commands DOS runs itself that are outside the subset: reported as not
+// understood rather than looked for as programs.
+constexpr std::string_view kOtherInternalCommands[] = {
+    "BREAK", "CALL",     "CD",   "CHCP", "CHDIR",    "CLS",   "CTTY",  "DATE",
+    "DIR",   "ERASE",    "FOR",  "LH",   "LOADHIGH", "MD",    "MKDIR", "PATH",
+    "PAUSE", "PROMPT",   "RD",   "REN",  "RENAME",   "RMDIR", "SET",   "SHIFT",
+    "TIME",  "TRUENAME", "TYPE", "VER",  "VERIFY",   "VOL",
+};
+
+// ---------------------------------------------------------------- outside programs
+
+struct SuiteProgram {
+  std::string_view dosName;
+  std::string_view hostName;
+};
+
+// The suite's programs, found beside the interpreter. The batch files call the
+// JPEG front ends DJPEG and CJPEG; on the host they carry names of their own,
+// so that libjpeg-turbo's djpeg and cjpeg are never taken for them.
+constexpr SuiteProgram kSuitePrograms[] = {
+    {"RASPLAN", "rasplan"},   {"RASZOOM", "raszoom"},   {"RASPASTE", "raspaste"},
+    {"RASLABEL", "raslabel"}, {"RASBAT", "rasbat"},     {"DJPEG", "rasdjpeg"},
+    {"CJPEG", "rascjpeg"},    {"RASDJPEG", "rasdjpeg"}, {"RASCJPEG", "rascjpeg"},
+};
+
+// A program named with a directory is taken from there; a bare name is one of
+// the suite's programs or found through PATH, letter case ignored.
+bool findProgram(std::string_view name, std::string& hostPath) {
+  if (name.find_first_of("\\/:") != std::string_view::npos) {
+    std::string host;
+    if (dos::hostPath(name, host) != dos::kSuccess) return false;
+    const std::size_t cut = host.rfind('/');
+    return dos::findExecutable(host.substr(0, cut == 0 ? 1 : cut), host.substr(cut + 1), hostPath);
+  }
+  std::string key = upperCase(name);
+  if (key.size() > 4 && (key.ends_with(".EXE") || key.ends_with(".COM"))) {
+    key.resize(key.size() - 4);
+  }
+  for (const SuiteProgram& program : kSuitePrograms) {
+    if (key != program.dosName) continue;
+    return dos::findExecutable(dos::programDirectory(), program.hostName, hostPath) ||
+           dos::findOnSearchPath(program.hostName, hostPath);
+  }
+  return dos::findOnSearchPath(name, hostPath);
+}
+
+// The words of a program's command line: split at blanks and tabs, a part in
+// double quotes kept together (without the quotes).
+std::vector<std::string> programWords(std::string_view arguments) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < arguments.size() && isBlank(arguments[i])) ++i;
+    if (i == arguments.size()) return words;
+    std::string word;
+    bool quoted = false;
+    for (; i < arguments.size() && (quoted || !isBlank(arguments[i])); ++i) {
+      if (arguments[i] == '"') {
+        quoted = !quoted;
+      } else {
+        word += arguments[i];
+      }
+    }
+    words.push_back(word);
+  }
+}
+
+void runProgram(std::string_view name, std::string_view arguments) {
+  std::string hostPath;
+  dos::ProgramResult result;
+  if (!findProgram(name, hostPath) ||
+      dos::execProgram(hostPath, programWords(arguments), batch.outputToNul, result) !=
+          dos::kSuccess) {
+    dos::writeLine(kBadCommand);
+    return;
+  }
+  batch.errorLevel = result.exitCode;
+  if (result.termination) dos::exitProgram(20);
+  if (result.breakSeen) askTerminate();
+}
+
+// One command: an internal one from the table, else an outside program.
+void runCommand(std::string_view text) {
+  text = skipBlanks(text);
+  std::size_t end = 0;
+  while (end < text.size() && !isDelimiter(text[end])) ++end;
+  const std::string word = upperCase(text.substr(0, end));
+  if (word.starts_with("ECHO.")) {
+    say(text.substr(5));
+    return;
+  }
+  for (const InternalCommand& command : kInternalCommands) {
+    if (word == command.name) {
+      command.run(text.substr(end));
+      return;
+    }
+  }
+  for (std::string_view other : kOtherInternalCommands) {
+    if (word == other) return notUnderstood();
+  }
+  runProgram(text.substr(0, end), text.substr(end));
+}
+
+// The prompt shown before an echoed line ($P$G).
+std::string prompt() {
+  std::string directory = dos::currentDirectory();
+  if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+  return directory + ">";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the run
+
+void executeLine(std::string_view line) {
+  const std::string text = substituteParameters(line);
+  std::string_view rest = skipBlanks(text);
+  bool echoThisLine = batch.echoOn;
+  if (!rest.empty() && rest[0] == '@') {
+    echoThisLine = false;
+    rest = skipBlanks(rest.substr(1));
+  }
+  if (trimBlanks(rest).empty() || rest[0] == ':') return;
+  if (echoThisLine) {
+    dos::writeLine();
+    dos::writeLine(prompt() + std::string(rest));
+  }
+  std::string command;
+  batch.outputToNul = false;
+  if (removeRedirection(rest, command)) {
+    runCommand(command);
+  } else {
+    notUnderstood();
+  }
+  batch.outputToNul = false;
+}
+
+int runBatchFile(std::string_view name, const std::vector<std::string>& words) {
+  batch = BatchRun{};
+  batch.parameters.emplace_back(name);
+  for (std::size_t i = 0; i < words.size() && batch.parameters.size() < 10; ++i) {
+    batch.parameters.push_back(words[i]);
+  }
+  std::string file(name);
+  for (char& c : file) {
+    if (c == '/') c = '\\';
+  }
+  file = addDefaultExtension(file, "BAT");
+  if (dos::fullPath(file, batch.fileName) != dos::kSuccess || !fileExists(batch.fileName)) {
+    dos::writeLine(kBadCommand);
+    return 1;
+  }
+  while (!batch.ended) {
+    if (dos::breakRequested()) {
+      dos::clearBreakFlag();
+      askTerminate();
+      if (batch.ended) break;
+    }
+    std::string line;
+    const LineRead read = readNextLine(line);
+    if (read == LineRead::end) break;
+    if (read == LineRead::missing) {
+      dos::writeLine(kBatchFileMissing);
+      endBatchEarly();
+      break;
+    }
+    ++batch.lineNumber;
+    currentLine = line;
+    executeLine(line);
+  }
+  if (batch.endedEarly && batch.errorLevel == 0) return 1;
+  return batch.errorLevel;
+}

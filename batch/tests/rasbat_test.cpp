@@ -1,0 +1,315 @@
+// rasbat as a process: batch files in a temporary directory, the exact console
+// bytes, the exit code and the files left. Outside programs are played by
+// rasprobe, found through PATH.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunOptions;
+using testing_support::runProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+RunResult runBatch(const TempDir& dir, const std::vector<std::string>& words,
+                   const std::string& input = "", std::function<void(int)> whileRunning = nullptr) {
+  RunOptions options;
+  options.directory = dir.path();
+  options.input = input;
+  const char* path = std::getenv("PATH");
+  options.environment["PATH"] = std::string(RAS_PROBE_DIR) + ":" + (path ? path : "/usr/bin:/bin");
+  options.whileRunning = std::move(whileRunning);
+  return runProgram("rasbat", words, options);
+}
+
+struct BatchCase {
+  const char* note;
+  std::string batch;                         // the text of T.BAT
+  std::map<std::string, std::string> files;  // further files before the run
+  std::string input;                         // the keyboard
+  std::string output;                        // exact console bytes
+  int exitCode;
+  std::vector<std::string> left;  // the files afterwards (empty: not checked)
+};
+
+void runCases(const std::vector<BatchCase>& cases) {
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    dir.write("T.BAT", c.batch);
+    for (const auto& [name, bytes] : c.files) dir.write(name, bytes);
+    const RunResult result = runBatch(dir, {"t", "one", "two"}, c.input);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    if (!c.left.empty()) {
+      std::vector<std::string> left;
+      for (const auto& [name, bytes] : result.files) left.push_back(name);
+      EXPECT_EQ(left, c.left);
+    }
+  }
+}
+
+TEST(Rasbat, RunsEchoParametersAndConditions) {
+  runCases({
+      {"ECHO OFF, text, state, empty line; the text after one delimiter",
+       "@ECHO OFF\r\nECHO *** Decompressing and scaling JPEG images ***\r\nECHO\r\nECHO.\r\n"
+       "ECHO   two blanks kept\r\nECHO ON\r\n@ECHO\r\n",
+       {},
+       "",
+       "*** Decompressing and scaling JPEG images ***\r\nECHO is off\r\n\r\n"
+       "  two blanks kept\r\nECHO is on\r\n",
+       0,
+       {}},
+      {"%0 to %9 and %%",
+       "@ECHO OFF\r\nECHO %0 %1 %2 [%3] 100%%\r\n",
+       {},
+       "",
+       "t one two [] 100%\r\n",
+       0,
+       {}},
+      {"IF EXIST and IF NOT EXIST, wildcards and letter case",
+       "@ECHO OFF\r\nIF EXIST A.TGS ECHO 1\r\nIF EXIST *.TGS ECHO 2\r\nIF NOT EXIST B.TGS ECHO "
+       "3\r\n"
+       "IF EXIST B.TGS ECHO no\r\nIF NOT EXIST A.TGS ECHO no\r\nif exist a.tgs echo 4\r\n"
+       "IF EXIST SUB ECHO no, a directory\r\n",
+       {{"A.TGS", "x"}, {"SUB/X", "x"}},
+       "",
+       "1\r\n2\r\n3\r\n4\r\n",
+       0,
+       {}},
+      {"IF ERRORLEVEL n: the last exit code is n or more; it becomes the exit code",
+       "@ECHO OFF\r\nRASPROBE exit 20\r\nIF ERRORLEVEL 20 ECHO ge20\r\nIF ERRORLEVEL 21 ECHO "
+       "ge21\r\n"
+       "IF NOT ERRORLEVEL 21 ECHO lt21\r\nIF ERRORLEVEL 0 ECHO ge0\r\nrasprobe exit 3 x y\r\n"
+       "ECHO internal commands keep it\r\n",
+       {},
+       "",
+       "probe:\nge20\r\nlt21\r\nge0\r\nprobe:[x][y]\ninternal commands keep it\r\n",
+       3,
+       {}},
+      {"lines end at CR LF, LF or CR; Ctrl-Z ends the file",
+       "@ECHO OFF\nECHO lf\rECHO cr\r\nECHO crlf\r\n\x1a"
+       "ECHO after the end\r\n",
+       {},
+       "",
+       "lf\r\ncr\r\ncrlf\r\n",
+       0,
+       {}},
+      {"output to NUL, internal and outside",
+       "@ECHO OFF\r\nECHO hidden >NUL\r\nECHO hidden too > nul\r\nrasprobe exit 0 quiet >NUL\r\n"
+       "ECHO shown\r\n",
+       {},
+       "",
+       "shown\r\n",
+       0,
+       {}},
+      {"an unknown program: the DOS message, and the batch goes on",
+       "@ECHO OFF\r\nNOSUCHPROGRAM 1 2\r\nECHO goes on\r\n",
+       {},
+       "",
+       "Bad command or file name\r\ngoes on\r\n",
+       0,
+       {}},
+  });
+}
+
+TEST(Rasbat, JumpsToTheFirstMatchingLabel) {
+  runCases({
+      {"letter case ignored, 8 characters significant, the first of two, GOTO :label",
+       "@ECHO OFF\r\nGOTO longlabel99\r\nECHO skipped\r\n:LONGLABE\r\nECHO first\r\nGOTO :end\r\n"
+       ":longlabelx\r\nECHO second\r\n:END\r\nECHO done\r\n",
+       {},
+       "",
+       "first\r\ndone\r\n",
+       0,
+       {}},
+      {"a missing label ends the batch",
+       "@ECHO OFF\r\nGOTO NOWHERE\r\nECHO after\r\n",
+       {},
+       "",
+       "Label not found\r\n",
+       1,
+       {}},
+      {"line numbers go on from the label",
+       "@ECHO OFF\r\nGOTO B\r\n:A\r\nSET X=1\r\n:B\r\nECHO b\r\nSET Y=2\r\n",
+       {},
+       "",
+       "b\r\nLine 7 not understood: SET Y=2\r\n",
+       1,
+       {}},
+  });
+}
+
+TEST(Rasbat, CopiesAndDeletesFiles) {
+  const std::string binary("\0\x1a\r\n\xff text \x1a\x1a", 13);
+  runCases({
+      {"COPY: a binary copy; \".\" is the current directory",
+       "@ECHO OFF\r\nCOPY SUB\\DATA.BIN .\r\nCOPY DATA.BIN COPY2.BIN >NUL\r\nCOPY DATA.BIN .\r\n"
+       "COPY NONE.BIN .\r\n",
+       {{"SUB/DATA.BIN", binary}},
+       "",
+       "        1 file(s) copied\r\nFile cannot be copied onto itself\r\n"
+       "        0 file(s) copied\r\nFile not found - NONE.BIN\r\n        0 file(s) copied\r\n",
+       0,
+       {"COPY2.BIN", "DATA.BIN", "SUB/DATA.BIN", "T.BAT"}},
+      {"DEL with wildcards; a missing file",
+       "@ECHO OFF\r\nDEL *.TGS\r\nDEL NONE.TXT\r\nDEL NONE2.TXT >NUL\r\nIF EXIST C.TGA DEL C.TGA "
+       ">NUL\r\n",
+       {{"A.TGS", "a"}, {"B.TGS", "b"}, {"C.TGA", "c"}, {"D.TGA", "d"}},
+       "",
+       "File not found\r\n",
+       0,
+       {"D.TGA", "T.BAT"}},
+      {"DEL *.* asks first: no",
+       "@ECHO OFF\r\nDEL *.*\r\nECHO kept\r\n",
+       {{"A.TXT", "a"}},
+       "n",
+       "All files in directory will be deleted!\r\nAre you sure (Y/N)?N\r\nkept\r\n",
+       0,
+       {"A.TXT", "T.BAT"}},
+      {"DEL *.* asks first: yes, and the batch file is gone too",
+       "@ECHO OFF\r\nDEL *.*\r\nECHO kept\r\n",
+       {{"A.TXT", "a"}},
+       "y",
+       "All files in directory will be deleted!\r\nAre you sure (Y/N)?Y\r\nBatch file missing\r\n",
+       1,
+       {}},
+  });
+  TempDir dir;
+  dir.write("T.BAT", "@ECHO OFF\r\nCOPY SUB\\DATA.BIN .\r\n");
+  dir.write("SUB/DATA.BIN", binary);
+  runBatch(dir, {"T"});
+  EXPECT_EQ(dir.read("DATA.BIN"), binary);
+}
+
+TEST(Rasbat, MayDeleteItsBatchFileOnTheLastLine) {
+  runCases({
+      {"the last line has no line end: the file is not needed again",
+       "@ECHO OFF\r\nECHO bye\r\nDEL T.BAT",
+       {},
+       "",
+       "bye\r\n",
+       0,
+       {}},
+      {"with a line end DOS looks for the next line",
+       "@ECHO OFF\r\nECHO bye\r\nDEL T.BAT\r\n",
+       {},
+       "",
+       "bye\r\nBatch file missing\r\n",
+       1,
+       {}},
+  });
+}
+
+TEST(Rasbat, ReportsALineItDoesNotUnderstandAndEndsTheBatch) {
+  const char* const lines[] = {
+      "SET X=1",
+      "FOR %%A IN (*.*) DO DEL %%A",
+      "ECHO a | MORE",
+      "ECHO a >OUT.TXT",
+      "IF a==b ECHO x",
+      "IF EXIST",
+      "IF ERRORLEVEL x ECHO y",
+      "COPY A.TXT B.TXT C.TXT",
+      "RASPROBE exit 0 <IN.TXT",
+      "DEL /P A.TXT",
+      "GOTO",
+      "PAUSE",
+  };
+  std::vector<BatchCase> cases;
+  for (const char* line : lines) {
+    cases.push_back({line,
+                     "@ECHO OFF\r\nECHO before\r\n" + std::string(line) + "\r\nECHO after\r\n",
+                     {{"A.TXT", "a"}},
+                     "",
+                     "before\r\nLine 3 not understood: " + std::string(line) + "\r\n",
+                     1,
+                     {"A.TXT", "T.BAT"}});
+  }
+  runCases(cases);
+}
+
+TEST(Rasbat, EchoesLinesWithThePromptWhileEchoIsOn) {
+  TempDir dir;
+  dir.write("T.BAT", "ECHO hi\r\n:LABEL\r\n@ECHO OFF\r\nECHO x\r\n");
+  const RunResult result = runBatch(dir, {"T"});
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.output.rfind("\r\nC:\\", 0), 0u) << result.output;
+  EXPECT_TRUE(result.output.ends_with(">ECHO hi\r\nhi\r\nx\r\n")) << result.output;
+}
+
+TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
+  TempDir dir;
+  dir.write("T.BAT", "@ECHO OFF\r\nDJPEG\r\nIF ERRORLEVEL 1 ECHO ours said no\r\ncjpeg.exe\r\n");
+  const RunResult result = runBatch(dir, {"T"});
+  EXPECT_EQ(result.output,
+            "Usage: DJPEG -t [-gr] name.JPG\r\n"
+            "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
+            "ours said no\r\n"
+            "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\r\n"
+            "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"
+            "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\r\n"
+            "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\r\n");
+  EXPECT_EQ(result.exitCode, 1);
+}
+
+TEST(Rasbat, NamesTheBatchFileLikeDos) {
+  TempDir dir;
+  dir.write("T.BAT", "@ECHO OFF\r\nECHO ran\r\n");
+  dir.write("OTHER.TXT", "@ECHO OFF\r\nECHO other\r\n");
+  EXPECT_EQ(runBatch(dir, {"t"}).output, "ran\r\n");
+  EXPECT_EQ(runBatch(dir, {"T.BAT"}).output, "ran\r\n");
+  EXPECT_EQ(runBatch(dir, {"other.txt"}).output, "other\r\n");
+  const RunResult missing = runBatch(dir, {"NONE"});
+  EXPECT_EQ(missing.output, "Bad command or file name\r\n");
+  EXPECT_EQ(missing.exitCode, 1);
+  const RunResult usage = runBatch(dir, {});
+  EXPECT_EQ(usage.output,
+            "Usage: rasbat name[.BAT] [words]\r\n"
+            "Runs the batch file, the words standing for %1 to %9 in its lines.\r\n");
+  EXPECT_EQ(usage.exitCode, 1);
+}
+
+// Ctrl-C sent to rasbat while a program runs: the program gets it, and rasbat
+// asks whether to end the batch once the program has ended.
+TEST(Rasbat, PassesCtrlCToTheProgramAndThenAsksWhetherToEndTheBatch) {
+  struct Case {
+    const char* input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"n",
+       "probe: break\nTerminate batch job (Y/N)? N\r\nthe program saw the break\r\nnext line\r\n"},
+      {"", "probe: break\nTerminate batch job (Y/N)? Y\r\n"},
+      {"x y", "probe: break\nTerminate batch job (Y/N)? Y\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("keys: ") + c.input);
+    TempDir dir;
+    dir.write("T.BAT",
+              "@ECHO OFF\r\nRASPROBE wait\r\nIF ERRORLEVEL 20 ECHO the program saw the break\r\n"
+              "ECHO next line\r\n");
+    const fs::path marker = dir.path() / "PROBE.RUN";
+    const RunResult result = runBatch(dir, {"T"}, c.input, [&](int pid) {
+      for (int i = 0; i < 1000 && !fs::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ::kill(pid, SIGINT);
+    });
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.exitCode, 20);
+  }
+}
+
+}  // namespace

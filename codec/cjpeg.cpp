@@ -1,0 +1,216 @@
+// rascjpeg, called CJPEG in the batch files: compresses an uncompressed
+// Targa image into a JPEG file next to it.
+//
+//   CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA      writes name.JPG
+//
+// -q N: quality 0 to 100 (default 75); -o: optimised Huffman tables; -sm N:
+// smoothing 0 to 100 (default 0); -gr: a grey JPEG from a colour image. The
+// Targa image must be of the subset the image tools exchange (checked by the
+// common header reader). Rows go to libjpeg one at a time as they are read; the
+// JPEG file is built beside the destination and takes its name only when
+// complete, so a failure leaves an older JPEG file untouched.
+//
+// Exit codes: 0 written; 1 nothing written.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codec/jpeg_files.h"
+#include "common/common.h"
+#include "common/targa.h"
+#include "platform/dos.h"
+
+namespace {
+
+struct EncodeRun {
+  std::string targaName;
+  std::string jpegName;
+  std::string tempName;  // the JPEG file being built; empty when none
+  std::int64_t quality = 75;
+  std::int64_t smoothing = 0;
+  bool optimize = false;
+  bool greyscale = false;
+  dos::Handle targa = dos::kNoHandle;
+  dos::Handle jpeg = dos::kNoHandle;
+  TargaHeader header;
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+};
+
+EncodeRun run;
+
+// ---------------------------------------------------------------- messages
+
+constexpr std::string_view kProgramPrefix = "CJPEG: ";
+constexpr std::string_view kUsage[] = {
+    "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA",
+    "Compresses the Targa image into the JPEG file name.JPG beside it.",
+    "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables",
+    "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file",
+};
+constexpr std::string_view kCannotOpen = "cannot open ";
+constexpr std::string_view kCannotCreate = "cannot create ";
+constexpr std::string_view kCannotWrite = "cannot write ";
+constexpr std::string_view kNoHeader = ": cannot read the Targa header";
+constexpr std::string_view kNotType2or3 = ": not an uncompressed type 2/3 Targa image";
+constexpr std::string_view kBadDepth = ": not greyscale (8 bit) or true colour (24 bit)";
+constexpr std::string_view kNotTopDown = ": no top-down raster";
+constexpr std::string_view kTooShort = ": the image data ends early";
+constexpr std::string_view kWarningPrefix = "warning, ";
+
+void discardUnfinishedJpeg() {
+  if (run.tempName.empty()) return;
+  dos::closeFile(run.jpeg);
+  dos::discardTemp(run.tempName);
+  run.tempName.clear();
+}
+
+[[noreturn]] void fatalError(std::string_view message) {
+  dos::writeLine(std::string(kProgramPrefix) + std::string(message));
+  dos::exitProgram(1);
+}
+
+void encodeError(std::string_view message) {
+  fatalError(run.jpegName + ": " + std::string(message));
+}
+
+void encodeWarning(std::string_view message) {
+  dos::writeLine(std::string(kProgramPrefix) + std::string(kWarningPrefix) + run.jpegName + ": " +
+                 std::string(message));
+}
+
+[[noreturn]] void printUsage() {
+  for (std::string_view line : kUsage) dos::writeLine(line);
+  dos::exitProgram(1);
+}
+
+// ---------------------------------------------------------------- command line
+
+bool switchMatches(std::string_view word, std::string_view keyword, std::size_t minimum) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  const std::string text = upperCase(word.substr(1));
+  return text.size() >= minimum && text.size() <= keyword.size() &&
+         upperCase(keyword).compare(0, text.size(), text) == 0;
+}
+
+// The number after a switch, 0 to 100.
+std::int64_t percentage(const std::vector<std::string>& words, std::size_t& i) {
+  std::int64_t value = 0;
+  if (++i >= words.size() || words[i].find_first_not_of("0123456789") != std::string::npos ||
+      !dos::readWholeNumber(words[i], value) || value > 100) {
+    printUsage();
+  }
+  return value;
+}
+
+void readCommandLine(const std::vector<std::string>& words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (switchMatches(word, "quality", 1)) {
+      run.quality = percentage(words, i);
+    } else if (switchMatches(word, "smooth", 2)) {
+      run.smoothing = percentage(words, i);
+    } else if (switchMatches(word, "optimize", 1) || switchMatches(word, "optimise", 1)) {
+      run.optimize = true;
+    } else if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
+      run.greyscale = true;
+    } else if (word.empty() || word[0] == '-' || !run.targaName.empty()) {
+      printUsage();
+    } else {
+      run.targaName = word;
+    }
+  }
+  if (run.targaName.empty()) printUsage();
+  run.jpegName = replaceExtension(run.targaName, ".JPG");
+}
+
+// ---------------------------------------------------------------- encoding
+
+void openTarga() {
+  const TargaCheck check = readTargaHeader(run.targaName, dos::Access::read, run.targa, run.header);
+  switch (check) {
+    case TargaCheck::ok:
+      return;
+    case TargaCheck::cannotOpen:
+      fatalError(std::string(kCannotOpen) + run.targaName);
+    case TargaCheck::cannotRead:
+      fatalError(run.targaName + std::string(kNoHeader));
+    case TargaCheck::notType2or3:
+      fatalError(run.targaName + std::string(kNotType2or3));
+    case TargaCheck::badDepth:
+      fatalError(run.targaName + std::string(kBadDepth));
+    case TargaCheck::notTopDown:
+      fatalError(run.targaName + std::string(kNotTopDown));
+  }
+}
+
+void createJpeg() {
+  if (dos::createTempBeside(run.jpegName, run.jpeg, run.tempName) != dos::kSuccess) {
+    run.tempName.clear();
+    fatalError(std::string(kCannotCreate) + run.jpegName);
+  }
+  run.cinfo.err = useCodecErrors(run.errors, {encodeError, encodeWarning});
+  jpeg_create_compress(&run.cinfo);
+  useDosDestination(&run.cinfo, run.jpeg);
+  const bool grey = isGreyscale(run.header);
+  run.cinfo.image_width = run.header.width;
+  run.cinfo.image_height = run.header.height;
+  run.cinfo.input_components = grey ? 1 : 3;
+  run.cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_set_defaults(&run.cinfo);
+  if (run.greyscale && !grey) jpeg_set_colorspace(&run.cinfo, JCS_GRAYSCALE);
+  jpeg_set_quality(&run.cinfo, static_cast<int>(run.quality), TRUE);
+  run.cinfo.optimize_coding = run.optimize ? TRUE : FALSE;
+  run.cinfo.smoothing_factor = static_cast<int>(run.smoothing);
+}
+
+// Reads the rows in blocks of about 256 KiB and hands them over one by one.
+void encodeRows() {
+  jpeg_start_compress(&run.cinfo, TRUE);
+  const std::size_t rowSize = rowBytes(run.header);
+  const std::size_t rowsPerBlock =
+      std::max<std::size_t>(1, (1u << 18) / std::max<std::size_t>(rowSize, 1));
+  std::vector<JSAMPLE> block(rowSize * rowsPerBlock);
+  while (run.cinfo.next_scanline < run.cinfo.image_height) {
+    const std::size_t rows =
+        std::min<std::size_t>(rowsPerBlock, run.cinfo.image_height - run.cinfo.next_scanline);
+    std::size_t done = 0;
+    if (dos::readFile(run.targa, block.data(), rows * rowSize, done) != dos::kSuccess ||
+        done != rows * rowSize) {
+      fatalError(run.targaName + std::string(kTooShort));
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+      JSAMPROW row = block.data() + i * rowSize;
+      jpeg_write_scanlines(&run.cinfo, &row, 1);
+    }
+  }
+  jpeg_finish_compress(&run.cinfo);
+}
+
+void finishJpeg() {
+  const bool closed = dos::closeFile(run.jpeg) == dos::kSuccess;
+  if (!closed) {
+    dos::discardTemp(run.tempName);
+    run.tempName.clear();
+    fatalError(std::string(kCannotWrite) + run.jpegName);
+  }
+  if (dos::commitTemp(run.tempName, run.jpegName) != dos::kSuccess) {
+    fatalError(std::string(kCannotCreate) + run.jpegName);
+  }
+  run.tempName.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  commonStartup();
+  dos::addExitHandler(discardUnfinishedJpeg);
+  readCommandLine(dos::commandWords(argc, argv));
+  openTarga();
+  createJpeg();
+  encodeRows();
+  finishJpeg();
+  jpeg_destroy_compress(&run.cinfo);
+  dos::closeFile(run.targa);
+  dos::exitProgram(0);
+}

@@ -1,0 +1,214 @@
+// rasdjpeg, called DJPEG in the batch files: decodes a JPEG photograph into
+// an uncompressed Targa image next to it.
+//
+//   DJPEG -t [-gr] name.JPG      writes name.TGA
+//
+// The Targa image is of the subset the image tools read: top row first
+// (descriptor 32), 24 bits in blue-green-red order (type 2) or 8 bits of grey
+// (type 3). Grey photographs, and any photograph with -gr, give grey images;
+// CMYK and YCCK photographs are turned into colour. The image is written row
+// by row as libjpeg delivers it, into a file beside the destination that takes
+// the destination's name only when complete: a photograph that cannot be
+// decoded leaves no Targa file.
+//
+// Exit codes: 0 decoded; 2 decoded, but the data had faults (a warning was
+// shown, damaged parts are grey); 1 nothing written.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codec/jpeg_files.h"
+#include "common/common.h"
+#include "common/targa.h"
+#include "platform/dos.h"
+
+namespace {
+
+struct DecodeRun {
+  std::string sourceName;
+  std::string targaName;
+  std::string tempName;  // the Targa image being built; empty when none
+  bool greyscale = false;
+  dos::Handle source = dos::kNoHandle;
+  BlockWriter targa;
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr errors{};
+};
+
+DecodeRun run;
+
+// ---------------------------------------------------------------- messages
+
+constexpr std::string_view kProgramPrefix = "DJPEG: ";
+constexpr std::string_view kUsage[] = {
+    "Usage: DJPEG -t [-gr] name.JPG",
+    "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).",
+};
+constexpr std::string_view kCannotOpen = "cannot open ";
+constexpr std::string_view kCannotCreate = "cannot create ";
+constexpr std::string_view kCannotWrite = "cannot write ";
+constexpr std::string_view kWarningPrefix = "warning, ";
+
+// Closes and deletes an unfinished Targa image at every end of the program.
+void discardUnfinishedTarga() {
+  if (run.tempName.empty()) return;
+  dos::closeFile(run.targa.handle);
+  dos::discardTemp(run.tempName);
+  run.tempName.clear();
+}
+
+[[noreturn]] void fatalError(std::string_view message) {
+  dos::writeLine(std::string(kProgramPrefix) + std::string(message));
+  dos::exitProgram(1);
+}
+
+void decodeError(std::string_view message) {
+  fatalError(run.sourceName + ": " + std::string(message));
+}
+
+void decodeWarning(std::string_view message) {
+  dos::writeLine(std::string(kProgramPrefix) + std::string(kWarningPrefix) + run.sourceName + ": " +
+                 std::string(message));
+}
+
+[[noreturn]] void printUsage() {
+  for (std::string_view line : kUsage) dos::writeLine(line);
+  dos::exitProgram(1);
+}
+
+// ---------------------------------------------------------------- command line
+
+// A switch as libjpeg's tools take it: any case, any abbreviation of the
+// keyword down to `minimum` characters.
+bool switchMatches(std::string_view word, std::string_view keyword, std::size_t minimum) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  const std::string text = upperCase(word.substr(1));
+  return text.size() >= minimum && text.size() <= keyword.size() &&
+         upperCase(keyword).compare(0, text.size(), text) == 0;
+}
+
+void readCommandLine(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (switchMatches(word, "targa", 1)) continue;  // the only output there is
+    if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
+      run.greyscale = true;
+    } else if (word.empty() || word[0] == '-' || !run.sourceName.empty()) {
+      printUsage();
+    } else {
+      run.sourceName = word;
+    }
+  }
+  if (run.sourceName.empty()) printUsage();
+  run.targaName = replaceExtension(run.sourceName, ".TGA");
+}
+
+// ---------------------------------------------------------------- decoding
+
+// One row of ink values (C, M, Y, K, as Adobe's applications store them, 255
+// meaning no ink) turned into blue-green-red or grey, with the rounding that
+// libjpeg-turbo's own tools use.
+void inkRowToTarga(const JSAMPLE* ink, std::uint8_t* out, JDIMENSION width, bool grey) {
+  auto channel = [](unsigned value, unsigned black) {
+    return static_cast<std::uint8_t>((2 * value * black + 255) / 510);
+  };
+  for (JDIMENSION x = 0; x < width; ++x, ink += 4) {
+    const std::uint8_t red = channel(ink[0], ink[3]);
+    const std::uint8_t green = channel(ink[1], ink[3]);
+    const std::uint8_t blue = channel(ink[2], ink[3]);
+    if (grey) {
+      *out++ = static_cast<std::uint8_t>((19595 * red + 38470 * green + 7471 * blue + 32768) >> 16);
+    } else {
+      *out++ = blue;
+      *out++ = green;
+      *out++ = red;
+    }
+  }
+}
+
+void openPhotograph() {
+  if (dos::openFile(run.sourceName, dos::Access::read, run.source) != dos::kSuccess) {
+    fatalError(std::string(kCannotOpen) + run.sourceName);
+  }
+  run.cinfo.err = useCodecErrors(run.errors, {decodeError, decodeWarning});
+  jpeg_create_decompress(&run.cinfo);
+  useDosSource(&run.cinfo, run.source);
+  jpeg_read_header(&run.cinfo, TRUE);
+}
+
+void createTarga(bool grey) {
+  if (dos::createTempBeside(run.targaName, run.targa.handle, run.tempName) != dos::kSuccess) {
+    run.tempName.clear();
+    fatalError(std::string(kCannotCreate) + run.targaName);
+  }
+  const TargaBytes header =
+      encodeTargaHeader(newTargaHeader(static_cast<std::uint16_t>(run.cinfo.output_width),
+                                       static_cast<std::uint16_t>(run.cinfo.output_height), grey));
+  writeBytes(run.targa, header.data(), header.size());
+}
+
+void decodeRows() {
+  const bool inkImage =
+      run.cinfo.jpeg_color_space == JCS_CMYK || run.cinfo.jpeg_color_space == JCS_YCCK;
+  if (inkImage) {
+    run.cinfo.out_color_space = JCS_CMYK;
+  } else if (run.greyscale || run.cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+    run.cinfo.out_color_space = JCS_GRAYSCALE;
+  } else {
+    run.cinfo.out_color_space = JCS_EXT_BGR;
+  }
+  jpeg_start_decompress(&run.cinfo);
+  const bool grey = run.greyscale || run.cinfo.out_color_space == JCS_GRAYSCALE;
+  createTarga(grey);
+
+  const JDIMENSION width = run.cinfo.output_width;
+  const std::size_t decodedRowBytes =
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(run.cinfo.output_components);
+  const int rowsAtOnce = run.cinfo.rec_outbuf_height;
+  std::vector<JSAMPLE> decoded(decodedRowBytes * static_cast<std::size_t>(rowsAtOnce));
+  std::vector<JSAMPROW> rows(static_cast<std::size_t>(rowsAtOnce));
+  for (int i = 0; i < rowsAtOnce; ++i) rows[i] = decoded.data() + i * decodedRowBytes;
+  std::vector<std::uint8_t> converted(inkImage ? width * (grey ? 1u : 3u) : 0);
+
+  while (run.cinfo.output_scanline < run.cinfo.output_height) {
+    const JDIMENSION count =
+        jpeg_read_scanlines(&run.cinfo, rows.data(), static_cast<JDIMENSION>(rowsAtOnce));
+    for (JDIMENSION i = 0; i < count; ++i) {
+      if (inkImage) {
+        inkRowToTarga(rows[i], converted.data(), width, grey);
+        writeBytes(run.targa, converted.data(), converted.size());
+      } else {
+        writeBytes(run.targa, rows[i], decodedRowBytes);
+      }
+    }
+  }
+  jpeg_finish_decompress(&run.cinfo);
+}
+
+void finishTarga() {
+  flushBlocks(run.targa);
+  const bool closed = dos::closeFile(run.targa.handle) == dos::kSuccess;
+  run.targa.handle = dos::kNoHandle;
+  if (run.targa.failed || !closed) {
+    dos::discardTemp(run.tempName);
+    run.tempName.clear();
+    fatalError(std::string(kCannotWrite) + run.targaName);
+  }
+  if (dos::commitTemp(run.tempName, run.targaName) != dos::kSuccess) {
+    fatalError(std::string(kCannotCreate) + run.targaName);
+  }
+  run.tempName.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  commonStartup();
+  dos::addExitHandler(discardUnfinishedTarga);
+  readCommandLine(dos::commandWords(argc, argv));
+  openPhotograph();
+  decodeRows();
+  finishTarga();
+  jpeg_destroy_decompress(&run.cinfo);
+  dos::closeFile(run.source);
+  dos::exitProgram(run.errors.num_warnings > 0 ? 2 : 0);
+}

@@ -1,0 +1,172 @@
+#include "codec/jpeg_files.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kIoBlock = 1 << 16;
+
+CodecMessages activeMessages{};
+
+void formatAndSend(j_common_ptr cinfo, void (*send)(std::string_view)) {
+  char text[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, text);
+  send(text);
+}
+
+void onError(j_common_ptr cinfo) {
+  formatAndSend(cinfo, activeMessages.fatal);
+  dos::exitProgram(1);  // the program's fatal routine ends it; this never runs
+}
+
+void onMessage(j_common_ptr cinfo) {
+  formatAndSend(cinfo, activeMessages.warning);
+}
+
+// ---------------------------------------------------------------- source
+
+struct DosSource {
+  jpeg_source_mgr pub;
+  dos::Handle handle;
+  bool startOfFile;
+  std::vector<JOCTET> buffer;
+};
+
+// Each front end runs one image, so one source and one destination do.
+DosSource theSource;
+
+DosSource* sourceOf(j_decompress_ptr) {
+  return &theSource;
+}
+
+void initSource(j_decompress_ptr cinfo) {
+  sourceOf(cinfo)->startOfFile = true;
+}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo) {
+  DosSource* source = sourceOf(cinfo);
+  std::size_t done = 0;
+  if (dos::readFile(source->handle, source->buffer.data(), source->buffer.size(), done) !=
+      dos::kSuccess) {
+    ERREXIT(cinfo, JERR_FILE_READ);
+  }
+  if (done == 0) {
+    if (source->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->buffer[0] = 0xFF;
+    source->buffer[1] = JPEG_EOI;
+    done = 2;
+  }
+  source->pub.next_input_byte = source->buffer.data();
+  source->pub.bytes_in_buffer = done;
+  source->startOfFile = false;
+  return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count) {
+  DosSource* source = sourceOf(cinfo);
+  if (count <= 0) return;
+  while (count > static_cast<long>(source->pub.bytes_in_buffer)) {
+    count -= static_cast<long>(source->pub.bytes_in_buffer);
+    fillInputBuffer(cinfo);
+  }
+  source->pub.next_input_byte += count;
+  source->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void termSource(j_decompress_ptr) {}
+
+// ---------------------------------------------------------------- destination
+
+struct DosDestination {
+  jpeg_destination_mgr pub;
+  dos::Handle handle;
+  std::vector<JOCTET> buffer;
+};
+
+DosDestination theDestination;
+
+DosDestination* destinationOf(j_compress_ptr) {
+  return &theDestination;
+}
+
+void initDestination(j_compress_ptr cinfo) {
+  DosDestination* destination = destinationOf(cinfo);
+  destination->pub.next_output_byte = destination->buffer.data();
+  destination->pub.free_in_buffer = destination->buffer.size();
+}
+
+boolean emptyOutputBuffer(j_compress_ptr cinfo) {
+  DosDestination* destination = destinationOf(cinfo);
+  if (dos::writeFile(destination->handle, destination->buffer.data(), destination->buffer.size()) !=
+      dos::kSuccess) {
+    ERREXIT(cinfo, JERR_FILE_WRITE);
+  }
+  initDestination(cinfo);
+  return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo) {
+  DosDestination* destination = destinationOf(cinfo);
+  const std::size_t count = destination->buffer.size() - destination->pub.free_in_buffer;
+  if (count > 0 &&
+      dos::writeFile(destination->handle, destination->buffer.data(), count) != dos::kSuccess) {
+    ERREXIT(cinfo, JERR_FILE_WRITE);
+  }
+}
+
+}  // namespace
+
+std::string replaceExtension(std::string_view name, std::string_view extension) {
+  const std::size_t componentStart = name.find_last_of("\\:/") + 1;  // npos + 1 is 0
+  const std::size_t dot = name.rfind('.');
+  const std::size_t cut =
+      dot != std::string_view::npos && dot >= componentStart ? dot : name.size();
+  return std::string(name.substr(0, cut)) + std::string(extension);
+}
+
+jpeg_error_mgr* useCodecErrors(jpeg_error_mgr& errors, const CodecMessages& messages) {
+  activeMessages = messages;
+  jpeg_std_error(&errors);
+  errors.error_exit = onError;
+  errors.output_message = onMessage;
+  return &errors;
+}
+
+void useDosSource(j_decompress_ptr cinfo, dos::Handle handle) {
+  DosSource& source = theSource;
+  source.buffer.assign(kIoBlock, 0);
+  source.handle = handle;
+  source.pub.init_source = initSource;
+  source.pub.fill_input_buffer = fillInputBuffer;
+  source.pub.skip_input_data = skipInputData;
+  source.pub.resync_to_restart = jpeg_resync_to_restart;
+  source.pub.term_source = termSource;
+  source.pub.bytes_in_buffer = 0;
+  source.pub.next_input_byte = nullptr;
+  cinfo->src = &source.pub;
+}
+
+void useDosDestination(j_compress_ptr cinfo, dos::Handle handle) {
+  DosDestination& destination = theDestination;
+  destination.buffer.assign(kIoBlock, 0);
+  destination.handle = handle;
+  destination.pub.init_destination = initDestination;
+  destination.pub.empty_output_buffer = emptyOutputBuffer;
+  destination.pub.term_destination = termDestination;
+  cinfo->dest = &destination.pub;
+}
+
+void writeBytes(BlockWriter& writer, const void* bytes, std::size_t count) {
+  writer.block.append(static_cast<const char*>(bytes), count);
+  if (writer.block.size() >= writer.blockSize) flushBlocks(writer);
+}
+
+void flushBlocks(BlockWriter& writer) {
+  if (!writer.failed && !writer.block.empty() &&
+      dos::writeFile(writer.handle, writer.block.data(), writer.block.size()) != dos::kSuccess) {
+    writer.failed = true;
+  }
+  writer.block.clear();
+}

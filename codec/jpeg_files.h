@@ -1,0 +1,51 @@
+// What the two JPEG front ends share: libjpeg's source and destination
+// managers over files of the DOS view, its error manager turned into the
+// program's own messages, and the naming of the file written next to the one
+// read. The front ends never hold a whole image: rows go from one file to the
+// other as libjpeg hands them over.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/dos.h"
+
+// The name with its extension (the text after the last "." of the last
+// component) replaced by `extension` (".TGA"), or `extension` added.
+std::string replaceExtension(std::string_view name, std::string_view extension);
+
+// The program's message routines; `fatal` ends the program.
+struct CodecMessages {
+  void (*fatal)(std::string_view message);
+  void (*warning)(std::string_view message);
+};
+
+// jpeg_std_error with error_exit and output_message sent to `messages`.
+// libjpeg reports only the first warning of a run, as its own tools do; the
+// count is in err->num_warnings.
+jpeg_error_mgr* useCodecErrors(jpeg_error_mgr& errors, const CodecMessages& messages);
+
+// Reads the compressed data from an open file, in blocks. An empty file is an
+// error; a file that ends early gets a warning and an end marker, so that the
+// decoder finishes the image (the rest of it grey), as libjpeg's own file
+// source does.
+void useDosSource(j_decompress_ptr cinfo, dos::Handle handle);
+
+// Writes the compressed data to an open file, in blocks.
+void useDosDestination(j_compress_ptr cinfo, dos::Handle handle);
+
+// Collects rows and writes them in large blocks. `failed` stays set after the
+// first failed write.
+struct BlockWriter {
+  dos::Handle handle = dos::kNoHandle;
+  std::string block;
+  std::size_t blockSize = 1 << 18;
+  bool failed = false;
+};
+void writeBytes(BlockWriter& writer, const void* bytes, std::size_t count);
+void flushBlocks(BlockWriter& writer);

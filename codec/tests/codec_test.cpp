@@ -1,0 +1,331 @@
+// The JPEG front ends as processes: DJPEG's Targa images against libjpeg-turbo's
+// own djpeg, CJPEG's JPEG files against its cjpeg, and what each does with
+// input it cannot use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codec/tests/photo.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::crlf;
+using testing_support::RunOptions;
+using testing_support::runProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+const char* const kDjpeg = "/usr/bin/djpeg";
+const char* const kCjpeg = "/usr/bin/cjpeg";
+
+RunResult run(const TempDir& dir, const std::string& program,
+              const std::vector<std::string>& words) {
+  RunOptions options;
+  options.directory = dir.path();
+  return runProgram(program, words, options);
+}
+
+void makePhoto(const TempDir& dir, const std::string& name, const photos::PhotoSpec& spec) {
+  std::string error;
+  ASSERT_TRUE(photos::writePhoto(dir.path() / name, spec, &error)) << error;
+}
+
+#define REQUIRE_LIBJPEG_TOOLS()                                                            \
+  if (!fs::exists(kDjpeg) || !fs::exists(kCjpeg)) {                                        \
+    GTEST_SKIP() << "libjpeg-turbo-progs is not installed (scripts/setup.sh installs it)"; \
+  }
+
+struct DecodeCase {
+  const char* note;
+  photos::PhotoSpec spec;
+};
+
+std::vector<DecodeCase> decodeCases() {
+  using photos::Coding;
+  using photos::Colour;
+  std::vector<DecodeCase> cases;
+  auto add = [&](const char* note, auto change) {
+    photos::PhotoSpec spec;
+    spec.width = 333;  // not a multiple of the block size
+    spec.height = 217;
+    spec.seed = static_cast<unsigned>(cases.size() + 1);
+    change(spec);
+    cases.push_back({note, spec});
+  };
+  add("baseline 4:2:0", [](auto&) {});
+  add("baseline 4:4:4 with restart markers", [](auto& s) {
+    s.lumaSampling = 1;
+    s.restartRows = 1;
+  });
+  add("extended (16-bit tables)", [](auto& s) { s.coding = Coding::extended; });
+  add("progressive", [](auto& s) { s.coding = Coding::progressive; });
+  add("arithmetic", [](auto& s) { s.coding = Coding::arithmetic; });
+  add("grey", [](auto& s) { s.colour = Colour::grey; });
+  add("grey progressive", [](auto& s) {
+    s.colour = Colour::grey;
+    s.coding = Coding::progressive;
+  });
+  add("Exif and comment segments, portrait", [](auto& s) {
+    s.exif = true;
+    s.comment = "a comment segment";
+    s.width = 217;
+    s.height = 333;
+  });
+  add("one pixel", [](auto& s) {
+    s.width = 1;
+    s.height = 1;
+  });
+  return cases;
+}
+
+TEST(Djpeg, WritesTheTargaImageLibjpegTurbosDjpegWrites) {
+  REQUIRE_LIBJPEG_TOOLS();
+  for (const DecodeCase& c : decodeCases()) {
+    for (const bool grey : {false, true}) {
+      SCOPED_TRACE(std::string(c.note) + (grey ? ", -gr" : ""));
+      TempDir dir;
+      makePhoto(dir, "PHOTO.JPG", c.spec);
+      std::vector<std::string> ours{"-t", "PHOTO.JPG"}, theirs{"-targa", "-outfile", "REF.TGA"};
+      if (grey) {
+        ours.insert(ours.begin() + 1, "-gr");
+        theirs.push_back("-grayscale");
+      }
+      theirs.push_back("PHOTO.JPG");
+      const RunResult result = run(dir, "rasdjpeg", ours);
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.output, "");
+      ASSERT_EQ(run(dir, kDjpeg, theirs).exitCode, 0);
+      ASSERT_TRUE(dir.exists("PHOTO.TGA"));
+      EXPECT_TRUE(dir.read("PHOTO.TGA") == dir.read("REF.TGA"));
+      // libjpeg-turbo's encoder takes what we write.
+      EXPECT_EQ(run(dir, kCjpeg, {"-targa", "-outfile", "/dev/null", "PHOTO.TGA"}).exitCode, 0);
+    }
+  }
+}
+
+TEST(Djpeg, TakesTheLongSwitchesAndAnyLetterCase) {
+  TempDir dir;
+  makePhoto(dir, "Mixed Case.jpg", {});
+  const RunResult result = run(dir, "rasdjpeg", {"-TARGA", "-grayscale", "Mixed Case.jpg"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  const photos::Image image = photos::readTarga(dir.path() / "Mixed Case.TGA");
+  EXPECT_EQ(image.channels, 1);
+  EXPECT_EQ(image.width, 640);
+}
+
+// libjpeg-turbo's djpeg turns CMYK into colour only for its PPM output; ours
+// must give the same pixels in a Targa image, and their grey with -gr.
+TEST(Djpeg, TurnsCmykAndYcckIntoTheColourOfLibjpegTurbosPpmOutput) {
+  REQUIRE_LIBJPEG_TOOLS();
+  for (const photos::Colour colour : {photos::Colour::cmyk, photos::Colour::ycck}) {
+    SCOPED_TRACE(colour == photos::Colour::cmyk ? "CMYK" : "YCCK");
+    TempDir dir;
+    photos::PhotoSpec spec;
+    spec.width = 301;
+    spec.height = 199;
+    spec.colour = colour;
+    makePhoto(dir, "INK.JPG", spec);
+    ASSERT_EQ(run(dir, kDjpeg, {"-pnm", "-outfile", "REF.PPM", "INK.JPG"}).exitCode, 0);
+    const std::string ppm = dir.read("REF.PPM");
+    const std::string reference = ppm.substr(ppm.size() - 301 * 199 * 3);
+
+    ASSERT_EQ(run(dir, "rasdjpeg", {"-t", "INK.JPG"}).exitCode, 0);
+    const photos::Image colourImage = photos::readTarga(dir.path() / "INK.TGA");
+    ASSERT_EQ(colourImage.channels, 3);
+    EXPECT_TRUE(std::string(colourImage.pixels.begin(), colourImage.pixels.end()) == reference);
+
+    ASSERT_EQ(run(dir, "rasdjpeg", {"-t", "-gr", "INK.JPG"}).exitCode, 0);
+    const photos::Image greyImage = photos::readTarga(dir.path() / "INK.TGA");
+    ASSERT_EQ(greyImage.channels, 1);
+    int wrong = 0;
+    for (std::size_t i = 0; i < greyImage.pixels.size(); ++i) {
+      const int r = static_cast<unsigned char>(reference[3 * i]);
+      const int g = static_cast<unsigned char>(reference[3 * i + 1]);
+      const int b = static_cast<unsigned char>(reference[3 * i + 2]);
+      if (greyImage.pixels[i] != ((19595 * r + 38470 * g + 7471 * b + 32768) >> 16)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+std::string photoBytes(unsigned seed) {
+  TempDir dir;
+  photos::PhotoSpec spec;
+  spec.width = 160;
+  spec.height = 120;
+  spec.seed = seed;
+  photos::writePhoto(dir.path() / "P.JPG", spec);
+  return dir.read("P.JPG");
+}
+
+TEST(Djpeg, RefusesWhatItCannotDecodeAndLeavesNoTargaImage) {
+  const std::string good = photoBytes(5);
+  struct Case {
+    const char* note;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"not a JPEG file", "no JPEG at all",
+       "DJPEG: BROKEN.JPG: Not a JPEG file: starts with 0x6e 0x6f"},
+      {"empty file", "", "DJPEG: BROKEN.JPG: Empty input file"},
+      {"ends inside the headers", good.substr(0, 200),
+       "DJPEG: warning, BROKEN.JPG: Premature end of JPEG file\r\n"
+       "DJPEG: BROKEN.JPG: Invalid JPEG file structure: missing SOS marker"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    dir.write("BROKEN.JPG", c.bytes);
+    const RunResult result = run(dir, "rasdjpeg", {"-t", "BROKEN.JPG"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, c.message + "\r\n");
+    EXPECT_EQ(result.files.size(), 1u) << "only the source is left";
+  }
+  TempDir dir;
+  const RunResult missing = run(dir, "rasdjpeg", {"-t", "NONE.JPG"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.output, crlf("DJPEG: cannot open NONE.JPG\n"));
+  EXPECT_TRUE(missing.files.empty());
+}
+
+// Damaged scan data still gives a picture (grey where the data is missing),
+// as libjpeg-turbo's djpeg gives it, with a warning and exit code 2.
+TEST(Djpeg, DecodesDamagedScanDataWithAWarning) {
+  REQUIRE_LIBJPEG_TOOLS();
+  TempDir dir;
+  const std::string good = photoBytes(6);
+  dir.write("CUT.JPG", good.substr(0, good.size() * 2 / 3));
+  const RunResult result = run(dir, "rasdjpeg", {"-t", "CUT.JPG"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.output, crlf("DJPEG: warning, CUT.JPG: Premature end of JPEG file\n"));
+  run(dir, kDjpeg, {"-targa", "-outfile", "REF.TGA", "CUT.JPG"});
+  EXPECT_TRUE(dir.read("CUT.TGA") == dir.read("REF.TGA"));
+}
+
+TEST(Djpeg, ShowsItsUsageForWrongWords) {
+  const std::string usage = crlf(
+      "Usage: DJPEG -t [-gr] name.JPG\n"
+      "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n");
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{}, {"-t"}, {"-x", "A.JPG"}, {"-t", "A.JPG", "B.JPG"}}) {
+    TempDir dir;
+    const RunResult result = run(dir, "rasdjpeg", words);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, usage);
+  }
+}
+
+// A Targa image made by our DJPEG from a generated photograph.
+void makeTarga(const TempDir& dir, const std::string& name, bool grey) {
+  photos::PhotoSpec spec;
+  spec.width = 257;
+  spec.height = 131;
+  makePhoto(dir, "SRC.JPG", spec);
+  std::vector<std::string> words{"-t", "SRC.JPG"};
+  if (grey) words.insert(words.begin() + 1, "-gr");
+  ASSERT_EQ(run(dir, "rasdjpeg", words).exitCode, 0);
+  fs::rename(dir.path() / "SRC.TGA", dir.path() / name);
+  fs::remove(dir.path() / "SRC.JPG");
+}
+
+TEST(Cjpeg, WritesTheJpegFileLibjpegTurbosCjpegWrites) {
+  REQUIRE_LIBJPEG_TOOLS();
+  struct Case {
+    bool greyTarga;
+    std::vector<std::string> ours, theirs;
+  };
+  const Case cases[] = {
+      {false, {"-q", "75", "-o", "-sm", "10"}, {"-quality", "75", "-optimize", "-smooth", "10"}},
+      {false,
+       {"-q", "75", "-o", "-sm", "10", "-gr"},
+       {"-quality", "75", "-optimize", "-smooth", "10", "-grayscale"}},
+      {true,
+       {"-q", "75", "-o", "-sm", "10", "-gr"},
+       {"-quality", "75", "-optimize", "-smooth", "10", "-grayscale"}},
+      {true, {"-q", "90"}, {"-quality", "90"}},
+      {false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.ours));
+    TempDir dir;
+    makeTarga(dir, "INDEX.TGA", c.greyTarga);
+    std::vector<std::string> ours = c.ours, theirs = c.theirs;
+    ours.push_back("INDEX.TGA");
+    theirs.insert(theirs.end(), {"-targa", "-outfile", "REF.JPG", "INDEX.TGA"});
+    const RunResult result = run(dir, "rascjpeg", ours);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");
+    ASSERT_EQ(run(dir, kCjpeg, theirs).exitCode, 0);
+    ASSERT_TRUE(dir.exists("INDEX.JPG"));
+    EXPECT_TRUE(dir.read("INDEX.JPG") == dir.read("REF.JPG"));
+  }
+}
+
+TEST(Cjpeg, RefusesATargaImageOutsideTheSubsetAndKeepsTheOldJpegFile) {
+  TempDir source;
+  makeTarga(source, "GOOD.TGA", false);
+  const std::string good = source.read("GOOD.TGA");
+  auto changed = [&](std::size_t at, char value) {
+    std::string bytes = good;
+    bytes[at] = value;
+    return bytes;
+  };
+  struct Case {
+    const char* note;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"header cut short", good.substr(0, 10), "CJPEG: INDEX.TGA: cannot read the Targa header"},
+      {"run-length encoded", changed(2, 10),
+       "CJPEG: INDEX.TGA: not an uncompressed type 2/3 Targa image"},
+      {"image ID field", changed(0, 1),
+       "CJPEG: INDEX.TGA: not an uncompressed type 2/3 Targa image"},
+      {"16 bits per pixel", changed(16, 16),
+       "CJPEG: INDEX.TGA: not greyscale (8 bit) or true colour (24 bit)"},
+      {"bottom-up raster", changed(17, 0), "CJPEG: INDEX.TGA: no top-down raster"},
+      {"rows missing", good.substr(0, good.size() - 100),
+       "CJPEG: INDEX.TGA: the image data ends early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    dir.write("INDEX.TGA", c.bytes);
+    dir.write("INDEX.JPG", "the index image of an earlier run");
+    const RunResult result = run(dir, "rascjpeg", {"-q", "75", "-o", "-sm", "10", "INDEX.TGA"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, c.message + "\r\n");
+    EXPECT_EQ(result.files.size(), 2u) << "no temporary file is left";
+    EXPECT_EQ(dir.read("INDEX.JPG"), "the index image of an earlier run");
+  }
+  TempDir dir;
+  const RunResult missing = run(dir, "rascjpeg", {"INDEX.TGA"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.output, crlf("CJPEG: cannot open INDEX.TGA\n"));
+}
+
+TEST(Cjpeg, ShowsItsUsageForWrongWords) {
+  const std::string usage = crlf(
+      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\n"
+      "Compresses the Targa image into the JPEG file name.JPG beside it.\n"
+      "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\n"
+      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\n");
+  for (const std::vector<std::string>& words : {std::vector<std::string>{},
+                                                {"-q", "101", "A.TGA"},
+                                                {"-q"},
+                                                {"-sm", "x", "A.TGA"},
+                                                {"-z", "A.TGA"},
+                                                {"A.TGA", "B.TGA"}}) {
+    TempDir dir;
+    const RunResult result = run(dir, "rascjpeg", words);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, usage);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Test photographs and image checks for the front-end and pipeline tests, the
+// sample run and the benchmark.
+//
+// A generated photograph is a landscape scene (sky, sun, hills, fields, a few
+// objects, grain) drawn from a seed at any size, so that its stamps look like
+// something and its JPEG data is as busy as a camera's. It is written row by
+// row, in every form a decoder meets: baseline, extended (16-bit quantisation
+// tables), progressive, arithmetic; colour, grey, CMYK, YCCK; with EXIF and
+// comment segments, restart markers, several samplings.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace photos {
+
+// Pixels top row first; 3 channels (red, green, blue) or 1 (grey).
+struct Image {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  std::vector<std::uint8_t> pixels;
+
+  std::uint8_t at(int x, int y, int channel) const {
+    return pixels[(static_cast<std::size_t>(y) * width + x) * channels + channel];
+  }
+};
+
+enum class Coding { baseline, extended, progressive, arithmetic };
+enum class Colour { rgb, grey, cmyk, ycck };
+
+struct PhotoSpec {
+  int width = 640;
+  int height = 480;
+  unsigned seed = 1;
+  Coding coding = Coding::baseline;
+  Colour colour = Colour::rgb;
+  int quality = 90;
+  bool exif = false;     // an APP1 Exif segment, and no JFIF segment
+  std::string comment;   // a COM segment when not empty
+  int restartRows = 0;   // restart interval in MCU rows
+  int lumaSampling = 2;  // 2: 4:2:0, 1: 4:4:4 (colour photographs)
+};
+
+// Writes the photograph; false (and a message in `error`) when it cannot.
+bool writePhoto(const std::filesystem::path& file, const PhotoSpec& spec,
+                std::string* error = nullptr);
+
+// Decodes a JPEG file with libjpeg's defaults: RGB for colour, grey for
+// grey files, CMYK turned into RGB the way libjpeg-turbo's tools do it.
+// Empty image (width 0) when the file cannot be decoded.
+Image decodeJpeg(const std::filesystem::path& file);
+
+// The number of colour components in the file's frame header (0 when none).
+int jpegComponents(const std::filesystem::path& file);
+
+// Reads a Targa file of the suite's subset (type 2 or 3, top-down); blue,
+// green, red become red, green, blue. Empty image when it is no such file.
+Image readTarga(const std::filesystem::path& file);
+
+// Scales by m/d in both directions: every result pixel is the truncated mean
+// of the source area it covers with exact overlap weights, first along the
+// rows, then down the columns; the size is the exact ratio rounded up.
+Image boxFilter(const Image& source, int m, int d);
+
+// Grey to colour by repeating the value; colour to grey as (30 R + 59 G +
+// 11 B) / 100, truncated.
+Image toColour(const Image& image);
+Image toGrey(const Image& image);
+
+}  // namespace photos

@@ -1,0 +1,225 @@
+#include "planner/scripts.h"
+
+#include <cstdint>
+#include <set>
+
+#include "common/common.h"
+#include "planner/layout.h"
+#include "planner/planner.h"
+#include "platform/dos.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+void addLine(std::string& text, std::string_view line) {
+  text += line;
+  text += kLineEnd;
+}
+
+void createScript(const char* name, dos::Handle& handle, std::string_view message) {
+  recordIoError(dos::createFile(name, handle));
+  checkIo(message);
+}
+
+void writeScriptText(dos::Handle handle, std::string_view text, std::string_view message) {
+  recordIoError(dos::writeFile(handle, text.data(), text.size()));
+  checkIo(message);
+}
+
+void closeScript(dos::Handle handle, std::string_view message) {
+  recordIoError(dos::closeFile(handle));
+  checkIo(message);
+}
+
+// The ten lines that decode one source and scale it to its stamp, skipped
+// when the stamp is there from an earlier run.
+std::string entryBlock(const ImageEntry& entry, const std::string& label) {
+  const std::string base = stampBase(entry.name);
+  const std::string removeDecoded = "IF EXIST " + base + ".TGA DEL " + base + ".TGA >NUL";
+  const std::string m = wordToText(scaleMultiplier);
+  const std::string n = wordToText(scaleDivisor);
+  std::string block;
+  addLine(block, "IF EXIST " + base + ".TGS GOTO " + label + "S");
+  addLine(block, removeDecoded);
+  addLine(block, (options.colourMode == 'G' ? "DJPEG -t -gr " : "DJPEG -t ") + entry.name);
+  addLine(block, "RASZOOM /Q " + base + ".TGA " + base + ".TGS X*" + m + " Y*" + m + " X/" + n +
+                     " Y/" + n);
+  addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
+  addLine(block, "GOTO " + label + "A");
+  addLine(block, ":" + label + "S");
+  addLine(block, "ECHO " + baseName(entry.name) + ".TGS already exists");
+  addLine(block, ":" + label + "A");
+  addLine(block, removeDecoded);
+  return block;
+}
+
+void writeIndexBatch() {
+  constexpr std::string_view kWriting = " # writing batch file";
+  dos::Handle batch = dos::kNoHandle;
+  createScript("INDEX.BAT", batch, " # opening INDEX.BAT for writing");
+
+  std::string text;
+  addLine(text, "@ECHO OFF");
+  addLine(text, "ECHO *** Decompressing and scaling JPEG images ***");
+  writeScriptText(batch, text, kWriting);
+
+  const std::vector<std::string> labels = distinctBatchLabels();
+  std::size_t i = 0;
+  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
+    writeScriptText(batch, entryBlock(*cursor, labels[i++]), kWriting);
+  }
+
+  const std::string prefix = findTempPrefix();
+  const std::string merged = prefix + "INDEX";
+  text.clear();
+  addLine(text, "ECHO *** Merging scaled images ***");
+  addLine(text, "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL");
+  addLine(text, "IF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL");
+  addLine(text, "RASPASTE " + merged + " " + wordToText(options.indexWidth) + " " +
+                    wordToText(options.indexHeight) + " " + options.colourMode + " INDEX.MRG");
+  addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
+  addLine(text, "ECHO *** Cleaning up ***");
+  writeScriptText(batch, text, kWriting);
+
+  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
+    const std::string base = stampBase(cursor->name);
+    text.clear();
+    addLine(text, "IF EXIST " + base + ".TGS DEL " + base + ".TGS >NUL");
+    writeScriptText(batch, text, kWriting);
+  }
+
+  text.clear();
+  addLine(text, "ECHO *** Writing image names ***");
+  addLine(text, "RASLABEL " + merged + " @INDEX.WRT");
+  if (!prefix.empty()) {
+    // The merged image is brought here, unless the prefix led here anyway.
+    addLine(text, "IF EXIST INDEX.TGA GOTO SCRPTLAB");
+    addLine(text, "COPY " + merged + ".TGA . >NUL");
+    addLine(text, "DEL " + merged + ".TGA >NUL");
+    addLine(text, ":SCRPTLAB");
+  }
+  addLine(text, "ECHO *** Compressing index image ***");
+  addLine(text, options.colourMode == 'G' ? "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA"
+                                          : "CJPEG -q 75 -o -sm 10 INDEX.TGA");
+  addLine(text, "ECHO *** Ready, index image successfully built ***");
+  addLine(text, "GOTO SCRPTEND");
+  addLine(text, ":SCRPTERR");
+  addLine(text, "ECHO " + std::string(58, '*'));
+  addLine(text, "ECHO An error occured during processing, keeping intact stamps.");
+  addLine(text, "ECHO Please fix the problem, then run INDEX again to build the");
+  addLine(text, "ECHO remaining stamps and the index image.");
+  addLine(text, "ECHO If you want to start from the beginning, delete all files");
+  addLine(text, "ECHO with a .TGS extension (DEL *.TGS).");
+  addLine(text, ":SCRPTEND");
+  writeScriptText(batch, text, kWriting);
+
+  closeScript(batch, " # closing batch file");
+}
+
+void writeCleanupBatch() {
+  dos::Handle batch = dos::kNoHandle;
+  createScript("CLEANUP.BAT", batch, " # opening CLEANUP.BAT for writing");
+  std::string text;
+  addLine(text, "@ECHO OFF");
+  addLine(text, "ECHO *** Deleting unnecessary files ***");
+  addLine(text, "IF EXIST *.TGS DEL *.TGS >NUL");
+  addLine(text, "IF EXIST *.TGA DEL *.TGA >NUL");
+  addLine(text, "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL");
+  addLine(text, "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL");
+  addLine(text, "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL");
+  text += "DEL CLEANUP.BAT";  // the batch deletes itself: nothing may follow
+  writeScriptText(batch, text, " # writing batch file");
+  closeScript(batch, " # closing batch file");
+}
+
+void writeMergeScript() {
+  dos::Handle script = dos::kNoHandle;
+  createScript("INDEX.MRG", script, " # opening INDEX.MRG for writing");
+  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
+    std::string line;
+    addLine(line, wordToText(cursor->x) + " " + wordToText(cursor->y) + " " +
+                      stampBase(cursor->name) + ".TGS");
+    writeScriptText(script, line, " # writing merge script file");
+  }
+  closeScript(script, " # closing merge script file");
+}
+
+void writeTextScript() {
+  dos::Handle script = dos::kNoHandle;
+  createScript("INDEX.WRT", script, " # opening INDEX.WRT for writing");
+  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
+    const ImageEntry& entry = *cursor;
+    const std::string text = labelText(entry.name);
+    // Centred under the stamp in 8-pixel cells, kept inside the index image.
+    const std::int32_t textWidth = 8 * static_cast<std::int32_t>(text.size());
+    std::int32_t textX = entry.x + (static_cast<std::int32_t>(entry.stampWidth) - textWidth) / 2;
+    if (textX + textWidth > options.indexWidth) textX = options.indexWidth - textWidth;
+    if (textX < 0) textX = 0;
+    const std::int32_t textY = entry.y + entry.stampHeight + options.textSpacing - 8;
+    std::string line;
+    addLine(line, std::to_string(textX) + " " + std::to_string(textY) + " R " + text);
+    writeScriptText(script, line, " # writing text script file");
+  }
+  closeScript(script, " # closing text script file");
+}
+
+}  // namespace
+
+std::string stampBase(std::string_view name) {
+  return pathWithoutExtension(name).substr(0, 79);
+}
+
+std::string batchLabel(std::string_view name) {
+  std::string label = baseName(name).substr(0, 8);
+  if (label.size() == 8) label.erase(0, 1);
+  return label;
+}
+
+std::string labelText(std::string_view name) {
+  return baseName(name).substr(0, 8);
+}
+
+std::vector<std::string> distinctBatchLabels() {
+  std::set<std::string> own;  // every label as its entry makes it
+  for (const ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
+    own.insert(batchLabel(entry->name));
+  }
+  std::set<std::string> taken;
+  std::vector<std::string> labels;
+  for (const ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
+    std::string label = batchLabel(entry->name);
+    if (taken.contains(label)) {
+      // The batch would jump to the earlier entry's label. The label's first
+      // characters and a number, 7 characters at most like every label, and
+      // none that another entry makes itself.
+      for (std::uint32_t number = 2;; ++number) {
+        const std::string digits = std::to_string(number);
+        const std::string candidate = label.substr(0, 7 - digits.size()) + digits;
+        if (!own.contains(candidate) && !taken.contains(candidate)) {
+          label = candidate;
+          break;
+        }
+      }
+    }
+    taken.insert(label);
+    labels.push_back(label);
+  }
+  return labels;
+}
+
+std::string findTempPrefix() {
+  std::string value = dos::environmentValue("TEMP").substr(0, 79);
+  if (value.empty()) value = dos::environmentValue("TMP").substr(0, 79);
+  if (value.empty()) return value;
+  if (value.size() == 2 && value[1] == ':') value += '\\';
+  if (value.back() != '\\' && directoryExists(value)) value += '\\';
+  return value;
+}
+
+void writeScripts() {
+  writeIndexBatch();
+  writeCleanupBatch();
+  writeMergeScript();
+  writeTextScript();
+}

@@ -1,0 +1,172 @@
+// rasplan's options: what each form sets, every error message, and the usage
+// text with the values of the options before /?.
+#include "planner/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "planner/planner.h"
+#include "planner/tests/planner_fixtures.h"
+#include "tests/support/run_program.h"
+
+using namespace planner_test;
+
+namespace {
+
+PlannerOptions defaults() {
+  return PlannerOptions{};
+}
+
+PlannerOptions with(void (*change)(PlannerOptions&)) {
+  PlannerOptions o;
+  change(o);
+  return o;
+}
+
+std::string describe(const std::vector<std::string>& words) {
+  std::string text;
+  for (const auto& w : words) text += w + " ";
+  return text;
+}
+
+}  // namespace
+
+// Valid rows are read in this process and compared field by field; rows with
+// an error run the program, which must stop with exactly that line.
+TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
+  struct Case {
+    std::vector<std::string> words;
+    PlannerOptions expected;
+    std::string error;  // after "Error"; empty for a valid command line
+  };
+  const std::string number = ": number out of range, or illegal number";
+  const std::vector<Case> cases = {
+      {{"/W2048", "A"}, with([](PlannerOptions& o) { o.indexWidth = 2048; }), ""},
+      {{"/W$400", "A"}, with([](PlannerOptions& o) { o.indexWidth = 1024; }), ""},
+      {{"/w+12", "/h0", "/s-0", "A"},
+       with([](PlannerOptions& o) {
+         o.indexWidth = 12;
+         o.indexHeight = 0;
+         o.stampSpacing = 0;
+       }),
+       ""},
+      {{"/T4", "A"}, with([](PlannerOptions& o) { o.textSpacing = 12; }), ""},
+      {{"/t0", "A"}, with([](PlannerOptions& o) { o.textSpacing = 8; }), ""},
+      {{"/N", "A"}, defaults(), ""},
+      {{"A", "/N-"}, with([](PlannerOptions& o) { o.sortByName = false; }), ""},
+      {{"/N*", "A"},
+       with([](PlannerOptions& o) {
+         o.sortByName = false;
+         o.optimizeOrder = true;
+         o.shiftVertically = true;
+       }),
+       ""},
+      {{"/N*", "/A-", "A"},
+       with([](PlannerOptions& o) {
+         o.sortByName = false;
+         o.optimizeOrder = true;
+       }),
+       ""},
+      {{"/a-", "/n*", "A"},
+       with([](PlannerOptions& o) {
+         o.sortByName = false;
+         o.optimizeOrder = true;
+       }),
+       ""},
+      {{"/N*", "/N+", "A"}, defaults(), ""},
+      {{"/N-X", "/N+X", "A"}, defaults(), ""},
+      {{"/A+", "A"}, with([](PlannerOptions& o) { o.shiftVertically = true; }), ""},
+      {{"/D-", "A"}, with([](PlannerOptions& o) { o.showArrangement = false; }), ""},
+      {{"/D-", "/D", "A"}, defaults(), ""},
+      {{"/D-", "/D+", "A"}, defaults(), ""},
+      {{"/GREY", "A"}, with([](PlannerOptions& o) { o.colourMode = 'G'; }), ""},
+      {{"/G", "/c", "A"}, with([](PlannerOptions& o) { o.colourMode = 'C'; }), ""},
+      {{"/"}, {}, ": unknown option \"/\""},
+      {{"/x", "/?"}, {}, ": unknown option \"/X\""},
+      {{"A.JPG", "/qw"}, {}, ": unknown option \"/QW\""},
+      {{"/W2049"}, {}, number},
+      {{"/W-1"}, {}, number},
+      {{"/W"}, {}, number},
+      {{"/W12A"}, {}, number},
+      {{"/H$"}, {}, number},
+      {{"/S1 2"}, {}, number},
+      {{"/T"}, {}, number},
+      {{"/T2049"}, {}, number},
+      {{"/W5000", "/Q"}, {}, number},
+      {{"/N?"}, {}, ": \"+\", \"-\", or \"*\" expected in \"/N?\""},
+      {{"/dx"}, {}, ": \"+\" or \"-\" expected in \"/DX\""},
+      {{"/A"}, {}, ": \"+\" or \"-\" expected in \"/A\""},
+      {{"/A*"}, {}, ": \"+\" or \"-\" expected in \"/A*\""},
+  };
+  for (const Case& c : cases) {
+    if (c.error.empty()) {
+      options = PlannerOptions{};
+      commandArguments = c.words;
+      readOptions();
+      const PlannerOptions& o = options;
+      const PlannerOptions& e = c.expected;
+      EXPECT_EQ(o.indexWidth, e.indexWidth) << describe(c.words);
+      EXPECT_EQ(o.indexHeight, e.indexHeight) << describe(c.words);
+      EXPECT_EQ(o.stampSpacing, e.stampSpacing) << describe(c.words);
+      EXPECT_EQ(o.textSpacing, e.textSpacing) << describe(c.words);
+      EXPECT_EQ(o.colourMode, e.colourMode) << describe(c.words);
+      EXPECT_EQ(o.sortByName, e.sortByName) << describe(c.words);
+      EXPECT_EQ(o.optimizeOrder, e.optimizeOrder) << describe(c.words);
+      EXPECT_EQ(o.shiftVertically, e.shiftVertically) << describe(c.words);
+      EXPECT_EQ(o.showArrangement, e.showArrangement) << describe(c.words);
+    } else {
+      testing_support::TempDir directory;
+      const auto result = runPlanner(directory, c.words);
+      EXPECT_EQ(result.exitCode, 20) << describe(c.words);
+      EXPECT_EQ(result.output, kBanner + "Error" + c.error + "\r\n") << describe(c.words);
+    }
+  }
+}
+
+namespace {
+
+std::string usageText(const std::string& width, const std::string& gap) {
+  return testing_support::crlf(
+      "Builds a batch file to make an index image of (almost) any number of JPEG\n"
+      "images, including filenames. The source images are scaled down (called image\n"
+      "stamps) to fit into the destination image.\n"
+      "Usage:   RASPLAN [options] <any number of source files and directories>\n"
+      "Filenames may contain wildcards (\"?\" and \"*\"). The extension .JPG can be\n"
+      "omitted. Options:\n"
+      "  /Wx  -  widht of the index image, by default " +
+      width +
+      "\n"
+      "  /Hx  -  height of the index image, by default 600\n"
+      "  /Sx  -  space between image stamps, by default 8\n"
+      "  /Tx  -  space between filename and image stamp, by default " +
+      gap +
+      "\n"
+      "  /N-  -  don't sort image stamps by filenames (by default: /N+)\n"
+      "  /N*  -  sort images in order to optimize index image size\n"
+      "  /D-  -  don't display the image arrangement (by default: /D+)\n"
+      "  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)\n"
+      "  /G   -  make a greyscale index image (saves time and disk space)\n"
+      "  /C   -  make a true colour index image\n"
+      "By default the index image will be greyscale if ALL of the source files are\n"
+      "greyscale, otherwise it will be true colour. The programs DJPEG, CJPEG,\n"
+      "RASZOOM, RASPASTE, and RASLABEL must be accessible through the path.\n");
+}
+
+}  // namespace
+
+TEST(PrintUsage, ShowsTheDefaultsWithoutArguments) {
+  testing_support::TempDir directory;
+  const auto result = runPlanner(directory, {});
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(result.output, kBanner + usageText("800", "2"));
+  EXPECT_TRUE(result.files.empty());
+}
+
+TEST(PrintUsage, ShowsTheValuesOfTheOptionsBeforeIt) {
+  testing_support::TempDir directory;
+  const auto result = runPlanner(directory, {"/w1024", "/T4", "/?", "/W5", "/X", "A.JPG"});
+  EXPECT_EQ(result.exitCode, 5);
+  EXPECT_EQ(result.output, kBanner + usageText("1024", "4"));
+}

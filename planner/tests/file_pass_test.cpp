@@ -1,0 +1,150 @@
+// rasplan's file pass on a real directory tree through the DOS view:
+// patterns, directories, default extension, the entries patterns skip, the
+// order of the list, and the errors and warnings of collecting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "planner/tests/planner_fixtures.h"
+#include "tests/support/run_program.h"
+
+using namespace planner_test;
+
+namespace {
+
+struct Photo {
+  const char* path;  // relative host path
+  int width, height;
+};
+
+// PICS holds three photographs (one with a lower-case host name), the index
+// image of an earlier run, a hidden photograph, a text file and a directory
+// whose name looks like a photograph; OTHER holds two more.
+class FilePass : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::vector<Photo> photos = {
+        {"PICS/A.JPG", 100, 50},     {"PICS/b.jpg", 200, 60},    {"PICS/C.JPG", 300, 70},
+        {"PICS/INDEX.JPG", 400, 80}, {"PICS/.HID.JPG", 500, 90}, {"PICS/DIR.JPG/E.JPG", 1, 1},
+        {"OTHER/D.JPG", 600, 100},   {"OTHER/F.JPG", 700, 70},
+    };
+    for (const Photo& p : photos) {
+      tree.write(p.path, startOfImage() + frameHeader(0xC0, p.width, p.height, 3));
+    }
+    tree.write("PICS/NOTE.TXT", "not a photograph\r\n");
+    pics = dosName(tree.path() / "PICS") + "\\";
+    other = dosName(tree.path() / "OTHER") + "\\";
+  }
+
+  std::string line(const std::string& directory, const std::string& name, int width,
+                   int height) const {
+    return summaryLine(directory + name, width, height, false);
+  }
+  std::string a() const { return line(pics, "A.JPG", 100, 50); }
+  std::string b() const { return line(pics, "B.JPG", 200, 60); }
+  std::string c() const { return line(pics, "C.JPG", 300, 70); }
+  std::string d() const { return line(other, "D.JPG", 600, 100); }
+  std::string f() const { return line(other, "F.JPG", 700, 70); }
+  static std::string total(int files) {
+    return "------ " + std::to_string(files) + " files, index image will be true colour\r\n";
+  }
+
+  // The output up to the total line of the summary.
+  static std::string throughSummary(const std::string& output) {
+    const std::size_t total = output.find("------ ");
+    if (total == std::string::npos) return output;
+    return output.substr(0, output.find("\r\n", total) + 2);
+  }
+
+  testing_support::RunResult run(const std::vector<std::string>& words) const {
+    return runPlanner(tree, words);
+  }
+
+  testing_support::TempDir tree;
+  std::string pics, other;
+};
+
+}  // namespace
+
+TEST_F(FilePass, TurnsDirectoriesAndPatternsIntoTheirJpegFiles) {
+  const std::string expected = kBanner + a() + b() + c() + total(3);
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"/D-", "PICS"},
+                                                {"/D-", "pics\\"},
+                                                {"/D-", "PICS\\*"},
+                                                {"/D-", "PICS\\?.JPG"},
+                                                {"/D-", tree.path().string() + "/PICS"}}) {
+    const auto result = run(words);
+    EXPECT_EQ(throughSummary(result.output), expected) << words[1];
+  }
+}
+
+TEST_F(FilePass, TakesABareDriveAsItsCurrentDirectory) {
+  testing_support::RunOptions options;
+  options.directory = tree.path() / "PICS";
+  const auto result = testing_support::runProgram("rasplan", {"C:", "/D-"}, options);
+  EXPECT_EQ(throughSummary(result.output), kBanner + a() + b() + c() + total(3));
+}
+
+TEST_F(FilePass, PatternsSkipDirectoriesHiddenFilesAndTheIndexImage) {
+  const auto result = run({"/D-", "PICS\\*.*"});
+  const std::string note = pics + "NOTE.TXT";
+  EXPECT_EQ(throughSummary(result.output),
+            kBanner + "Warning: " + note + " is not a JPEG file\r\n" + note +
+                "     is not a JPEG file\r\n" + a() + b() + c() + total(3));
+}
+
+TEST_F(FilePass, AcceptsHiddenFilesAndTheIndexImageByName) {
+  const std::string hidden = dosName(tree.path() / "PICS" / ".HID.JPG");
+  const auto result = run({"/D-", "/N-", "PICS\\A", "PICS\\INDEX.JPG", "PICS\\.hid.jpg"});
+  EXPECT_EQ(throughSummary(result.output), kBanner + a() + line(pics, "INDEX.JPG", 400, 80) +
+                                               summaryLine(hidden, 500, 90, false) + total(3));
+}
+
+TEST_F(FilePass, OrdersByNameByCollectionOrByHeight) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"/D-", "OTHER\\D", "PICS\\C", "PICS\\A.JPG", "PICS\\C.JPG"},
+       d() + a() + c() + c() + total(4)},
+      {{"OTHER\\D", "PICS\\C", "PICS\\A.JPG", "PICS\\C.JPG", "/N-", "/D-"},
+       d() + c() + a() + c() + total(4)},
+      // Equal heights keep the collection order.
+      {{"/D-", "/N*", "PICS\\A", "OTHER\\F", "OTHER\\D", "PICS\\C"},
+       d() + f() + c() + a() + total(4)},
+      {{"/D-", "/N*", "PICS\\C", "PICS", "OTHER\\F"}, c() + c() + f() + b() + a() + total(5)},
+  };
+  for (const Case& c : cases) {
+    const auto result = run(c.words);
+    EXPECT_EQ(throughSummary(result.output), kBanner + c.expected) << c.words[1];
+  }
+}
+
+TEST_F(FilePass, WarnsOfPatternsThatMatchNothingAndGoesOn) {
+  const auto result = run({"/D-", "PICS\\Z*", "PICS\\A.JPG", "PICS\\C.JPG"});
+  EXPECT_EQ(throughSummary(result.output),
+            kBanner + "Warning: no files matching " + pics + "Z*.JPG\r\n" + a() + c() + total(2));
+}
+
+TEST_F(FilePass, StopsWhenNothingCanBeCollected) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string output;  // after the banner
+  };
+  const std::vector<Case> cases = {
+      {{"PICS\\Z*.JPG", "OTHER\\Q?"},
+       "Warning: no files matching " + pics + "Z*.JPG\r\n" + "Warning: no files matching " + other +
+           "Q?.JPG\r\n" + "Error: no files\r\n"},
+      {{"PICS\\A.JPG", "NOPE\\*.JPG"}, "Error #3@1/2\r\n"},
+      {{"/D-", "/N-", "PICS\\A.JPG", "NOPE\\X*"}, "Error #3@1/4\r\n"},
+      {{"PICS\\NONE", "PICS\\A.JPG"}, "Error: file " + pics + "NONE.JPG not found\r\n"},
+  };
+  for (const Case& c : cases) {
+    const auto result = run(c.words);
+    EXPECT_EQ(result.exitCode, 20) << c.words[0];
+    EXPECT_EQ(result.output, kBanner + c.output) << c.words[0];
+  }
+}

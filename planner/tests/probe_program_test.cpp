@@ -1,0 +1,130 @@
+// rasplan's header probe and summary as the user sees them: damaged headers
+// never crash it, the summary lines and the colour decision, the stop with
+// fewer than two JPEG files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "planner/tests/planner_fixtures.h"
+#include "tests/support/run_program.h"
+
+using namespace planner_test;
+
+namespace {
+
+std::string throughSummary(const std::string& output) {
+  const std::size_t total = output.find("------ ");
+  if (total == std::string::npos) return output;
+  return output.substr(0, output.find("\r\n", total) + 2);
+}
+
+}  // namespace
+
+TEST(ProbeImages, SurvivesDamagedHeaders) {
+  const std::string soi = startOfImage();
+  const std::string good = soi + segment(0xFE, "ab") + frameHeader(0xC0, 640, 480, 3) + scanData();
+  ASSERT_GE(good.size(), 41u);
+
+  enum Outcome { shortRead, oneImage, notJpeg };
+  struct Case {
+    std::string note;
+    std::string bytes;
+    Outcome outcome;
+  };
+  std::vector<Case> cases;
+  // The frame header's six bytes end at byte 18: any shorter file runs out
+  // while being read.
+  for (std::size_t length = 0; length <= 40; ++length) {
+    cases.push_back({"cut to " + std::to_string(length) + " bytes", good.substr(0, length),
+                     length < 18 ? shortRead : oneImage});
+  }
+  cases.push_back(
+      {"segment past the end", soi + "\xFF\xE1\xFF\xF0" + std::string(30, 'x'), shortRead});
+  cases.push_back({"garbage after FF D8", soi + "\x12\x34\x56\x78\x9A", notJpeg});
+  cases.push_back({"length 0", soi + std::string("\xFF\xE0\x00\x00\x00\x00", 6), notJpeg});
+  cases.push_back({"length 1", soi + std::string("\xFF\xE0\x00\x01\x00\x00", 6), notJpeg});
+  cases.push_back({"length 2",
+                   soi + std::string("\xFF\xE0\x00\x02", 4) + frameHeader(0xC0, 640, 480, 3),
+                   oneImage});
+  cases.push_back({"many fill bytes",
+                   soi + std::string(1000, '\xFF') + frameHeader(0xC0, 640, 480, 3).substr(1),
+                   oneImage});
+  cases.push_back({"progressive photograph", makeJpeg([] {
+                     JpegRecipe r;
+                     r.width = 640;
+                     r.height = 480;
+                     r.kind = JpegKind::progressive;
+                     r.exifBytes = 5000;
+                     r.comment = "x";
+                     return r;
+                   }()),
+                   oneImage});
+
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    const std::string name = dosName(directory.write("PHOTO.JPG", c.bytes));
+    const auto result = runPlanner(directory, {"/D-", "PHOTO"});
+    std::string expected = kBanner;
+    switch (c.outcome) {
+      case shortRead:
+        expected += "Error #100 reading from file " + name + "\r\n";
+        break;
+      case oneImage:
+        expected += summaryLine(name, 640, 480, false) +
+                    "------ 1 files, index image will be true colour\r\n";
+        expected += "Error: at least two files needed\r\n";
+        break;
+      case notJpeg:
+        expected += "Warning: missing segment marker in " + name + "\r\n" + name +
+                    "    is not a JPEG file\r\n" +
+                    "------ 0 files, index image will be greyscale\r\n" +
+                    "Error: at least two files needed\r\n";
+        break;
+    }
+    EXPECT_EQ(result.exitCode, 20) << c.note;
+    EXPECT_EQ(result.output, expected) << c.note;
+  }
+}
+
+TEST(ProbeImages, PrintsOneLinePerImageAndTheTotal) {
+  testing_support::TempDir directory;
+  directory.write("A.JPG", startOfImage() + frameHeader(0xC0, 640, 480, 3));
+  directory.write("ABCDEFGH.JPG", startOfImage() + frameHeader(0xC2, 65535, 1, 1));
+  directory.write("B.JPG", startOfImage() + frameHeader(0xC1, 1024, 65535, 4));
+  directory.write("C.JPG", "text\r\n");
+  const std::string dir = dosName(directory.path()) + "\\";
+  const auto result = runPlanner(directory, {"/D-", "*"});
+  EXPECT_EQ(throughSummary(result.output),
+            kBanner + "Warning: " + dir + "C.JPG is not a JPEG file\r\n" +  //
+                dir + "C.JPG        is not a JPEG file\r\n" +               //
+                dir + "A.JPG           640*480  true colour\r\n" +          //
+                dir + "ABCDEFGH.JPG  65535*1    greyscale\r\n" +            //
+                dir + "B.JPG          1024*65535true colour\r\n" +          //
+                "------ 3 files, index image will be true colour\r\n");
+}
+
+TEST(ProbeImages, MakesTheIndexImageGreyOnlyWhenEveryPhotographIsGrey) {
+  struct Case {
+    std::vector<int> components;
+    std::string option;
+    const char* mode;
+  };
+  const std::vector<Case> cases = {
+      {{1, 1}, "/D-", "greyscale"},   {{1, 3, 1}, "/D-", "true colour"},
+      {{4, 1}, "/D-", "true colour"}, {{3, 3}, "/G", "greyscale"},
+      {{1, 1}, "/C", "true colour"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    for (std::size_t i = 0; i < c.components.size(); ++i) {
+      directory.write(std::string(1, static_cast<char>('A' + i)) + ".JPG",
+                      startOfImage() + frameHeader(0xC0, 64, 48, c.components[i]));
+    }
+    const auto result = runPlanner(directory, {c.option, "/D-", "*"});
+    EXPECT_NE(result.output.find("------ " + std::to_string(c.components.size()) +
+                                 " files, index image will be " + c.mode + "\r\n"),
+              std::string::npos)
+        << c.option << " " << c.components.size();
+  }
+}

@@ -1,0 +1,297 @@
+// The four files of the batch run, written from an arrangement set up by
+// hand: the batch text line by line, the labels, the directory of the merged
+// image, the merge and text scripts.
+#include "planner/scripts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "planner/layout.h"
+#include "planner/planner.h"
+#include "planner/tests/planner_fixtures.h"
+#include "tests/support/run_program.h"
+
+using namespace planner_test;
+using testing_support::crlf;
+
+namespace {
+
+struct Placed {
+  std::string name;
+  int x, y, stampWidth, stampHeight;
+};
+
+// Runs writeScripts in a directory of its own, with TEMP and TMP unset
+// unless the test sets them.
+class Scripts : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv("TEMP");
+    ::unsetenv("TMP");
+    options = PlannerOptions{};
+    options.colourMode = 'C';
+    scaleMultiplier = 1;
+    scaleDivisor = 8;
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path());
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    ::unsetenv("TEMP");
+    ::unsetenv("TMP");
+  }
+
+  static void place(const std::vector<Placed>& entries) {
+    head = nullptr;
+    cursor = nullptr;
+    ImageEntry* last = nullptr;
+    for (const Placed& p : entries) {
+      auto* e = new ImageEntry;
+      e->name = p.name;
+      e->x = static_cast<std::uint16_t>(p.x);
+      e->y = static_cast<std::uint16_t>(p.y);
+      e->stampWidth = static_cast<std::uint16_t>(p.stampWidth);
+      e->stampHeight = static_cast<std::uint16_t>(p.stampHeight);
+      e->components = 3;
+      e->prev = last;
+      (last == nullptr ? head : last->next) = e;
+      last = e;
+    }
+  }
+
+  std::string file(const std::string& name) const { return directory.read(name); }
+
+  testing_support::TempDir directory;
+  std::filesystem::path previous;
+};
+
+const std::string kSunsetBlock = crlf(
+    "IF EXIST C:\\PIC\\SUNSET12.TGS GOTO UNSET12S\n"
+    "IF EXIST C:\\PIC\\SUNSET12.TGA DEL C:\\PIC\\SUNSET12.TGA >NUL\n"
+    "DJPEG -t C:\\PIC\\SUNSET12.JPG\n"
+    "RASZOOM /Q C:\\PIC\\SUNSET12.TGA C:\\PIC\\SUNSET12.TGS X*1 Y*1 X/8 Y/8\n"
+    "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+    "GOTO UNSET12A\n"
+    ":UNSET12S\n"
+    "ECHO SUNSET12.TGS already exists\n"
+    ":UNSET12A\n"
+    "IF EXIST C:\\PIC\\SUNSET12.TGA DEL C:\\PIC\\SUNSET12.TGA >NUL\n");
+
+const std::string kErrorBlock = crlf(
+    ":SCRPTERR\n"
+    "ECHO **********************************************************\n"
+    "ECHO An error occured during processing, keeping intact stamps.\n"
+    "ECHO Please fix the problem, then run INDEX again to build the\n"
+    "ECHO remaining stamps and the index image.\n"
+    "ECHO If you want to start from the beginning, delete all files\n"
+    "ECHO with a .TGS extension (DEL *.TGS).\n"
+    ":SCRPTEND\n");
+
+}  // namespace
+
+TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
+  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75}});
+  writeScripts();
+  EXPECT_EQ(file("INDEX.BAT"),
+            crlf("@ECHO OFF\n"
+                 "ECHO *** Decompressing and scaling JPEG images ***\n") +
+                kSunsetBlock +
+                crlf("ECHO *** Merging scaled images ***\n"
+                     "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
+                     "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
+                     "RASPASTE INDEX 800 600 C INDEX.MRG\n"
+                     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+                     "ECHO *** Cleaning up ***\n"
+                     "IF EXIST C:\\PIC\\SUNSET12.TGS DEL C:\\PIC\\SUNSET12.TGS >NUL\n"
+                     "ECHO *** Writing image names ***\n"
+                     "RASLABEL INDEX @INDEX.WRT\n"
+                     "ECHO *** Compressing index image ***\n"
+                     "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
+                     "ECHO *** Ready, index image successfully built ***\n"
+                     "GOTO SCRPTEND\n") +
+                kErrorBlock);
+  // The batch deletes itself last: no line end after that.
+  EXPECT_EQ(file("CLEANUP.BAT"),
+            "@ECHO OFF\r\n"
+            "ECHO *** Deleting unnecessary files ***\r\n"
+            "IF EXIST *.TGS DEL *.TGS >NUL\r\n"
+            "IF EXIST *.TGA DEL *.TGA >NUL\r\n"
+            "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL\r\n"
+            "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\r\n"
+            "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL\r\n"
+            "DEL CLEANUP.BAT");
+  EXPECT_EQ(file("INDEX.MRG"), "16 8 C:\\PIC\\SUNSET12.TGS\r\n");
+  EXPECT_EQ(file("INDEX.WRT"), "34 85 R SUNSET12\r\n");
+}
+
+TEST_F(Scripts, AddsTheGreyscaleSwitchesInGreyMode) {
+  options.colourMode = 'G';
+  options.indexWidth = 786;
+  options.indexHeight = 590;
+  scaleMultiplier = 3;
+  scaleDivisor = 10;
+  place({{"C:\\PICS\\ABCDEFG.JPG", 0, 0, 30, 20}, {"C:\\PICS\\B.JPG", 38, 0, 30, 20}});
+  writeScripts();
+  const std::string batch = file("INDEX.BAT");
+  for (const char* line : {
+           "DJPEG -t -gr C:\\PICS\\ABCDEFG.JPG\r\n",
+           "RASZOOM /Q C:\\PICS\\ABCDEFG.TGA C:\\PICS\\ABCDEFG.TGS X*3 Y*3 X/10 Y/10\r\n",
+           ":ABCDEFGS\r\nECHO ABCDEFG.TGS already exists\r\n:ABCDEFGA\r\n",
+           "DJPEG -t -gr C:\\PICS\\B.JPG\r\n",
+           "IF EXIST C:\\PICS\\B.TGS GOTO BS\r\n",
+           "RASPASTE INDEX 786 590 G INDEX.MRG\r\n",
+           "IF EXIST C:\\PICS\\ABCDEFG.TGS DEL C:\\PICS\\ABCDEFG.TGS >NUL\r\n"
+           "IF EXIST C:\\PICS\\B.TGS DEL C:\\PICS\\B.TGS >NUL\r\n",
+           "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA\r\n",
+       }) {
+    EXPECT_NE(batch.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(batch.find("DJPEG -t C:"), std::string::npos);
+  EXPECT_EQ(file("INDEX.MRG"), "0 0 C:\\PICS\\ABCDEFG.TGS\r\n38 0 C:\\PICS\\B.TGS\r\n");
+}
+
+TEST_F(Scripts, FindsTheDirectoryOfTheMergedImageInTempThenTmp) {
+  const std::string here = dosName(directory.path());
+  using Value = std::optional<std::string>;  // nothing: unset
+  struct Case {
+    Value temp, tmp;
+    std::string prefix;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, ""},
+      {{}, "", ""},
+      {"", "", ""},
+      {"", "D:", "D:\\"},
+      {"D:", "C:\\OTHER", "D:\\"},
+      {"C:\\NONE", "D:", "C:\\NONE"},
+      {{}, here, here + "\\"},
+      {here + "\\", {}, here + "\\"},
+      {std::string(100, 'X'), {}, std::string(79, 'X')},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [name, value] : {std::pair{"TEMP", c.temp}, std::pair{"TMP", c.tmp}}) {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+    EXPECT_EQ(findTempPrefix(), c.prefix)
+        << "TEMP " << c.temp.value_or("unset") << ", TMP " << c.tmp.value_or("unset");
+  }
+}
+
+TEST_F(Scripts, MakesTheMergedImageInTheTempDirectoryAndFetchesIt) {
+  ::setenv("TEMP", "D:", 1);
+  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75}});
+  writeScripts();
+  const std::string batch = file("INDEX.BAT");
+  const std::string merge = crlf(
+      "ECHO *** Merging scaled images ***\n"
+      "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
+      "IF EXIST D:\\INDEX.TGA DEL D:\\INDEX.TGA >NUL\n"
+      "RASPASTE D:\\INDEX 800 600 C INDEX.MRG\n"
+      "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+      "ECHO *** Cleaning up ***\n"
+      "IF EXIST C:\\PIC\\SUNSET12.TGS DEL C:\\PIC\\SUNSET12.TGS >NUL\n"
+      "ECHO *** Writing image names ***\n"
+      "RASLABEL D:\\INDEX @INDEX.WRT\n"
+      "IF EXIST INDEX.TGA GOTO SCRPTLAB\n"
+      "COPY D:\\INDEX.TGA . >NUL\n"
+      "DEL D:\\INDEX.TGA >NUL\n"
+      ":SCRPTLAB\n"
+      "ECHO *** Compressing index image ***\n");
+  EXPECT_NE(batch.find(kSunsetBlock + merge), std::string::npos) << batch;
+}
+
+TEST(BatchLabel, DropsTheFirstOfEightCharacters) {
+  EXPECT_EQ(batchLabel("C:\\PIC\\SUNSET12.JPG"), "UNSET12");
+  EXPECT_EQ(batchLabel("C:\\PIC\\ABCDEFG.JPG"), "ABCDEFG");
+  EXPECT_EQ(batchLabel("C:\\PIC\\BEACH.JPG"), "BEACH");
+  EXPECT_EQ(labelText("C:\\PIC\\SUNSET12.JPG"), "SUNSET12");
+  EXPECT_EQ(stampBase("C:\\PIC.OLD\\SUNSET12.JPG"), "C:\\PIC.OLD\\SUNSET12");
+}
+
+// Two equal labels make the batch jump back to the first one for ever.
+TEST_F(Scripts, GivesEveryEntryALabelOfItsOwn) {
+  struct Case {
+    const char* note;
+    std::vector<std::string> names;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      {"no collision",
+       {"C:\\P\\SUNSET12.JPG", "C:\\P\\BEACH.JPG", "C:\\P\\ABCDEFG.JPG"},
+       {"UNSET12", "BEACH", "ABCDEFG"}},
+      {"the same last seven characters",
+       {"C:\\P\\SUNSET12.JPG", "C:\\P\\XUNSET12.JPG", "C:\\P\\YUNSET12.JPG"},
+       {"UNSET12", "UNSET13", "UNSET14"}},
+      {"the same name in two directories, and the label a number would give",
+       {"C:\\A\\BEACH.JPG", "C:\\B\\BEACH.JPG", "C:\\C\\BEACH2.JPG"},
+       {"BEACH", "BEACH3", "BEACH2"}},
+      {"a file named twice", {"C:\\P\\A.JPG", "C:\\P\\A.JPG"}, {"A", "A2"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Placed> entries;
+    for (const std::string& name : c.names) entries.push_back({name, 0, 0, 10, 10});
+    place(entries);
+    EXPECT_EQ(distinctBatchLabels(), c.labels) << c.note;
+
+    // In the batch file every label stands once, and each block jumps to its own.
+    writeScripts();
+    const std::string batch = file("INDEX.BAT");
+    std::set<std::string> seen;
+    std::size_t at = 0;
+    while ((at = batch.find("\r\n:", at)) != std::string::npos) {
+      at += 3;
+      const std::string label = batch.substr(at, batch.find("\r\n", at) - at);
+      EXPECT_LE(label.size(), 8u) << c.note;
+      EXPECT_TRUE(seen.insert(label).second) << c.note << ": " << label << " twice";
+    }
+    for (const std::string& label : c.labels) {
+      EXPECT_NE(batch.find("GOTO " + label + "S\r\n"), std::string::npos) << c.note;
+      EXPECT_NE(batch.find("GOTO " + label + "A\r\n:" + label + "S\r\n"), std::string::npos)
+          << c.note;
+    }
+  }
+}
+
+TEST_F(Scripts, CentresNamesUnderTheirStampsInsideTheIndexImage) {
+  struct Case {
+    const char* note;
+    int indexWidth, textSpacing;
+    Placed entry;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"centred", 800, 10, {"C:\\P\\SUNSET12.JPG", 16, 8, 100, 75}, "34 85 R SUNSET12"},
+      {"wider than its stamp",
+       800,
+       10,
+       {"C:\\P\\SUNSET12.JPG", 100, 0, 20, 10},
+       "78 12 R SUNSET12"},
+      {"halved toward zero", 800, 10, {"C:\\P\\SUNSET12.JPG", 100, 0, 21, 10}, "79 12 R SUNSET12"},
+      {"at the right edge", 200, 10, {"C:\\P\\SUNSET12.JPG", 180, 0, 20, 10}, "136 12 R SUNSET12"},
+      {"at the left edge", 200, 10, {"C:\\P\\SUNSET12.JPG", 0, 0, 10, 10}, "0 12 R SUNSET12"},
+      {"wider than the index", 40, 10, {"C:\\P\\SUNSET12.JPG", 0, 0, 40, 10}, "0 12 R SUNSET12"},
+      {"a short name", 800, 10, {"C:\\P\\AB.JPG", 10, 20, 30, 40}, "17 62 R AB"},
+      {"more room for the name",
+       800,
+       14,
+       {"C:\\P\\SUNSET12.JPG", 16, 8, 100, 75},
+       "34 89 R SUNSET12"},
+  };
+  for (const Case& c : cases) {
+    options.indexWidth = static_cast<std::uint16_t>(c.indexWidth);
+    options.textSpacing = static_cast<std::uint16_t>(c.textSpacing);
+    place({c.entry});
+    writeScripts();
+    EXPECT_EQ(file("INDEX.WRT"), c.line + "\r\n") << c.note;
+  }
+}

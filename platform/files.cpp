@@ -1,0 +1,417 @@
+// The DOS file services over POSIX: status codes, open / create / read / write
+// / seek / close / delete / rename, attributes, the temp files that are put in
+// place when complete, the directory search and text files.
+//
+// Names are resolved through the DOS view (view.cpp). The read-only attribute
+// is honoured as DOS honours it: such a file is not opened for writing,
+// truncated, replaced or deleted, also where the host would allow it (root).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/internal.h"
+
+namespace dos {
+
+int statusFromErrno(int error) {
+  switch (error) {
+    case 0: return kSuccess;
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
+    case EMFILE: case ENFILE: return kTooManyOpenFiles;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case EBUSY: case ENOTEMPTY:
+      return kAccessDenied;
+    case EBADF: return kInvalidHandle;
+    case ENOMEM: return kNotEnoughMemory;
+    case EXDEV: return kNotSameDevice;
+    case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
+    case EEXIST: return kFileExists;
+    case EINVAL: case ESPIPE: return kInvalidFunction;
+    default: return kGeneralFailure;
+  }
+}
+
+namespace {
+
+using internal::ResolvedPath;
+
+std::uint8_t attributesOf(const std::string& host, std::string_view hostName,
+                          const struct stat& st) {
+  std::uint8_t attributes = 0;
+  if (S_ISDIR(st.st_mode)) {
+    attributes |= kAttrDirectory;
+  } else {
+    if (S_ISREG(st.st_mode)) attributes |= kAttrArchive;
+    // No write permission for anybody counts for root too.
+    if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
+      attributes |= kAttrReadOnly;
+    }
+  }
+  if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
+  return attributes;
+}
+
+bool isReadOnlyFile(const std::string& host, const struct stat& st) {
+  return !S_ISDIR(st.st_mode) && (attributesOf(host, {}, st) & kAttrReadOnly) != 0;
+}
+
+// The status for a name that did not resolve to an existing entry: 2 when its
+// directory exists, 3 when it does not.
+int missingStatus(const ResolvedPath& resolved) {
+  if (!resolved.parentExists()) return kPathNotFound;
+  struct stat st {};
+  if (::stat(resolved.hostDirectory().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return kPathNotFound;
+  }
+  return kFileNotFound;
+}
+
+// Resolves a name that must stand for an existing entry other than the root.
+int resolveExisting(std::string_view name, ResolvedPath& resolved, struct stat& st) {
+  if (const int status = internal::resolvePath(name, resolved); status != kSuccess) return status;
+  if (resolved.parts.empty()) return kAccessDenied;  // the root directory
+  if (resolved.trailingSeparator) return kPathNotFound;
+  if (!resolved.complete()) return missingStatus(resolved);
+  if (::stat(resolved.hostPath().c_str(), &st) != 0) {
+    return errno == ENOENT ? missingStatus(resolved) : statusFromErrno(errno);
+  }
+  return kSuccess;
+}
+
+// Resolves a name that a file is to be created under or moved to: its
+// directory must exist; an entry that exists must be a file that may be
+// replaced. `exists` tells whether it does.
+int resolveTarget(std::string_view name, ResolvedPath& resolved, bool& exists) {
+  if (const int status = internal::resolvePath(name, resolved); status != kSuccess) return status;
+  if (resolved.parts.empty()) return kAccessDenied;
+  if (resolved.trailingSeparator || !resolved.parentExists()) return kPathNotFound;
+  exists = resolved.complete();
+  if (!exists) {
+    return internal::hasWildcards(resolved.parts.back().host) ? kPathNotFound : kSuccess;
+  }
+  struct stat st {};
+  if (::stat(resolved.hostPath().c_str(), &st) != 0) {
+    exists = false;
+    return errno == ENOENT ? kSuccess : statusFromErrno(errno);
+  }
+  if (S_ISDIR(st.st_mode) || isReadOnlyFile(resolved.hostPath(), st)) return kAccessDenied;
+  return kSuccess;
+}
+
+int openStatus(int error) { return error == ENOENT ? kPathNotFound : statusFromErrno(error); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- file services
+
+int openFile(std::string_view name, Access access, Handle& handle) {
+  internal::checkTermination();
+  handle = kNoHandle;
+  ResolvedPath resolved;
+  struct stat st {};
+  if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
+  const std::string host = resolved.hostPath();
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (access != Access::read && isReadOnlyFile(host, st)) return kAccessDenied;
+  const int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
+  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return statusFromErrno(errno);
+  handle = fd;
+  return kSuccess;
+}
+
+int createFile(std::string_view name, Handle& handle) {
+  internal::checkTermination();
+  handle = kNoHandle;
+  ResolvedPath resolved;
+  bool exists = false;
+  if (const int status = resolveTarget(name, resolved, exists); status != kSuccess) return status;
+  const std::string host = resolved.hostPath();
+  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return openStatus(errno);
+  if (!exists) internal::forgetDirectory(resolved.hostDirectory());
+  handle = fd;
+  return kSuccess;
+}
+
+int readFile(Handle handle, void* buffer, std::size_t count, std::size_t& done) {
+  internal::checkTermination();
+  done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(handle, static_cast<char*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        internal::checkTermination();
+        continue;
+      }
+      return errno == EIO ? kReadFault : statusFromErrno(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return kSuccess;
+}
+
+int writeFile(Handle handle, const void* buffer, std::size_t count) {
+  internal::checkTermination();
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(handle, static_cast<const char*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        internal::checkTermination();
+        continue;
+      }
+      return errno == EIO ? kWriteFault : statusFromErrno(errno);
+    }
+    if (n == 0) return kDiskFull;
+    done += static_cast<std::size_t>(n);
+  }
+  return kSuccess;
+}
+
+int seekFile(Handle handle, std::int64_t offset, Origin origin, std::int64_t* position) {
+  internal::checkTermination();
+  const int whence = origin == Origin::start     ? SEEK_SET
+                     : origin == Origin::current ? SEEK_CUR
+                                                 : SEEK_END;
+  const off_t result = ::lseek(handle, static_cast<off_t>(offset), whence);
+  if (result < 0) return statusFromErrno(errno);
+  if (position != nullptr) *position = result;
+  return kSuccess;
+}
+
+int fileSize(Handle handle, std::int64_t& size) {
+  internal::checkTermination();
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return statusFromErrno(errno);
+  size = st.st_size;
+  return kSuccess;
+}
+
+int closeFile(Handle handle) {
+  internal::checkTermination();
+  if (::close(handle) != 0 && errno != EINTR) {  // after EINTR the handle is closed all the same
+    return errno == EIO ? kWriteFault : statusFromErrno(errno);
+  }
+  return kSuccess;
+}
+
+int deleteFile(std::string_view name) {
+  internal::checkTermination();
+  ResolvedPath resolved;
+  struct stat st {};
+  if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
+  const std::string host = resolved.hostPath();
+  if (S_ISDIR(st.st_mode) || isReadOnlyFile(host, st)) return kAccessDenied;
+  if (::unlink(host.c_str()) != 0) return statusFromErrno(errno);
+  internal::forgetDirectory(resolved.hostDirectory());
+  return kSuccess;
+}
+
+int renameFile(std::string_view from, std::string_view to) {
+  internal::checkTermination();
+  ResolvedPath source, target;
+  struct stat st {};
+  if (const int status = resolveExisting(from, source, st); status != kSuccess) return status;
+  bool exists = false;
+  if (const int status = resolveTarget(to, target, exists); status != kSuccess) return status;
+  if (::rename(source.hostPath().c_str(), target.hostPath().c_str()) != 0) {
+    return openStatus(errno);
+  }
+  internal::forgetDirectory(source.hostDirectory());
+  internal::forgetDirectory(target.hostDirectory());
+  return kSuccess;
+}
+
+int getAttributes(std::string_view name, std::uint8_t& attributes) {
+  internal::checkTermination();
+  ResolvedPath resolved;
+  if (const int status = internal::resolvePath(name, resolved); status != kSuccess) return status;
+  if (resolved.parts.empty()) {
+    attributes = kAttrDirectory;
+    return kSuccess;
+  }
+  if (!resolved.complete()) return missingStatus(resolved);
+  const std::string host = resolved.hostPath();
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) {
+    return errno == ENOENT ? missingStatus(resolved) : statusFromErrno(errno);
+  }
+  if (resolved.trailingSeparator && !S_ISDIR(st.st_mode)) return kPathNotFound;
+  attributes = attributesOf(host, resolved.parts.back().host, st);
+  return kSuccess;
+}
+
+// ---------------------------------------------------------------- temp files
+
+int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName) {
+  internal::checkTermination();
+  handle = kNoHandle;
+  const std::size_t cut = destination.find_last_of("\\/:");
+  const std::string directory(cut == std::string_view::npos ? std::string_view()
+                                                            : destination.substr(0, cut + 1));
+  static unsigned counter = 0;
+  const unsigned process = static_cast<unsigned>(::getpid()) & 0xFFFF;
+  for (int attempt = 0; attempt < 256; ++attempt) {
+    char name[16];
+    std::snprintf(name, sizeof name, "RS%04X%02X.$$$", process, counter++ & 0xFF);
+    const std::string candidate = directory + name;
+    ResolvedPath resolved;
+    if (const int status = internal::resolvePath(candidate, resolved); status != kSuccess) {
+      return status;
+    }
+    if (resolved.parts.empty() || !resolved.parentExists()) return kPathNotFound;
+    if (resolved.complete()) continue;  // the name is in use
+    const std::string host = resolved.hostPath();
+    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return openStatus(errno);
+    }
+    if (!internal::registerTemp(candidate, host)) {
+      ::close(fd);
+      ::unlink(host.c_str());
+      return kTooManyOpenFiles;
+    }
+    internal::forgetDirectory(resolved.hostDirectory());
+    handle = fd;
+    tempName = candidate;
+    return kSuccess;
+  }
+  return kAccessDenied;
+}
+
+int commitTemp(std::string_view tempName, std::string_view destination) {
+  internal::checkTermination();
+  std::string tempHost;
+  if (!internal::registeredTemp(tempName, tempHost)) return renameFile(tempName, destination);
+  ResolvedPath target;
+  bool exists = false;
+  if (const int status = resolveTarget(destination, target, exists); status != kSuccess) {
+    return status;
+  }
+  if (::rename(tempHost.c_str(), target.hostPath().c_str()) != 0) return openStatus(errno);
+  internal::forgetTemp(tempName);
+  internal::forgetDirectory(target.hostDirectory());
+  const std::size_t slash = tempHost.rfind('/');
+  internal::forgetDirectory(slash == 0 ? "/" : tempHost.substr(0, slash));
+  return kSuccess;
+}
+
+void discardTemp(std::string_view tempName) {
+  std::string tempHost;
+  if (!internal::registeredTemp(tempName, tempHost)) return;
+  ::unlink(tempHost.c_str());
+  internal::forgetTemp(tempName);
+  const std::size_t slash = tempHost.rfind('/');
+  internal::forgetDirectory(slash == 0 ? "/" : tempHost.substr(0, slash));
+}
+
+// ---------------------------------------------------------------- directory search
+
+int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& state,
+              FindEntry& found) {
+  internal::checkTermination();
+  state = FindState{};
+  const std::size_t cut = pattern.find_last_of("\\/:");
+  const std::string_view directory =
+      cut == std::string_view::npos ? std::string_view(".") : pattern.substr(0, cut + 1);
+  const std::string_view mask =
+      cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+
+  ResolvedPath resolved;
+  if (const int status = internal::resolvePath(directory, resolved); status != kSuccess) {
+    return status;
+  }
+  if (!resolved.complete()) return kPathNotFound;
+  const std::string hostDirectory = resolved.hostPath();
+  // A mask without wildcards also finds the entry it names by its host name,
+  // the way a path names it.
+  internal::ViewEntry named;
+  const bool plain = !mask.empty() && !internal::hasWildcards(mask) &&
+                     internal::findComponent(hostDirectory, mask, named);
+  const std::vector<internal::ViewEntry>* entries = internal::directoryEntries(hostDirectory);
+  if (entries == nullptr) return errno == EACCES ? kAccessDenied : kPathNotFound;
+  if (!mask.empty()) {
+    for (const internal::ViewEntry& entry : *entries) {
+      if (!(internal::wildcardMatches(mask, entry.dos) || (plain && entry.host == named.host))) {
+        continue;
+      }
+      const std::string host =
+          hostDirectory == "/" ? "/" + entry.host : hostDirectory + "/" + entry.host;
+      struct stat st {};
+      if (::stat(host.c_str(), &st) != 0) continue;  // gone, or a dangling link
+      const std::uint8_t entryAttributes = attributesOf(host, entry.host, st);
+      if ((entryAttributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~attributes) != 0) {
+        continue;
+      }
+      state.entries.push_back({entry.dos, entryAttributes,
+                               S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size)});
+    }
+  }
+  return findNext(state, found);
+}
+
+int findNext(FindState& state, FindEntry& found) {
+  internal::checkTermination();
+  if (state.next >= state.entries.size()) return kNoMoreFiles;
+  found = state.entries[state.next++];
+  return kSuccess;
+}
+
+// ---------------------------------------------------------------- text files
+
+int openTextFile(std::string_view name, TextReader& reader) {
+  reader = TextReader{};
+  reader.buffer.resize(65536);
+  return openFile(name, Access::read, reader.handle);
+}
+
+bool readTextLine(TextReader& reader, std::string& line, std::size_t maxLength, int& status) {
+  line.clear();
+  status = kSuccess;
+  bool any = false;  // a line has begun
+  for (;;) {
+    if (reader.ended) return any;
+    if (reader.position == reader.filled) {
+      std::size_t done = 0;
+      status = readFile(reader.handle, reader.buffer.data(), reader.buffer.size(), done);
+      if (status != kSuccess) return false;
+      reader.position = 0;
+      reader.filled = done;
+      if (done == 0) {
+        reader.ended = true;
+        return any;
+      }
+    }
+    const char c = reader.buffer[reader.position++];
+    if (reader.pendingCarriageReturn) {
+      reader.pendingCarriageReturn = false;
+      if (c == '\n') continue;  // the line feed of a CR LF
+    }
+    if (c == 26) {
+      reader.ended = true;
+      return any;
+    }
+    if (c == '\r') {
+      reader.pendingCarriageReturn = true;
+      return true;
+    }
+    if (c == '\n') return true;
+    any = true;
+    if (line.size() < maxLength) line += c;
+  }
+}
+
+int closeTextFile(TextReader& reader) {
+  const int status = closeFile(reader.handle);
+  reader.handle = kNoHandle;
+  return status;
+}
+
+}  // namespace dos

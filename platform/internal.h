@@ -1,0 +1,103 @@
+// What the pieces of the DOS layer share among themselves (not for programs).
+//
+// - view.cpp: the DOS view of host directories (DOS names and "~N" aliases, a
+//   per-process cache of directory listings) and the resolution of DOS paths.
+// - files.cpp: the file services, the temp files put in place when complete,
+//   the directory search and text files.
+// - runtime.cpp: start-up, signals, the exit chain, break, console, keyboard,
+//   command-line words and the other small services.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos::internal {
+
+// ---------------------------------------------------------------- DOS names
+// A character that may stand in a DOS name as the suite produces them.
+bool isDosNameCharacter(unsigned char c);
+// a..z turned into A..Z, every other byte kept.
+std::string upperAscii(std::string_view text);
+// True for a valid 8.3 name of DOS name characters ("README", "A.TXT").
+bool isValidDosName(std::string_view name);
+// The DOS names of the entries of one directory, given their host names in
+// sorted order (std::string order): the upper-cased name when it is a valid
+// 8.3 name not taken by an earlier entry, else a "~N" alias.
+std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHostNames);
+// DOS wildcard matching of a search mask against an 8.3 name ("*.JPG",
+// "A?.TXT"): both are split into an 8-character name and a 3-character
+// extension padded with blanks, "*" fills the rest of its part with "?", and a
+// "?" matches any character or a blank.
+bool wildcardMatches(std::string_view mask, std::string_view dosName);
+bool hasWildcards(std::string_view text);
+
+// ---------------------------------------------------------------- directory views
+struct ViewEntry {
+  std::string host;  // the name on the host
+  std::string dos;   // its DOS name
+};
+
+// The entries of a host directory in sorted host-name order, or nullptr when
+// the directory cannot be listed (errno tells why). Cached per process and
+// checked against the directory with one stat per call; the pointer is valid
+// until the next call.
+const std::vector<ViewEntry>* directoryEntries(const std::string& hostDirectory);
+
+// The entry of `hostDirectory` that the DOS path component names: the one whose
+// DOS name equals it (letter case ignored; a closing "." of a name without
+// extension is dropped, as DOS does), else the one whose host name equals it,
+// else one whose host name differs from it in letter case only. False when
+// there is none.
+bool findComponent(const std::string& hostDirectory, std::string_view component,
+                   ViewEntry& found);
+
+// Forgets the cached view of a directory after this process changed it.
+void forgetDirectory(const std::string& hostDirectory);
+
+// How many directory listings the process has built (read from the host and
+// named); a cached view that is still valid adds nothing.
+std::uint64_t listingsBuilt();
+
+// ---------------------------------------------------------------- path resolution
+struct PathPart {
+  std::string host;  // the host name (as written, for a part that does not exist)
+  std::string dos;   // the DOS form (upper case)
+  bool exists = false;
+};
+
+struct ResolvedPath {
+  std::vector<PathPart> parts;  // from the root; empty for the root itself
+  std::size_t existing = 0;     // how many leading parts exist
+  bool trailingSeparator = false;
+
+  bool complete() const { return existing == parts.size(); }
+  // Only the last part is missing: a new entry in an existing directory.
+  bool parentExists() const { return existing + 1 >= parts.size(); }
+  std::string hostPath() const;       // "/home/me/x"
+  std::string hostDirectory() const;  // the host path of the parent ("/" for the root)
+  std::string dosPath() const;        // "C:\HOME\ME\X"
+};
+
+// Resolves a DOS name ("C:\PICS\A.JPG", "photos/x.jpg", "C:") component by
+// component. Returns a DOS status: 15 for a drive other than C:.
+int resolvePath(std::string_view dosName, ResolvedPath& resolved);
+
+// The host's current directory ("/" when it cannot be read).
+std::string hostCurrentDirectory();
+
+// ---------------------------------------------------------------- run time
+// Ends the program (exit code 20, through the exit handlers) when a
+// termination signal has arrived and the program is not already ending.
+// Every service of the layer calls it, so the end comes at a safe point.
+void checkTermination();
+
+// The temp files of createTempBeside, removed at every end of the program
+// (from a signal handler too). False when no slot is free.
+bool registerTemp(std::string_view dosName, const std::string& hostPath);
+bool registeredTemp(std::string_view dosName, std::string& hostPath);
+void forgetTemp(std::string_view dosName);
+
+}  // namespace dos::internal

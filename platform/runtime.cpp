@@ -1,0 +1,358 @@
+// The run of a program: start-up, termination signals, the exit-handler chain,
+// the break flag, the console, command-line words, environment, memory, the
+// whole-number reader and the video service stand-in.
+//
+// How a run ends. Every end goes through finishRun: the exit handlers (newest
+// first, each once), then the pending temp files are removed, the console is
+// flushed and the terminal restored. exitProgram does this and ends the
+// process; a return from main reaches it through atexit.
+//
+// Termination signals (SIGTERM, SIGHUP, SIGPIPE, and SIGINT until the break
+// flag is enabled) only note the request in the handler. The program ends at
+// the next service of the layer it calls (every service checks; a blocking
+// read or write is interrupted and checks too), so the exit handlers run in the
+// program's own context, never inside a signal handler. Should the program not
+// reach a service within kGraceSeconds, or a second request arrive, the handler
+// ends the run itself with what is safe there: pending temp files removed,
+// terminal restored, _exit(20).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/internal.h"
+#include "platform/terminal.h"
+
+namespace dos {
+
+namespace {
+
+constexpr unsigned kGraceSeconds = 3;
+constexpr int kTerminationExitCode = 20;
+
+volatile std::sig_atomic_t breakFlag = 0;
+volatile std::sig_atomic_t breakEnabled = 0;
+volatile std::sig_atomic_t terminationSignal = 0;
+volatile std::sig_atomic_t ending = 0;  // finishRun has begun
+
+// Everything below is plain static data: it must outlive the static
+// destructors, which run before the atexit hook when main returns.
+constexpr int kMostExitHandlers = 64;
+ExitHandler exitHandlers[kMostExitHandlers];
+int exitHandlerCount = 0;
+int exitCode = 0;
+bool exitCodeSet = false;
+
+struct TempSlot {
+  volatile std::sig_atomic_t used;
+  char dosName[260];
+  char hostPath[4096];
+};
+constexpr int kMostTemps = 16;
+TempSlot tempSlots[kMostTemps];
+
+// Async-signal-safe.
+void removeTemps() {
+  for (TempSlot& slot : tempSlots) {
+    if (slot.used != 0) {
+      ::unlink(slot.hostPath);
+      slot.used = 0;
+    }
+  }
+}
+
+// Async-signal-safe.
+[[noreturn]] void endAtOnce() {
+  removeTemps();
+  terminal::restore();
+  ::_exit(kTerminationExitCode);
+}
+
+extern "C" void onTerminationSignal(int signal) {
+  const int savedErrno = errno;
+  if (signal == SIGINT && breakEnabled != 0) {
+    breakFlag = 1;
+  } else if (terminationSignal != 0) {
+    endAtOnce();
+  } else {
+    terminationSignal = signal;
+    ::alarm(kGraceSeconds);
+  }
+  errno = savedErrno;
+}
+
+extern "C" void onGraceEnd(int) {
+  if (terminationSignal != 0) endAtOnce();
+}
+
+// ---------------------------------------------------------------- console
+constexpr std::size_t kConsoleBufferSize = 8192;
+char consoleBuffer[kConsoleBufferSize];
+std::size_t consoleFill = 0;
+bool consoleIsTerminal = false;
+
+void finishRun() {
+  ending = 1;
+  while (exitHandlerCount > 0) {
+    const ExitHandler handler = exitHandlers[--exitHandlerCount];
+    handler();  // may itself end the program; the rest of the chain still runs
+  }
+  removeTemps();
+  flushConsole();
+  terminal::restore();
+  terminal::forget();
+  std::fflush(nullptr);
+}
+
+void atProgramEnd() {
+  if (ending != 0) return;
+  finishRun();
+  if (exitCodeSet) std::_Exit(exitCode);
+}
+
+void installTerminationHandling() {
+  struct sigaction action {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM}) sigaddset(&action.sa_mask, s);
+  action.sa_flags = 0;  // no SA_RESTART: a blocking call returns and checks
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction previous {};
+    // A signal ignored when the program started (nohup, a background job of a
+    // script) stays ignored.
+    if (::sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
+  struct sigaction grace = action;
+  grace.sa_handler = onGraceEnd;
+  ::sigaction(SIGALRM, &grace, nullptr);
+}
+
+struct Startup {
+  Startup() {
+    installTerminationHandling();
+    std::atexit(atProgramEnd);
+    consoleIsTerminal = ::isatty(1) != 0;
+    // A program run by a person has its keyboard set up at once, so that keys
+    // typed while it works are not echoed. Otherwise (output captured, as
+    // under a test runner) the terminal is touched only when keys are read.
+    if (consoleIsTerminal) terminal::setUp();
+  }
+} startup;
+
+}  // namespace
+
+// ---------------------------------------------------------------- internal
+
+namespace internal {
+
+void checkTermination() {
+  if (terminationSignal != 0 && ending == 0) exitProgram(kTerminationExitCode);
+}
+
+bool registerTemp(std::string_view dosName, const std::string& hostPath) {
+  if (dosName.size() >= sizeof tempSlots[0].dosName ||
+      hostPath.size() >= sizeof tempSlots[0].hostPath) {
+    return false;
+  }
+  for (TempSlot& slot : tempSlots) {
+    if (slot.used != 0) continue;
+    std::memcpy(slot.dosName, dosName.data(), dosName.size());
+    slot.dosName[dosName.size()] = 0;
+    std::memcpy(slot.hostPath, hostPath.c_str(), hostPath.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+TempSlot* slotOf(std::string_view dosName) {
+  for (TempSlot& slot : tempSlots) {
+    if (slot.used != 0 && dosName == slot.dosName) return &slot;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool registeredTemp(std::string_view dosName, std::string& hostPath) {
+  const TempSlot* slot = slotOf(dosName);
+  if (slot == nullptr) return false;
+  hostPath = slot->hostPath;
+  return true;
+}
+
+void forgetTemp(std::string_view dosName) {
+  if (TempSlot* slot = slotOf(dosName)) slot->used = 0;
+}
+
+}  // namespace internal
+
+// ---------------------------------------------------------------- exit chain
+
+void addExitHandler(ExitHandler handler) {
+  if (exitHandlerCount < kMostExitHandlers) exitHandlers[exitHandlerCount++] = handler;
+}
+
+void setExitCode(int code) {
+  exitCode = code;
+  exitCodeSet = true;
+}
+
+void exitProgram(int code) {
+  setExitCode(code);
+  finishRun();
+  std::_Exit(exitCode);
+}
+
+// ---------------------------------------------------------------- break
+
+void enableBreakFlag() { breakEnabled = 1; }
+
+bool breakRequested() {
+  internal::checkTermination();
+  return breakFlag != 0;
+}
+
+void clearBreakFlag() { breakFlag = 0; }
+
+// ---------------------------------------------------------------- console
+
+void flushConsole() {
+  std::size_t done = 0;
+  while (done < consoleFill) {
+    const ssize_t n = ::write(1, consoleBuffer + done, consoleFill - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      // Keep the buffer whole for an end that begins here.
+      std::memmove(consoleBuffer, consoleBuffer + done, consoleFill - done);
+      consoleFill -= done;
+      done = 0;
+      internal::checkTermination();
+      continue;
+    }
+    break;  // the console is gone (a closed pipe, say): the text is dropped
+  }
+  consoleFill = 0;
+}
+
+void writeText(std::string_view text) {
+  internal::checkTermination();
+  while (!text.empty()) {
+    if (consoleFill == kConsoleBufferSize) flushConsole();
+    const std::size_t n = std::min(text.size(), kConsoleBufferSize - consoleFill);
+    std::memcpy(consoleBuffer + consoleFill, text.data(), n);
+    consoleFill += n;
+    text.remove_prefix(n);
+  }
+  if (consoleIsTerminal) flushConsole();
+}
+
+void writeLine(std::string_view text) {
+  writeText(text);
+  writeText("\r\n");
+}
+
+// ---------------------------------------------------------------- command line
+
+std::vector<std::string> commandWords(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    bool hostPath = false;
+    if (word.size() > 1 && word[0] == '/') {
+      const std::size_t slash = word.find('/', 1);
+      struct stat st {};
+      hostPath = slash != std::string::npos || ::lstat(word.c_str(), &st) == 0;
+    }
+    words.push_back(hostPath ? dosPathOfHost(word) : word);
+  }
+  return words;
+}
+
+std::string environmentValue(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value != nullptr ? value : "";
+}
+
+// A fixed figure: the heap grows on demand, and the programs' plans (how many
+// row buffers the scaler keeps, say) must not depend on the machine.
+std::uint32_t largestFreeBlock() { return 64u << 20; }
+
+// ---------------------------------------------------------------- numbers
+
+bool readWholeNumber(std::string_view text, std::int64_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i >= text.size()) return false;
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      return false;
+    }
+    magnitude = magnitude * base + digit;
+    if (magnitude > 0xFFFFFFFFll) return false;
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// ---------------------------------------------------------------- video
+
+namespace {
+VideoState video;
+}
+
+void biosVideoService(BiosRegisters& r) {
+  switch (r.ax >> 8) {
+    case 0x02:
+      video.cursorRow = static_cast<std::uint8_t>(r.dx >> 8);
+      video.cursorColumn = static_cast<std::uint8_t>(r.dx & 0xFF);
+      break;
+    case 0x03:
+      r.dx = static_cast<std::uint16_t>(video.cursorRow << 8 | video.cursorColumn);
+      break;
+    case 0x10:
+      if ((r.ax & 0xFF) == 0x00) {
+        video.paletteRegister[r.bx & 0x0F] = static_cast<std::uint8_t>(r.bx >> 8);
+      } else if ((r.ax & 0xFF) == 0x10) {
+        auto& colour = video.colourRegister[r.bx & 0xFF];
+        colour[0] = static_cast<std::uint8_t>((r.dx >> 8) & 63);
+        colour[1] = static_cast<std::uint8_t>((r.cx >> 8) & 63);
+        colour[2] = static_cast<std::uint8_t>(r.cx & 63);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+const VideoState& videoState() { return video; }
+
+}  // namespace dos

@@ -1,0 +1,103 @@
+// A test-only program that drives the layer's run time as a real program does:
+// it carries out its words as steps, in order.
+//
+//   print TEXT     writeLine          write TEXT    writeText
+//   on-exit        an exit handler that prints "one"
+//   on-exit-code   an exit handler that prints "seven" and sets exit code 7
+//   on-exit-fatal  an exit handler that prints "nine" and ends with code 9
+//   temp NAME      createTempBeside(NAME) and writes "partial" into it
+//   commit NAME    closes the temp file and puts it in place as NAME
+//   ready          creates the file READY (the test may now send signals)
+//   break-on       enableBreakFlag
+//   spin           polls breakRequested until it is set, then prints "break"
+//   busy           computes forever without calling the layer
+//   keys-until C   prints every key as 4 hex digits until the character C
+//   keys           the same until the keyboard input ends
+//   exit N         exitProgram(N)     return N      returns N from main
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace {
+
+dos::Handle tempHandle = dos::kNoHandle;
+std::string tempName;
+
+void printOne() { dos::writeLine("one"); }
+void setSeven() {
+  dos::writeLine("seven");
+  dos::setExitCode(7);
+}
+void endWithNine() {
+  dos::writeLine("nine");
+  dos::exitProgram(9);
+}
+
+std::string hex4(int key) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", key & 0xFFFF);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& step = words[i];
+    const std::string argument = i + 1 < words.size() ? words[i + 1] : std::string();
+    if (step == "print") {
+      dos::writeLine(argument);
+      ++i;
+    } else if (step == "write") {
+      dos::writeText(argument);
+      ++i;
+    } else if (step == "on-exit") {
+      dos::addExitHandler(printOne);
+    } else if (step == "on-exit-code") {
+      dos::addExitHandler(setSeven);
+    } else if (step == "on-exit-fatal") {
+      dos::addExitHandler(endWithNine);
+    } else if (step == "temp") {
+      if (dos::createTempBeside(argument, tempHandle, tempName) != dos::kSuccess) return 30;
+      if (dos::writeFile(tempHandle, "partial", 7) != dos::kSuccess) return 31;
+      ++i;
+    } else if (step == "commit") {
+      if (dos::closeFile(tempHandle) != dos::kSuccess) return 32;
+      if (dos::commitTemp(tempName, argument) != dos::kSuccess) return 33;
+      ++i;
+    } else if (step == "ready") {
+      dos::Handle ready = dos::kNoHandle;
+      if (dos::createFile("READY", ready) != dos::kSuccess) return 34;
+      dos::closeFile(ready);
+    } else if (step == "break-on") {
+      dos::enableBreakFlag();
+    } else if (step == "spin") {
+      while (!dos::breakRequested()) {
+      }
+      dos::writeLine("break");
+    } else if (step == "busy") {
+      volatile unsigned long counter = 0;
+      for (;;) counter = counter + 1;
+    } else if (step == "keys" || step == "keys-until") {
+      const bool untilCharacter = step == "keys-until";
+      for (;;) {
+        const int key = dos::biosReadKey();
+        if (key < 0) break;
+        dos::writeLine(hex4(key));
+        if (untilCharacter && !argument.empty() && (key & 0xFF) == (argument[0] & 0xFF)) break;
+      }
+      if (untilCharacter) ++i;
+    } else if (step == "exit") {
+      dos::exitProgram(std::stoi(argument));
+    } else if (step == "return") {
+      return std::stoi(argument);
+    } else {
+      dos::writeLine("unknown step " + step);
+      return 40;
+    }
+  }
+  return 0;
+}

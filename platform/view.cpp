@@ -1,0 +1,540 @@
+// The DOS view of the host file system.
+//
+// Divisions: DOS names and aliases; wildcard matching; the per-process cache of
+// directory views; resolution of DOS paths; the public path services
+// (fullPath, hostPath, dosPathOfHost, currentDirectory).
+//
+// Every directory is seen as a list of entries in sorted host-name order, each
+// with a DOS name: its host name upper-cased when that is a valid 8.3 name,
+// else an alias made in the Windows manner (IMG_20~1.JPG). The order makes the
+// aliases the same in every process that looks at the same directory.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/dos.h"
+#include "platform/internal.h"
+
+namespace dos {
+namespace internal {
+
+// ---------------------------------------------------------------- DOS names
+
+bool isDosNameCharacter(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  switch (c) {
+    case '_': case '-': case '~': case '!': case '#': case '$': case '\'':
+    case '(': case ')': case '@': case '{': case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string upperAscii(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+bool hasWildcards(std::string_view text) {
+  return text.find_first_of("?*") != std::string_view::npos;
+}
+
+bool isValidDosName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::string_view stem = name.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (stem.empty() || stem.size() > 8) return false;
+  if (dot != std::string_view::npos && (extension.empty() || extension.size() > 3)) return false;
+  for (unsigned char c : stem) {
+    if (!isDosNameCharacter(c)) return false;
+  }
+  for (unsigned char c : extension) {
+    if (!isDosNameCharacter(c)) return false;  // a second dot fails here too
+  }
+  return true;
+}
+
+namespace {
+
+// Up to `limit` characters of `text` as they stand in an alias: blanks and dots
+// dropped, letters upper-cased, every other invalid character turned into "_".
+std::string aliasCharacters(std::string_view text, std::size_t limit) {
+  std::string result;
+  for (unsigned char c : text) {
+    if (result.size() == limit) break;
+    if (c == ' ' || c == '.') continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    result += isDosNameCharacter(c) ? static_cast<char>(c) : '_';
+  }
+  return result;
+}
+
+// The two fixed parts of every alias of a host name: up to 6 characters of the
+// name and up to 3 of its last extension. Leading dots (".bashrc") do not start
+// an extension.
+void aliasBasis(std::string_view host, std::string& stem, std::string& extension) {
+  std::size_t start = 0;
+  while (start < host.size() && host[start] == '.') ++start;
+  const std::string_view body = host.substr(start);
+  const std::size_t dot = body.rfind('.');
+  stem = aliasCharacters(body.substr(0, dot), 6);
+  extension = dot == std::string_view::npos ? std::string() : aliasCharacters(body.substr(dot + 1), 3);
+}
+
+// "~N" shortens the stem so that the name part keeps to 8 characters.
+std::string aliasName(const std::string& stem, const std::string& extension, unsigned number) {
+  const std::string digits = std::to_string(number);
+  const std::size_t keep = std::min(stem.size(), 8 - 1 - digits.size());
+  std::string name = stem.substr(0, keep) + "~" + digits;
+  if (!extension.empty()) name += "." + extension;
+  return name;
+}
+
+constexpr unsigned kLargestAliasNumber = 9999999;  // "~" and 7 digits fill the name part
+
+}  // namespace
+
+std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHostNames) {
+  const std::size_t count = sortedHostNames.size();
+  std::vector<std::string> names(count);
+  std::unordered_set<std::string> taken;
+  taken.reserve(count * 2);
+  // Valid names first, so that no alias can take a name that an entry owns.
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string upper = upperAscii(sortedHostNames[i]);
+    if (isValidDosName(upper) && taken.insert(upper).second) names[i] = std::move(upper);
+  }
+  // For one stem and extension, every number below the last one given is
+  // taken, so the search for the next alias goes on from there.
+  std::unordered_map<std::string, unsigned> lastNumber;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!names[i].empty()) continue;
+    std::string stem, extension;
+    aliasBasis(sortedHostNames[i], stem, extension);
+    unsigned& number = lastNumber[stem + "." + extension];
+    std::string alias;
+    do {
+      ++number;
+      alias = aliasName(stem, extension, number);
+    } while (!taken.insert(alias).second && number < kLargestAliasNumber);
+    names[i] = std::move(alias);
+  }
+  return names;
+}
+
+// ---------------------------------------------------------------- wildcards
+
+namespace {
+
+// A name or mask as DOS compares it: 8 characters of name and 3 of extension,
+// padded with blanks; "*" fills the rest of its part with "?".
+void fillPart(std::string_view text, char* out, std::size_t width) {
+  std::size_t j = 0;
+  for (char c : text) {
+    if (j == width) break;
+    if (c == '*') {
+      while (j < width) out[j++] = '?';
+      break;
+    }
+    out[j++] = c;
+  }
+  while (j < width) out[j++] = ' ';
+}
+
+void fcbForm(std::string_view name, char out[11]) {
+  const std::size_t dot = name.find('.');
+  fillPart(name.substr(0, dot), out, 8);
+  fillPart(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1), out + 8, 3);
+}
+
+}  // namespace
+
+bool wildcardMatches(std::string_view mask, std::string_view dosName) {
+  char pattern[11], name[11];
+  fcbForm(upperAscii(mask), pattern);
+  fcbForm(dosName, name);
+  for (int i = 0; i < 11; ++i) {
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- directory views
+
+namespace {
+
+// The view of one directory as this process last listed it. It stays valid
+// while the directory keeps its identity and its modification and change
+// times. Right after a change the times may not move again for a further
+// change within the file system's time granularity, so a view listed less than
+// kSettleSeconds after the directory's last change is not trusted: its names
+// are read again (without building the view anew when they are the same).
+struct DirectoryView {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  timespec changed{};
+  bool trusted = false;
+  std::uint64_t namesDigest = 0;
+  std::size_t nameCount = 0;
+  std::vector<ViewEntry> entries;
+  std::unordered_map<std::string, std::uint32_t> byDosName;
+  std::unordered_map<std::string, std::uint32_t> byHostName;
+  std::unordered_map<std::string, std::uint32_t> byUpperHostName;  // the first in sorted order
+};
+
+constexpr time_t kSettleSeconds = 2;  // the coarsest granularity in use (FAT)
+constexpr std::size_t kMostViews = 256;
+
+// Never destroyed: exit handlers may still resolve names while the program ends.
+std::unordered_map<std::string, DirectoryView>& views() {
+  static auto* cache = new std::unordered_map<std::string, DirectoryView>;
+  return *cache;
+}
+
+std::uint64_t builtCount = 0;
+
+bool sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool settled(const struct stat& st, const timespec& listedAt) {
+  const timespec& latest =
+      (st.st_ctim.tv_sec > st.st_mtim.tv_sec ||
+       (st.st_ctim.tv_sec == st.st_mtim.tv_sec && st.st_ctim.tv_nsec > st.st_mtim.tv_nsec))
+          ? st.st_ctim
+          : st.st_mtim;
+  return listedAt.tv_sec > latest.tv_sec + kSettleSeconds;
+}
+
+// The names of a directory without "." and "..", in the order the host lists
+// them, and a digest of that list.
+bool readNames(const std::string& directory, std::vector<std::string>& names,
+               std::uint64_t& digest) {
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return false;
+  digest = 14695981039346656037ull;
+  errno = 0;
+  while (dirent* entry = ::readdir(listing)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    names.emplace_back(name);
+    for (const char* p = name;; ++p) {
+      digest = (digest ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+      if (*p == 0) break;
+    }
+  }
+  const int error = errno;
+  ::closedir(listing);
+  errno = error;
+  return error == 0;
+}
+
+void buildView(DirectoryView& view, std::vector<std::string>& names) {
+  ++builtCount;
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> dosNames = assignDosNames(names);
+  view.entries.clear();
+  view.byDosName.clear();
+  view.byHostName.clear();
+  view.byUpperHostName.clear();
+  view.entries.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto index = static_cast<std::uint32_t>(i);
+    view.byDosName.emplace(dosNames[i], index);
+    view.byHostName.emplace(names[i], index);
+    view.byUpperHostName.emplace(upperAscii(names[i]), index);
+    view.entries.push_back({std::move(names[i]), dosNames[i]});
+  }
+}
+
+DirectoryView* viewOf(const std::string& directory) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct stat st {};
+  const bool statted = ::stat(directory.c_str(), &st) == 0;
+  if (!statted || !S_ISDIR(st.st_mode)) {
+    const int error = statted ? ENOTDIR : errno;
+    views().erase(directory);
+    errno = error;
+    return nullptr;
+  }
+  auto& cache = views();
+  auto found = cache.find(directory);
+  const bool same = found != cache.end() && found->second.device == st.st_dev &&
+                    found->second.inode == st.st_ino &&
+                    sameTime(found->second.modified, st.st_mtim) &&
+                    sameTime(found->second.changed, st.st_ctim);
+  if (same && found->second.trusted) return &found->second;
+
+  std::vector<std::string> names;
+  std::uint64_t digest = 0;
+  if (!readNames(directory, names, digest)) {
+    const int error = errno;
+    cache.erase(directory);
+    errno = error;
+    return nullptr;
+  }
+  if (found == cache.end()) {
+    if (cache.size() >= kMostViews) cache.clear();
+    found = cache.emplace(directory, DirectoryView{}).first;
+  }
+  DirectoryView& view = found->second;
+  if (!same || digest != view.namesDigest || names.size() != view.nameCount) {
+    view.namesDigest = digest;
+    view.nameCount = names.size();
+    buildView(view, names);
+  }
+  view.device = st.st_dev;
+  view.inode = st.st_ino;
+  view.modified = st.st_mtim;
+  view.changed = st.st_ctim;
+  view.trusted = settled(st, now);
+  return &view;
+}
+
+std::string joinHost(const std::string& directory, std::string_view name) {
+  std::string result = directory;
+  if (result.empty() || result.back() != '/') result += '/';
+  result += name;
+  return result;
+}
+
+// "NAME." stands for NAME without extension; "." and ".." are not names.
+bool endsInLoneDot(std::string_view component) {
+  return component.size() >= 2 && component.back() == '.' &&
+         component.find('.') == component.size() - 1;
+}
+
+}  // namespace
+
+const std::vector<ViewEntry>* directoryEntries(const std::string& hostDirectory) {
+  const DirectoryView* view = viewOf(hostDirectory);
+  return view == nullptr ? nullptr : &view->entries;
+}
+
+bool findComponent(const std::string& hostDirectory, std::string_view component,
+                   ViewEntry& found) {
+  const DirectoryView* view = viewOf(hostDirectory);
+  if (view == nullptr) {
+    // A directory that may be passed through but not listed: only the host
+    // name itself can be matched.
+    if (errno != EACCES) return false;
+    struct stat st {};
+    if (::lstat(joinHost(hostDirectory, component).c_str(), &st) != 0) return false;
+    found = {std::string(component), upperAscii(component)};
+    return true;
+  }
+  const std::string_view dosForm =
+      endsInLoneDot(component) ? component.substr(0, component.size() - 1) : component;
+  auto hit = view->byDosName.find(upperAscii(dosForm));
+  if (hit == view->byDosName.end()) {
+    hit = view->byHostName.find(std::string(component));
+    if (hit == view->byHostName.end()) {
+      hit = view->byUpperHostName.find(upperAscii(component));
+      if (hit == view->byUpperHostName.end()) return false;
+    }
+  }
+  found = view->entries[hit->second];
+  return true;
+}
+
+void forgetDirectory(const std::string& hostDirectory) { views().erase(hostDirectory); }
+
+std::uint64_t listingsBuilt() { return builtCount; }
+
+// ---------------------------------------------------------------- path resolution
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> splitComponents(std::string_view path, bool hostOnly) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : path) {
+    if (c == '/' || (!hostOnly && c == '\\')) {
+      if (!current.empty()) parts.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) parts.push_back(current);
+  return parts;
+}
+
+// The DOS name of the host entry `name` in `directory`.
+bool dosNameOfHostEntry(const std::string& directory, const std::string& name, std::string& dos) {
+  const DirectoryView* view = viewOf(directory);
+  if (view == nullptr) {
+    if (errno != EACCES) return false;
+    struct stat st {};
+    if (::lstat(joinHost(directory, name).c_str(), &st) != 0) return false;
+    dos = upperAscii(name);
+    return true;
+  }
+  const auto hit = view->byHostName.find(name);
+  if (hit == view->byHostName.end()) return false;
+  dos = view->entries[hit->second].dos;
+  return true;
+}
+
+}  // namespace
+
+std::string hostCurrentDirectory() {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+      return buffer;
+    }
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string ResolvedPath::hostPath() const {
+  std::string result;
+  for (const PathPart& part : parts) result += "/" + part.host;
+  return result.empty() ? "/" : result;
+}
+
+std::string ResolvedPath::hostDirectory() const {
+  std::string result;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) result += "/" + parts[i].host;
+  return result.empty() ? "/" : result;
+}
+
+std::string ResolvedPath::dosPath() const {
+  std::string result = "C:";
+  for (const PathPart& part : parts) result += "\\" + part.dos;
+  if (parts.empty() || trailingSeparator) result += "\\";
+  return result;
+}
+
+int resolvePath(std::string_view dosName, ResolvedPath& resolved) {
+  resolved = ResolvedPath{};
+  std::string_view rest = dosName;
+  bool driveGiven = false;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (rest[0] != 'C' && rest[0] != 'c') return kInvalidDrive;
+    rest.remove_prefix(2);
+    driveGiven = true;
+  }
+  struct Item {
+    std::string text;
+    bool fromHost;  // a component of the host's current directory
+  };
+  std::vector<Item> items;
+  if (rest.empty() || !isSeparator(rest[0])) {
+    for (auto& part : splitComponents(hostCurrentDirectory(), true)) items.push_back({part, true});
+  }
+  for (auto& part : splitComponents(rest, false)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!items.empty()) items.pop_back();
+      continue;
+    }
+    items.push_back({part, false});
+  }
+  resolved.trailingSeparator = (!rest.empty() && isSeparator(rest.back())) ||
+                               (driveGiven && rest.empty());
+
+  std::string directory = "/";
+  bool existing = true;
+  for (const Item& item : items) {
+    PathPart part;
+    ViewEntry entry;
+    if (existing && item.fromHost && dosNameOfHostEntry(directory, item.text, part.dos)) {
+      part.host = item.text;
+      part.exists = true;
+    } else if (existing && !item.fromHost && !hasWildcards(item.text) &&
+               findComponent(directory, item.text, entry)) {
+      part.host = entry.host;
+      part.dos = entry.dos;
+      // "A." asked for A without extension; the expansion keeps the dot.
+      if (endsInLoneDot(item.text) && part.dos.find('.') == std::string::npos) part.dos += '.';
+      part.exists = true;
+    } else {
+      existing = false;
+      part.host = item.text;
+      if (!item.fromHost && endsInLoneDot(item.text)) part.host.pop_back();
+      part.dos = upperAscii(item.text);
+    }
+    if (part.exists) ++resolved.existing;
+    directory = joinHost(directory, part.host);
+    resolved.parts.push_back(std::move(part));
+  }
+  return kSuccess;
+}
+
+}  // namespace internal
+
+// ---------------------------------------------------------------- public path services
+
+int fullPath(std::string_view name, std::string& result) {
+  internal::ResolvedPath resolved;
+  if (const int status = internal::resolvePath(name, resolved); status != kSuccess) return status;
+  result = resolved.dosPath();
+  return kSuccess;
+}
+
+std::string currentDirectory() {
+  internal::ResolvedPath resolved;
+  internal::resolvePath("C:", resolved);
+  return resolved.dosPath();
+}
+
+int hostPath(std::string_view dosName, std::string& result) {
+  internal::ResolvedPath resolved;
+  if (const int status = internal::resolvePath(dosName, resolved); status != kSuccess) {
+    return status;
+  }
+  result = resolved.hostPath();
+  return kSuccess;
+}
+
+std::string dosPathOfHost(std::string_view host) {
+  std::vector<std::string> components;
+  if (host.empty() || host[0] != '/') {
+    components = internal::splitComponents(internal::hostCurrentDirectory(), true);
+  }
+  for (auto& part : internal::splitComponents(host, true)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!components.empty()) components.pop_back();
+      continue;
+    }
+    components.push_back(part);
+  }
+  std::string result = "C:";
+  std::string directory = "/";
+  bool existing = true;
+  for (const std::string& part : components) {
+    std::string dos;
+    if (!(existing && !internal::hasWildcards(part) &&
+          internal::dosNameOfHostEntry(directory, part, dos))) {
+      existing = false;
+      dos = internal::upperAscii(part);
+    }
+    result += "\\" + dos;
+    directory = internal::joinHost(directory, part);
+  }
+  if (components.empty() || (host.size() > 1 && host.back() == '/')) result += "\\";
+  return result;
+}
+
+}  // namespace dos

@@ -1,0 +1,125 @@
+#include "writer/draw_text.h"
+
+#include "common/common.h"
+#include "common/targa.h"
+#include "platform/dos.h"
+#include "writer/font.h"
+#include "writer/writer.h"
+
+namespace {
+
+inline constexpr std::uint8_t kInk = 255;
+inline constexpr std::uint8_t kBackground = 0;
+
+struct Placement {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool horizontal = true;
+};
+
+// A coordinate field: a whole number from 0 to 32767 (the reader's signed
+// 16-bit range; larger values are refused rather than wrapped).
+bool readCoordinate(std::string_view field, std::int32_t& value) {
+  std::int64_t number = 0;
+  if (!dos::readWholeNumber(field, number) || number < 0 || number > 32767) return false;
+  value = static_cast<std::int32_t>(number);
+  return true;
+}
+
+// The field rules: x, y and the direction, or a command error.
+Placement checkFields(const TextCommand& command) {
+  Placement placement;
+  if (!readCoordinate(command.xField, placement.x)) commandError(msg::illegalX);
+  if (!readCoordinate(command.yField, placement.y)) commandError(msg::illegalY);
+  const std::string direction = upperCase(command.directionField);
+  if (direction != "R" && direction != "U") commandError(msg::illegalDirection);
+  placement.horizontal = direction == "R";
+  return placement;
+}
+
+void writeCell(const GlyphCell& cell, std::int32_t x, std::int32_t y) {
+  for (int k = 0; k < kCellSize; ++k) {
+    // 64 bits: an image of 65535 x 65535 colour pixels reaches beyond 4 GiB.
+    const std::int64_t offset =
+        static_cast<std::int64_t>(kTargaHeaderSize) +
+        (static_cast<std::int64_t>(y + k) * labelRun.width + x) * labelRun.bytesPerPixel;
+    if (dos::seekFile(labelRun.image, offset, dos::Origin::start) != dos::kSuccess) {
+      fatalError(msg::seeking);
+    }
+    if (dos::writeFile(labelRun.image, cell.row(k), cell.rowBytes) != dos::kSuccess) {
+      fatalError(msg::writing);
+    }
+  }
+}
+
+}  // namespace
+
+GlyphCell buildGlyphCell(std::uint8_t code, bool upward, int bytesPerPixel) {
+  GlyphCell cell;
+  cell.rowBytes = static_cast<std::size_t>(kCellSize * bytesPerPixel);
+  const std::uint8_t* glyph = builtinFont[code];
+  for (int k = 0; k < kCellSize; ++k) {
+    for (int j = 0; j < kCellSize; ++j) {
+      // R: glyph row k, bit 7 leftmost. U: glyph row j becomes cell column j,
+      // its rightmost pixel at the top.
+      const bool ink = upward ? (glyph[j] >> k) & 1 : (glyph[k] >> (7 - j)) & 1;
+      std::uint8_t* pixel = cell.bytes.data() + k * cell.rowBytes + j * bytesPerPixel;
+      for (int b = 0; b < bytesPerPixel; ++b) pixel[b] = ink ? kInk : kBackground;
+    }
+  }
+  return cell;
+}
+
+void openLabelTarget() {
+  const TargaCheck check =
+      readTargaHeader(labelRun.imageName, dos::Access::readWrite, labelRun.image, labelRun.header);
+  switch (check) {
+    case TargaCheck::ok:
+      break;
+    case TargaCheck::cannotOpen:
+      fatalError(std::string(msg::openingFile) + labelRun.imageName);
+    case TargaCheck::cannotRead:
+      fatalError(msg::readingHeader);
+    case TargaCheck::notType2or3:
+      fatalError(msg::notType2or3);
+    case TargaCheck::badDepth:
+      fatalError(msg::badDepth);
+    case TargaCheck::notTopDown:
+      fatalError(msg::notTopDown);
+  }
+  labelRun.width = labelRun.header.width;
+  labelRun.height = labelRun.header.height;
+  labelRun.bytesPerPixel = bytesPerPixel(labelRun.header);
+  labelRun.greyscale = isGreyscale(labelRun.header);
+
+  if (labelRun.scriptMode &&
+      dos::openTextFile(labelRun.commandText, labelRun.script) != dos::kSuccess) {
+    fatalError(std::string(msg::openingScript) + labelRun.commandText);
+  }
+  labelRun.lineNumber = 0;
+}
+
+void drawText(std::string_view line) {
+  const TextCommand command = splitCommand(line);
+  Placement at = checkFields(command);
+  const auto n = static_cast<std::int32_t>(command.text.size());
+
+  if (at.x + (at.horizontal ? kCellSize * n : kCellSize) > labelRun.width) {
+    commandError(msg::rightMargin);
+  }
+  if (at.y + (at.horizontal ? kCellSize : kCellSize * n) > labelRun.height) {
+    commandError(msg::bottomMargin);
+  }
+
+  if (!at.horizontal) at.y += kCellSize * (n - 1);
+  for (const char c : command.text) {
+    const GlyphCell cell =
+        buildGlyphCell(static_cast<std::uint8_t>(c), !at.horizontal, labelRun.bytesPerPixel);
+    writeCell(cell, at.x, at.y);
+    if (at.horizontal) {
+      at.x += kCellSize;
+    } else {
+      at.y -= kCellSize;
+    }
+  }
+}

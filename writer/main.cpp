@@ -1,0 +1,25 @@
+// raslabel: writes text into an existing uncompressed Targa image with the
+// built-in 8 x 8 font.
+#include "common/common.h"
+#include "platform/dos.h"
+#include "writer/draw_text.h"
+#include "writer/writer.h"
+
+int main(int argc, char** argv) {
+  commonStartup();
+  dos::writeLine();
+  dos::writeLine("RASLABEL 1.1 - writes text into a Targa image with an 8 x 8 font");
+  dos::writeLine();
+
+  readLabelCommandLine(dos::commandWords(argc, argv));
+  openLabelTarget();
+  if (labelRun.scriptMode) {
+    runLabelScript();
+  } else {
+    drawText(labelRun.commandText);
+  }
+  closeLabelFiles();
+
+  dos::writeLine("Ok. ");
+  dos::exitProgram(0);
+}
