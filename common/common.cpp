@@ -60,7 +60,9 @@ std::uint8_t cursorRow() {
 
 // ---------------------------------------------------------------- keyboard
 
-bool keyAvailable() { return heldKey || dos::biosKeyReady(); }
+bool keyAvailable() {
+  return heldKey || dos::biosKeyReady();
+}
 
 std::uint8_t readKeyCode() {
   if (heldKey) {
@@ -161,9 +163,13 @@ std::int32_t greatestCommonDivisor(std::int32_t a, std::int32_t b) {
   return b;
 }
 
-std::string wordToText(std::uint16_t value) { return std::to_string(value); }
+std::string wordToText(std::uint16_t value) {
+  return std::to_string(value);
+}
 
-std::string intToText(std::int16_t value) { return std::to_string(value); }
+std::string intToText(std::int16_t value) {
+  return std::to_string(value);
+}
 
 std::string padText(std::string_view text, std::int16_t width) {
   const std::size_t w = width < 0 ? 0 : static_cast<std::size_t>(width);
@@ -174,7 +180,9 @@ std::string padText(std::string_view text, std::int16_t width) {
 
 // ---------------------------------------------------------------- file names
 
-std::string baseName(std::string_view path) { return splitName(path).name; }
+std::string baseName(std::string_view path) {
+  return splitName(path).name;
+}
 
 std::string pathWithoutExtension(std::string_view path) {
   const NameParts parts = splitName(path);

@@ -38,7 +38,9 @@ void copyBytes(const void* source, void* destination, std::uint16_t count);
 void fillBytes(void* destination, std::uint16_t count, std::uint8_t value);
 
 // ---------------------------------------------------------------- values and text
-inline std::int32_t choose(bool flag, std::int32_t a, std::int32_t b) { return flag ? a : b; }
+inline std::int32_t choose(bool flag, std::int32_t a, std::int32_t b) {
+  return flag ? a : b;
+}
 std::string upperCase(std::string_view text);
 std::int32_t greatestCommonDivisor(std::int32_t a, std::int32_t b);
 std::string wordToText(std::uint16_t value);

@@ -63,11 +63,11 @@ TargaHeader newTargaHeader(std::uint16_t width, std::uint16_t height, bool greys
 // check decides. Each tool turns it into its own message.
 enum class TargaCheck {
   ok,
-  cannotOpen,     // V1
-  cannotRead,     // V2
-  notType2or3,    // V3: the first 8 bytes match neither template
-  badDepth,       // V4: pixelDepth is neither 24 nor 8
-  notTopDown,     // V5: descriptor is not 32
+  cannotOpen,   // V1
+  cannotRead,   // V2
+  notType2or3,  // V3: the first 8 bytes match neither template
+  badDepth,     // V4: pixelDepth is neither 24 nor 8
+  notTopDown,   // V5: descriptor is not 32
 };
 
 // V3 to V5 on a decoded header.
@@ -85,8 +85,12 @@ TargaCheck readTargaHeader(std::string_view name, dos::Access access, dos::Handl
 // position is at the first pixel row.
 TargaCheck readOpenTargaHeader(dos::Handle handle, TargaHeader& header);
 
-inline int bytesPerPixel(const TargaHeader& header) { return header.pixelDepth / 8; }
+inline int bytesPerPixel(const TargaHeader& header) {
+  return header.pixelDepth / 8;
+}
 inline std::uint32_t rowBytes(const TargaHeader& header) {
   return std::uint32_t{header.width} * static_cast<std::uint32_t>(bytesPerPixel(header));
 }
-inline bool isGreyscale(const TargaHeader& header) { return bytesPerPixel(header) == 1; }
+inline bool isGreyscale(const TargaHeader& header) {
+  return bytesPerPixel(header) == 1;
+}

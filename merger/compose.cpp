@@ -50,8 +50,8 @@ void createDestination() {
       }
       total -= kClearingBlockSize;
     }
-    if (total > 0 && composeServices.writeFile(destination.handle, block.data(), total) !=
-                         dos::kSuccess) {
+    if (total > 0 &&
+        composeServices.writeFile(destination.handle, block.data(), total) != dos::kSuccess) {
       fatalError(mergeMessages::writingDestination);
     }
   }  // the clearing block is released before the row buffer is taken

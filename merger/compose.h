@@ -35,7 +35,7 @@ struct Destination {
   std::string tempName;                 // the file being built; empty until it exists
 };
 extern Destination destination;
-extern std::uint16_t destBytesPerPixel;    // 1 for a grey image, 3 for colour
+extern std::uint16_t destBytesPerPixel;      // 1 for a grey image, 3 for colour
 extern std::vector<std::uint8_t> rowBuffer;  // 3 x destWidth bytes: one source row
 
 // A block of `count` bytes, after testing that the memory is there (else

@@ -35,7 +35,8 @@ void handleScriptLine(std::string_view line) {
   std::int64_t y = 0;
   if (!readNumber(fields.x, x) || x < 0 || x > 32767) scriptError(mergeMessages::illegalX);
   if (!readNumber(fields.y, y) || y < 0 || y > 32767) scriptError(mergeMessages::illegalY);
-  const std::string name = cutTo(addDefaultExtension(expandName(fields.source), "TGA"), kNameLength);
+  const std::string name =
+      cutTo(addDefaultExtension(expandName(fields.source), "TGA"), kNameLength);
 
   // Each source name overwrites the previous one on the same screen line.
   dos::writeText("\r" + std::string(79, ' ') + "\r" + name);
@@ -145,8 +146,7 @@ void readMergeCommandLine(const std::vector<std::string>& words) {
   if (type != "C" && type != "G") fatalError(mergeMessages::illegalColourType);
   mergeRun.destGrey = type == "G";
 
-  mergeRun.scriptName =
-      cutTo(addDefaultExtension(expandName(words[4]), "RSP"), kScriptNameLength);
+  mergeRun.scriptName = cutTo(addDefaultExtension(expandName(words[4]), "RSP"), kScriptNameLength);
   if (!pathExists(mergeRun.scriptName)) {
     fatalError(std::string(mergeMessages::scriptfile) + "\"" + mergeRun.scriptName + "\"" +
                std::string(mergeMessages::doesNotExist));

@@ -56,7 +56,8 @@ inline constexpr std::string_view seekingDestination = " seeking in destination 
 inline constexpr std::string_view closingOutput = " closing output file";
 inline constexpr std::string_view openingSource = "error opening source file";
 inline constexpr std::string_view readingHeader = "error reading targa header";
-inline constexpr std::string_view notType2or3 = "Source file is no uncompressed type 2/3 targa image";
+inline constexpr std::string_view notType2or3 =
+    "Source file is no uncompressed type 2/3 targa image";
 inline constexpr std::string_view badDepth =
     "Source file is not greyscale (8 bit) or true color (24 bit)";
 inline constexpr std::string_view notTopDown = "Source file has no top-down raster";

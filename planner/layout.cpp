@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "common/common.h"
 
@@ -153,8 +154,9 @@ bool arrangeStamps(double factor) {
     e->stampWidth = static_cast<std::uint16_t>(width);
     e->stampHeight = static_cast<std::uint16_t>(height);
     if (nextX + width > options.indexWidth) closeRow();  // e begins the next row
-    // Rows that reach past what an entry's y holds cannot be placed; before
-    // the shift they lie far below any index image anyway.
+    // A row that reaches past what an entry's y holds cannot be recorded:
+    // the attempt does not fit (only a list of very many rows, far taller
+    // than any index image before the shift, gets there).
     if (rowTop + height + nameRows() > kLargestPosition) return attemptFails();
     e->x = static_cast<std::uint16_t>(nextX);
     e->y = static_cast<std::uint16_t>(rowTop);
@@ -208,15 +210,33 @@ namespace {
 // clear of that row; a stamp of row k - 2 or higher that reaches down beside a
 // short stamp of the rows between is not seen. settle() looks for those.
 struct RowsAbove {
+  const ImageEntry* firstAbove = nullptr;    // first entry of row k - 1
   const ImageEntry* lastAbove = nullptr;     // last entry of row k - 1
   const ImageEntry* lastTwoAbove = nullptr;  // last entry of row k - 2
   // Top of row k - 1 as closeRow placed it. Stamps only ever move up from
   // there, so no stamp of rows up to k - 2 ends lower than this less spacing.
   std::int32_t layoutTopAbove = 0;
-  std::int32_t layoutTop = 0;      // top of row k as closeRow placed it
-  std::int32_t deepestAbove = 0;   // lowest box bottom of row k - 1
-  std::int32_t deepestHigher = 0;  // lowest box bottom of rows up to k - 2
+  std::int32_t layoutTop = 0;  // top of row k as closeRow placed it
 };
+
+// For every pixel column, the lowest box bottom of the stamps of rows up to
+// k - 2 in that column: where it lies above a stamp's new top, no stamp up
+// there can overlap it, and most stamps are settled by this look-up alone.
+// Kept between calls so that it is allocated only when the index grows.
+std::vector<std::int32_t> reachOfColumns;
+
+std::int32_t reachOver(const ImageEntry* e) {
+  const auto from = reachOfColumns.begin() + e->x;
+  return *std::max_element(from, from + e->stampWidth);
+}
+
+void addToReach(const ImageEntry* first, const ImageEntry* end) {
+  for (const ImageEntry* p = first; p != end; p = p->next) {
+    const auto from = reachOfColumns.begin() + p->x;
+    const std::int32_t bottom = boxBottom(p);
+    for (auto c = from; c != from + p->stampWidth; ++c) *c = std::max(*c, bottom);
+  }
+}
 
 bool boxesOverlap(const ImageEntry* e, std::int32_t y, const ImageEntry* p) {
   return e->x < p->x + p->stampWidth && p->x < e->x + e->stampWidth && y < boxBottom(p) &&
@@ -230,9 +250,13 @@ bool boxesOverlap(const ImageEntry* e, std::int32_t y, const ImageEntry* p) {
 std::int32_t settle(const ImageEntry* first, const ImageEntry* end, std::int32_t offset,
                     const RowsAbove& above) {
   for (;;) {
+    bool clear = true;
     std::int32_t top = kLargestPosition;
-    for (const ImageEntry* e = first; e != end; e = e->next) top = std::min(top, e->y + offset);
-    if (top >= above.deepestHigher) return offset;
+    for (const ImageEntry* e = first; e != end; e = e->next) {
+      clear = clear && reachOver(e) <= e->y + offset;
+      top = std::min(top, e->y + offset);
+    }
+    if (clear) return offset;
 
     bool pushed = false;
     std::int32_t layoutTop = above.layoutTopAbove;  // of the row after the one scanned
@@ -281,6 +305,12 @@ void shiftRow(ImageEntry* first, const ImageEntry* end, const RowsAbove& above) 
 }  // namespace
 
 std::uint16_t applyVerticalShift() {
+  std::int32_t span = 0;
+  for (const ImageEntry* p = head; p != nullptr; p = p->next) {
+    span = std::max<std::int32_t>(span, p->x + p->stampWidth);
+  }
+  reachOfColumns.assign(span, 0);
+
   RowsAbove above;
   ImageEntry* first = head;
   while (first != nullptr) {
@@ -304,11 +334,8 @@ std::uint16_t applyVerticalShift() {
       shiftRow(first, end, above);
     }
 
-    std::int32_t deepest = 0;
-    for (const ImageEntry* p = first; p != end; p = p->next)
-      deepest = std::max(deepest, boxBottom(p));
-    above.deepestHigher = std::max(above.deepestHigher, above.deepestAbove);
-    above.deepestAbove = deepest;
+    if (above.firstAbove != nullptr) addToReach(above.firstAbove, first);
+    above.firstAbove = first;
     above.lastTwoAbove = above.lastAbove;
     above.lastAbove = last;
     above.layoutTopAbove = above.layoutTop;

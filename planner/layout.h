@@ -40,8 +40,9 @@ bool arrangeStamps(double factor);
 
 // Moves stamps up into free room under the row above (whole rows, or single
 // stamps under /A+) and returns the height used. Never moves a stamp, with its
-// name rows, into an earlier stamp and its name rows. On an arrangement it has
-// already shifted it changes nothing.
+// name rows, into an earlier stamp and its name rows. Works on rows as
+// arrangeStamps filled them, with the stamps at or above where it put them;
+// on an arrangement it has already shifted it changes nothing.
 std::uint16_t applyVerticalShift();
 
 // Room by which stamp e may move up under the row above, whose last entry is

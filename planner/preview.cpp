@@ -5,7 +5,7 @@
 //
 // The graphics screen is a window of its own, so the text on the terminal is
 // never touched and needs no saving; the text cursor of the video state is
-// saved and put back as the preview has always done.
+// saved and put back all the same.
 #include "planner/preview.h"
 
 #include <string>
@@ -19,7 +19,8 @@ PreviewState preview;
 
 namespace {
 
-constexpr std::uint32_t kScreenCopySize = 16384;
+// The free memory the preview asks for before it starts.
+constexpr std::uint32_t kGraphicsMemory = 16384;
 
 // The colours of the drawing (palette indices; colour registers in startGraphics).
 constexpr std::uint8_t kBlack = 0;
@@ -51,7 +52,7 @@ void previewArrangement() {
 
 void startGraphics() {
   preview.screenWidth = 0;
-  if (dos::largestFreeBlock() < kScreenCopySize) {
+  if (dos::largestFreeBlock() < kGraphicsMemory) {
     warning("not enough memory to display graphics");
     return;
   }

@@ -7,11 +7,24 @@
 // The DOS view of the host file system:
 // - Drive C: is the host root "/"; other drive letters are invalid (status 15).
 // - A host entry's DOS name is its name upper-cased when that is a valid 8.3
-//   name of A-Z 0-9 _ - ~ ! # $ ' ( ) @ { }; every other entry gets a unique
-//   alias such as IMG_20~1.JPG (numbered in sorted host-name order).
+//   name of A-Z 0-9 _ - ~ ! # $ ' ( ) @ { } (a closing "." dropped) and no
+//   earlier entry in sorted host-name order has it; every other entry gets a
+//   unique alias: up to 6 characters of the name, "~N" and up to 3 of the last
+//   extension (IMG_20240101_120000.jpg is IMG_20~1.JPG, "my photo.jpeg" is
+//   MYPHOT~1.JPE), N counting in sorted host-name order. Listings come in that
+//   order too, so every process sees the same names.
 // - A DOS path component matches the entry whose DOS name equals it (letter case
-//   ignored), else the entry whose host name equals it (exact before case-blind).
+//   ignored), else the entry whose host name equals it (exact before case-blind),
+//   so the names a Linux shell hands over resolve as typed.
 // - A name created that matches no entry is created on the host as written.
+// - Attributes: directory 10h; a host name beginning with "." hidden (02h); a
+//   file that the user cannot write, or that has no write permission at all,
+//   read-only (01h); a regular file archive (20h). The file services honour
+//   read-only as DOS does: no writing, truncating, replacing or deleting.
+//
+// Every service checks for a termination request (SIGTERM, SIGHUP, SIGPIPE,
+// SIGINT before enableBreakFlag): the run then ends there with exit code 20,
+// through the exit handlers.
 #pragma once
 
 #include <csignal>
@@ -79,6 +92,8 @@ inline constexpr Handle kNoHandle = -1;
 enum class Access { read = 0, write = 1, readWrite = 2 };
 enum class Origin { start = 0, current = 1, end = 2 };
 
+// Opens an existing file: 2 when it does not exist, 3 when its directory does
+// not, 5 for a directory or for writing a read-only file.
 int openFile(std::string_view name, Access access, Handle& handle);
 // Creates a new file or truncates an existing one, opened for reading and writing.
 int createFile(std::string_view name, Handle& handle);
@@ -122,7 +137,8 @@ struct FindState {
 // found; hidden, system and directory entries only when `attributes` asks for
 // them. Returns 0 with the first entry, 18 when nothing (more) matches, 3 when
 // the directory does not exist.
-int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& state, FindEntry& found);
+int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& state,
+              FindEntry& found);
 int findNext(FindState& state, FindEntry& found);
 
 // ---------------------------------------------------------------- text files
@@ -164,13 +180,18 @@ std::uint32_t largestFreeBlock();
 
 using ExitHandler = void (*)();
 // Puts a handler in front of the exit chain. Handlers run once each, newest
-// first, at every end of the program: exitProgram, a fatal error, SIGTERM and
-// SIGHUP (which end the run with exit code 20).
+// first, at every end of the program: exitProgram, a fatal error, a return from
+// main, and the termination signals. A signal only notes the request; the run
+// ends (exit code 20) at the next service of this layer, so the handlers run in
+// the program's own context. A program that calls no service for 3 seconds
+// after the request, or a second request, is ended from the signal handler:
+// pending temp files removed and the terminal restored, but no exit handlers.
 void addExitHandler(ExitHandler handler);
 // Changes the exit code of an end in progress (used by exit handlers).
 void setExitCode(int code);
-// Runs the exit chain, flushes the console, restores the keyboard and ends the
-// program with the exit code (as changed by the handlers).
+// Runs the exit chain, removes pending temp files, restores the keyboard and
+// ends the program with the exit code (as changed by the handlers). A return
+// from main runs the same end (a code set by a handler then wins).
 [[noreturn]] void exitProgram(int code);
 
 // ---------------------------------------------------------------- break
@@ -181,6 +202,8 @@ bool breakRequested();
 void clearBreakFlag();
 
 // ---------------------------------------------------------------- console
+// Standard output is written at once (nothing waits in a buffer), so
+// flushConsole has nothing left to do; it stays for the programs that call it.
 void writeText(std::string_view text);
 // The text followed by CR LF.
 void writeLine(std::string_view text = {});
@@ -188,9 +211,13 @@ void flushConsole();
 
 // ---------------------------------------------------------------- keyboard
 // Standing in for the BIOS keyboard service; standard input is the keyboard.
-// On a terminal it is switched to unbuffered input without echo for the run;
-// arrow and function keys arrive as character 0 with their PC scan code.
-// From a pipe or a file its bytes are the keys.
+// On a terminal it is switched to unbuffered input without echo for the run,
+// from the start when the output is a terminal too, else from the first key
+// (Ctrl-C still raises SIGINT; restored at every end and while stopped by
+// Ctrl-Z); arrow and function keys arrive as character 0 with their PC scan
+// code, Enter as 13, Backspace as 8. From a pipe or a file its bytes are the
+// keys, and a 0 byte with the byte after it makes one key without character
+// code ("\0\x48" is the Up key).
 
 // Service 01h: true when a key is waiting (does not remove it).
 bool biosKeyReady();

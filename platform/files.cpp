@@ -19,19 +19,42 @@ namespace dos {
 
 int statusFromErrno(int error) {
   switch (error) {
-    case 0: return kSuccess;
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case EBUSY: case ENOTEMPTY:
+    case 0:
+      return kSuccess;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+    case ENOTEMPTY:
       return kAccessDenied;
-    case EBADF: return kInvalidHandle;
-    case ENOMEM: return kNotEnoughMemory;
-    case EXDEV: return kNotSameDevice;
-    case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
-    case EEXIST: return kFileExists;
-    case EINVAL: case ESPIPE: return kInvalidFunction;
-    default: return kGeneralFailure;
+    case EBADF:
+      return kInvalidHandle;
+    case ENOMEM:
+      return kNotEnoughMemory;
+    case EXDEV:
+      return kNotSameDevice;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EEXIST:
+      return kFileExists;
+    case EINVAL:
+    case ESPIPE:
+      return kInvalidFunction;
+    default:
+      return kGeneralFailure;
   }
 }
 
@@ -102,7 +125,9 @@ int resolveTarget(std::string_view name, ResolvedPath& resolved, bool& exists) {
   return kSuccess;
 }
 
-int openStatus(int error) { return error == ENOENT ? kPathNotFound : statusFromErrno(error); }
+int openStatus(int error) {
+  return error == ENOENT ? kPathNotFound : statusFromErrno(error);
+}
 
 }  // namespace
 
@@ -321,8 +346,7 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
   const std::size_t cut = pattern.find_last_of("\\/:");
   const std::string_view directory =
       cut == std::string_view::npos ? std::string_view(".") : pattern.substr(0, cut + 1);
-  const std::string_view mask =
-      cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  const std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
 
   ResolvedPath resolved;
   if (const int status = internal::resolvePath(directory, resolved); status != kSuccess) {

@@ -25,7 +25,8 @@ std::string upperAscii(std::string_view text);
 bool isValidDosName(std::string_view name);
 // The DOS names of the entries of one directory, given their host names in
 // sorted order (std::string order): the upper-cased name when it is a valid
-// 8.3 name not taken by an earlier entry, else a "~N" alias.
+// 8.3 name not taken by an earlier entry (a closing "." dropped: "out." is
+// OUT), else a "~N" alias.
 std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHostNames);
 // DOS wildcard matching of a search mask against an 8.3 name ("*.JPG",
 // "A?.TXT"): both are split into an 8-character name and a 3-character
@@ -51,15 +52,14 @@ const std::vector<ViewEntry>* directoryEntries(const std::string& hostDirectory)
 // extension is dropped, as DOS does), else the one whose host name equals it,
 // else one whose host name differs from it in letter case only. False when
 // there is none.
-bool findComponent(const std::string& hostDirectory, std::string_view component,
-                   ViewEntry& found);
+bool findComponent(const std::string& hostDirectory, std::string_view component, ViewEntry& found);
 
 // Forgets the cached view of a directory after this process changed it.
 void forgetDirectory(const std::string& hostDirectory);
 
-// How many directory listings the process has built (read from the host and
-// named); a cached view that is still valid adds nothing.
-std::uint64_t listingsBuilt();
+// How many times the process has built the view of a directory (listed it
+// and named its entries); a cached view that is still valid adds nothing.
+std::uint64_t listingsBuilt(const std::string& hostDirectory);
 
 // ---------------------------------------------------------------- path resolution
 struct PathPart {

@@ -33,7 +33,9 @@ volatile std::sig_atomic_t terminalSwitched = 0;
 termios savedTerminal{};
 termios keyTerminal{};
 
-bool inForeground() { return ::tcgetpgrp(0) == ::getpgrp(); }
+bool inForeground() {
+  return ::tcgetpgrp(0) == ::getpgrp();
+}
 
 // tcsetattr from the background would stop the process (SIGTTOU) unless the
 // signal is blocked; with it blocked the settings are simply put back.
@@ -99,7 +101,9 @@ void restore() {
   if (terminalSwitched != 0) applySettings(savedTerminal);
 }
 
-void forget() { terminalSwitched = 0; }
+void forget() {
+  terminalSwitched = 0;
+}
 
 }  // namespace terminal
 
@@ -120,69 +124,144 @@ constexpr unsigned char scanOfCharacter(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
   if (c >= '1' && c <= '9') return static_cast<unsigned char>(c - '1' + 2);
   switch (c) {
-    case '0': case ')': return 0x0B;
-    case '!': return 0x02;
-    case '@': return 0x03;
-    case '#': return 0x04;
-    case '$': return 0x05;
-    case '%': return 0x06;
-    case '^': return 0x07;
-    case '&': return 0x08;
-    case '*': return 0x09;
-    case '(': return 0x0A;
-    case '-': case '_': return 0x0C;
-    case '=': case '+': return 0x0D;
-    case '[': case '{': return 0x1A;
-    case ']': case '}': return 0x1B;
-    case ';': case ':': return 0x27;
-    case '\'': case '"': return 0x28;
-    case '`': case '~': return 0x29;
-    case '\\': case '|': return 0x2B;
-    case ',': case '<': return 0x33;
-    case '.': case '>': return 0x34;
-    case '/': case '?': return 0x35;
-    case ' ': return 0x39;
-    case 27: return 0x01;
-    case 8: return 0x0E;
-    case 9: return 0x0F;
-    case 10: case 13: return 0x1C;
-    default: break;
+    case '0':
+    case ')':
+      return 0x0B;
+    case '!':
+      return 0x02;
+    case '@':
+      return 0x03;
+    case '#':
+      return 0x04;
+    case '$':
+      return 0x05;
+    case '%':
+      return 0x06;
+    case '^':
+      return 0x07;
+    case '&':
+      return 0x08;
+    case '*':
+      return 0x09;
+    case '(':
+      return 0x0A;
+    case '-':
+    case '_':
+      return 0x0C;
+    case '=':
+    case '+':
+      return 0x0D;
+    case '[':
+    case '{':
+      return 0x1A;
+    case ']':
+    case '}':
+      return 0x1B;
+    case ';':
+    case ':':
+      return 0x27;
+    case '\'':
+    case '"':
+      return 0x28;
+    case '`':
+    case '~':
+      return 0x29;
+    case '\\':
+    case '|':
+      return 0x2B;
+    case ',':
+    case '<':
+      return 0x33;
+    case '.':
+    case '>':
+      return 0x34;
+    case '/':
+    case '?':
+      return 0x35;
+    case ' ':
+      return 0x39;
+    case 27:
+      return 0x01;
+    case 8:
+      return 0x0E;
+    case 9:
+      return 0x0F;
+    case 10:
+    case 13:
+      return 0x1C;
+    default:
+      break;
   }
   if (c >= 1 && c <= 26) return letters[c - 1];  // Ctrl and a letter
   return 0;
 }
 
-int keyOfCharacter(unsigned char c) { return scanOfCharacter(c) << 8 | c; }
+int keyOfCharacter(unsigned char c) {
+  return scanOfCharacter(c) << 8 | c;
+}
 
 // Scan codes of the keys that a terminal sends as "ESC [ ... final" or
 // "ESC O final"; modifiers are ignored. 0 for a sequence of no key.
 int scanOfSequence(int number, unsigned char final) {
   switch (final) {
-    case 'A': return 0x48;  // Up
-    case 'B': return 0x50;  // Down
-    case 'C': return 0x4D;  // Right
-    case 'D': return 0x4B;  // Left
-    case 'E': return 0x4C;  // the keypad's centre
-    case 'H': return 0x47;  // Home
-    case 'F': return 0x4F;  // End
-    case 'Z': return 0x0F;  // Shift-Tab
-    case 'P': return 0x3B;  // F1 to F4
-    case 'Q': return 0x3C;
-    case 'R': return 0x3D;
-    case 'S': return 0x3E;
+    case 'A':
+      return 0x48;  // Up
+    case 'B':
+      return 0x50;  // Down
+    case 'C':
+      return 0x4D;  // Right
+    case 'D':
+      return 0x4B;  // Left
+    case 'E':
+      return 0x4C;  // the keypad's centre
+    case 'H':
+      return 0x47;  // Home
+    case 'F':
+      return 0x4F;  // End
+    case 'Z':
+      return 0x0F;  // Shift-Tab
+    case 'P':
+      return 0x3B;  // F1 to F4
+    case 'Q':
+      return 0x3C;
+    case 'R':
+      return 0x3D;
+    case 'S':
+      return 0x3E;
     case '~':
       switch (number) {
-        case 1: case 7: return 0x47;
-        case 2: return 0x52;  // Insert
-        case 3: return 0x53;  // Delete
-        case 4: case 8: return 0x4F;
-        case 5: return 0x49;  // Page Up
-        case 6: return 0x51;  // Page Down
-        case 11: case 12: case 13: case 14: case 15: return 0x3B + (number - 11);  // F1 to F5
-        case 17: case 18: case 19: case 20: case 21: return 0x40 + (number - 17);  // F6 to F10
-        case 23: return 0x85;  // F11
-        case 24: return 0x86;  // F12
-        default: return 0;
+        case 1:
+        case 7:
+          return 0x47;
+        case 2:
+          return 0x52;  // Insert
+        case 3:
+          return 0x53;  // Delete
+        case 4:
+        case 8:
+          return 0x4F;
+        case 5:
+          return 0x49;  // Page Up
+        case 6:
+          return 0x51;  // Page Down
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+          return 0x3B + (number - 11);  // F1 to F5
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+          return 0x40 + (number - 17);  // F6 to F10
+        case 23:
+          return 0x85;  // F11
+        case 24:
+          return 0x86;  // F12
+        default:
+          return 0;
       }
     default:
       return 0;
@@ -238,7 +317,9 @@ int readByte(unsigned char& byte, int timeoutMs) {
   return -1;
 }
 
-bool sequenceByte(unsigned char& byte) { return readByte(byte, kSequenceWaitMs) == 1; }
+bool sequenceByte(unsigned char& byte) {
+  return readByte(byte, kSequenceWaitMs) == 1;
+}
 
 void decodeEscape() {
   unsigned char next = 0;
@@ -315,7 +396,9 @@ void fetchKeys(int timeoutMs) {
 
 }  // namespace
 
-void attachKeySource(const KeySource* source) { keySource = source; }
+void attachKeySource(const KeySource* source) {
+  keySource = source;
+}
 
 bool keyboardIsTerminal() {
   terminal::setUp();
@@ -334,7 +417,6 @@ bool biosKeyReady() {
 int biosReadKey() {
   internal::checkTermination();
   terminal::setUp();
-  flushConsole();  // the question must be seen before the wait
   for (;;) {
     if (queueCount > 0) return popKey();
     if (keySource != nullptr && !keySource->ended()) {

@@ -93,10 +93,21 @@ extern "C" void onGraceEnd(int) {
 }
 
 // ---------------------------------------------------------------- console
-constexpr std::size_t kConsoleBufferSize = 8192;
-char consoleBuffer[kConsoleBufferSize];
-std::size_t consoleFill = 0;
-bool consoleIsTerminal = false;
+// Standard output is written at once, as on DOS: the text is out before a
+// question waits, before another program starts, and whatever ends the run.
+void writeAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(1, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;  // the line is written whole; an end requested meanwhile comes after it
+    } else {
+      return;  // the console is gone (a closed pipe, say): the text is dropped
+    }
+  }
+}
 
 void finishRun() {
   ending = 1;
@@ -105,7 +116,6 @@ void finishRun() {
     handler();  // may itself end the program; the rest of the chain still runs
   }
   removeTemps();
-  flushConsole();
   terminal::restore();
   terminal::forget();
   std::fflush(nullptr);
@@ -139,11 +149,10 @@ struct Startup {
   Startup() {
     installTerminationHandling();
     std::atexit(atProgramEnd);
-    consoleIsTerminal = ::isatty(1) != 0;
     // A program run by a person has its keyboard set up at once, so that keys
     // typed while it works are not echoed. Otherwise (output captured, as
     // under a test runner) the terminal is touched only when keys are read.
-    if (consoleIsTerminal) terminal::setUp();
+    if (::isatty(1) != 0) terminal::setUp();
   }
 } startup;
 
@@ -215,53 +224,35 @@ void exitProgram(int code) {
 
 // ---------------------------------------------------------------- break
 
-void enableBreakFlag() { breakEnabled = 1; }
+void enableBreakFlag() {
+  breakEnabled = 1;
+}
 
 bool breakRequested() {
   internal::checkTermination();
   return breakFlag != 0;
 }
 
-void clearBreakFlag() { breakFlag = 0; }
+void clearBreakFlag() {
+  breakFlag = 0;
+}
 
 // ---------------------------------------------------------------- console
 
-void flushConsole() {
-  std::size_t done = 0;
-  while (done < consoleFill) {
-    const ssize_t n = ::write(1, consoleBuffer + done, consoleFill - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) {
-      // Keep the buffer whole for an end that begins here.
-      std::memmove(consoleBuffer, consoleBuffer + done, consoleFill - done);
-      consoleFill -= done;
-      done = 0;
-      internal::checkTermination();
-      continue;
-    }
-    break;  // the console is gone (a closed pipe, say): the text is dropped
-  }
-  consoleFill = 0;
-}
+void flushConsole() {}  // nothing is held back
 
 void writeText(std::string_view text) {
   internal::checkTermination();
-  while (!text.empty()) {
-    if (consoleFill == kConsoleBufferSize) flushConsole();
-    const std::size_t n = std::min(text.size(), kConsoleBufferSize - consoleFill);
-    std::memcpy(consoleBuffer + consoleFill, text.data(), n);
-    consoleFill += n;
-    text.remove_prefix(n);
-  }
-  if (consoleIsTerminal) flushConsole();
+  writeAll(text.data(), text.size());
 }
 
 void writeLine(std::string_view text) {
-  writeText(text);
-  writeText("\r\n");
+  internal::checkTermination();
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text);
+  line.append("\r\n");
+  writeAll(line.data(), line.size());
 }
 
 // ---------------------------------------------------------------- command line
@@ -288,7 +279,9 @@ std::string environmentValue(std::string_view name) {
 
 // A fixed figure: the heap grows on demand, and the programs' plans (how many
 // row buffers the scaler keeps, say) must not depend on the machine.
-std::uint32_t largestFreeBlock() { return 64u << 20; }
+std::uint32_t largestFreeBlock() {
+  return 64u << 20;
+}
 
 // ---------------------------------------------------------------- numbers
 
@@ -353,6 +346,8 @@ void biosVideoService(BiosRegisters& r) {
   }
 }
 
-const VideoState& videoState() { return video; }
+const VideoState& videoState() {
+  return video;
+}
 
 }  // namespace dos

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unordered_map>
@@ -29,13 +30,7 @@ namespace internal {
 
 bool isDosNameCharacter(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '_': case '-': case '~': case '!': case '#': case '$': case '\'':
-    case '(': case ')': case '@': case '{': case '}':
-      return true;
-    default:
-      return false;
-  }
+  return c != 0 && std::strchr("_-~!#$'()@{}", c) != nullptr;
 }
 
 std::string upperAscii(std::string_view text) {
@@ -90,7 +85,8 @@ void aliasBasis(std::string_view host, std::string& stem, std::string& extension
   const std::string_view body = host.substr(start);
   const std::size_t dot = body.rfind('.');
   stem = aliasCharacters(body.substr(0, dot), 6);
-  extension = dot == std::string_view::npos ? std::string() : aliasCharacters(body.substr(dot + 1), 3);
+  extension =
+      dot == std::string_view::npos ? std::string() : aliasCharacters(body.substr(dot + 1), 3);
 }
 
 // "~N" shortens the stem so that the name part keeps to 8 characters.
@@ -112,8 +108,12 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHo
   std::unordered_set<std::string> taken;
   taken.reserve(count * 2);
   // Valid names first, so that no alias can take a name that an entry owns.
+  // A closing dot stands for an empty extension, as in DOS: "out." is OUT.
   for (std::size_t i = 0; i < count; ++i) {
     std::string upper = upperAscii(sortedHostNames[i]);
+    if (upper.size() >= 2 && upper.back() == '.' && upper.find('.') == upper.size() - 1) {
+      upper.pop_back();
+    }
     if (isValidDosName(upper) && taken.insert(upper).second) names[i] = std::move(upper);
   }
   // For one stem and extension, every number below the last one given is
@@ -204,7 +204,11 @@ std::unordered_map<std::string, DirectoryView>& views() {
   return *cache;
 }
 
-std::uint64_t builtCount = 0;
+// Listings built per directory, for the tests of the cache.
+std::unordered_map<std::string, std::uint64_t>& buildCounts() {
+  static auto* counts = new std::unordered_map<std::string, std::uint64_t>;
+  return *counts;
+}
 
 bool sameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -242,8 +246,8 @@ bool readNames(const std::string& directory, std::vector<std::string>& names,
   return error == 0;
 }
 
-void buildView(DirectoryView& view, std::vector<std::string>& names) {
-  ++builtCount;
+void buildView(const std::string& directory, DirectoryView& view, std::vector<std::string>& names) {
+  ++buildCounts()[directory];
   std::sort(names.begin(), names.end());
   const std::vector<std::string> dosNames = assignDosNames(names);
   view.entries.clear();
@@ -295,7 +299,7 @@ DirectoryView* viewOf(const std::string& directory) {
   if (!same || digest != view.namesDigest || names.size() != view.nameCount) {
     view.namesDigest = digest;
     view.nameCount = names.size();
-    buildView(view, names);
+    buildView(directory, view, names);
   }
   view.device = st.st_dev;
   view.inode = st.st_ino;
@@ -325,8 +329,7 @@ const std::vector<ViewEntry>* directoryEntries(const std::string& hostDirectory)
   return view == nullptr ? nullptr : &view->entries;
 }
 
-bool findComponent(const std::string& hostDirectory, std::string_view component,
-                   ViewEntry& found) {
+bool findComponent(const std::string& hostDirectory, std::string_view component, ViewEntry& found) {
   const DirectoryView* view = viewOf(hostDirectory);
   if (view == nullptr) {
     // A directory that may be passed through but not listed: only the host
@@ -351,15 +354,22 @@ bool findComponent(const std::string& hostDirectory, std::string_view component,
   return true;
 }
 
-void forgetDirectory(const std::string& hostDirectory) { views().erase(hostDirectory); }
+void forgetDirectory(const std::string& hostDirectory) {
+  views().erase(hostDirectory);
+}
 
-std::uint64_t listingsBuilt() { return builtCount; }
+std::uint64_t listingsBuilt(const std::string& hostDirectory) {
+  const auto found = buildCounts().find(hostDirectory);
+  return found == buildCounts().end() ? 0 : found->second;
+}
 
 // ---------------------------------------------------------------- path resolution
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 std::vector<std::string> splitComponents(std::string_view path, bool hostOnly) {
   std::vector<std::string> parts;
@@ -450,8 +460,8 @@ int resolvePath(std::string_view dosName, ResolvedPath& resolved) {
     }
     items.push_back({part, false});
   }
-  resolved.trailingSeparator = (!rest.empty() && isSeparator(rest.back())) ||
-                               (driveGiven && rest.empty());
+  resolved.trailingSeparator =
+      (!rest.empty() && isSeparator(rest.back())) || (driveGiven && rest.empty());
 
   std::string directory = "/";
   bool existing = true;
@@ -470,8 +480,7 @@ int resolvePath(std::string_view dosName, ResolvedPath& resolved) {
       part.exists = true;
     } else {
       existing = false;
-      part.host = item.text;
-      if (!item.fromHost && endsInLoneDot(item.text)) part.host.pop_back();
+      part.host = item.text;  // a new entry gets the name as written
       part.dos = upperAscii(item.text);
     }
     if (part.exists) ++resolved.existing;
@@ -525,8 +534,11 @@ std::string dosPathOfHost(std::string_view host) {
   bool existing = true;
   for (const std::string& part : components) {
     std::string dos;
-    if (!(existing && !internal::hasWildcards(part) &&
-          internal::dosNameOfHostEntry(directory, part, dos))) {
+    if (existing && !internal::hasWildcards(part) &&
+        internal::dosNameOfHostEntry(directory, part, dos)) {
+      // "out." keeps its dot, as in the expansion of a DOS name.
+      if (internal::endsInLoneDot(part) && dos.find('.') == std::string::npos) dos += '.';
+    } else {
       existing = false;
       dos = internal::upperAscii(part);
     }

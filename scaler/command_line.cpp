@@ -13,7 +13,9 @@ bool completed = false;
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
 
 // The ratio m/d with exactly three decimals, rounded half up (3/2 -> 1.500,
 // 1/3 -> 0.333).
@@ -68,7 +70,8 @@ void readOperation(const std::string& w) {
 // the destination being built. It is bound to a file only by openScaleJob, so
 // before that (usage text, a refused overwrite, a bad command line) it touches
 // nothing, and an existing destination is never touched at all: it is replaced
-// only by the rename in closeScaleJob.
+// only by the rename in closeScaleJob. The break flag needs no restoring: its
+// handler ends with the process.
 void exitCleanup() {
   if (completed) return;
   dos::setExitCode(20);

@@ -50,8 +50,7 @@ std::uint64_t lanesOf(const std::uint8_t* pixel) {
   if constexpr (kBytesPerPixel == 1) {
     return pixel[0];
   } else {
-    return std::uint64_t{pixel[0]} | std::uint64_t{pixel[1]} << 16 |
-           std::uint64_t{pixel[2]} << 32;
+    return std::uint64_t{pixel[0]} | std::uint64_t{pixel[1]} << 16 | std::uint64_t{pixel[2]} << 32;
   }
 }
 
@@ -64,8 +63,11 @@ void storeLanes(std::uint64_t lanes, SpanEntry& entry) {
 
 // The horizontal pass when shrinking or keeping the width (xMul <= xDiv):
 // entries 2p and 2p + 1 read source pixel p and add into destination pixel q,
-// which moves on at every entry with the advance bit. The sums of q are kept
-// in a register while q collects and put into entry q when it is done.
+// which moves on at every entry with the advance bit. A boundary of the coarser
+// row always moves the table from an even entry to the odd one after it, so the
+// bit stands only on second entries, and a second entry without it weighs
+// nothing. The sums of q are kept in a register while q collects and put into
+// entry q when it is done.
 template <int kBytesPerPixel>
 void walkShrinking(ScaleJob& job) {
   SpanEntry* target = job.spanTable.data();  // entry q
@@ -348,7 +350,10 @@ void scaleImage() {
   }
   flushRowCache();
 
-  dos::writeText("\r" + std::string(78, ' ') + "\r");
+  std::string blank(80, ' ');  // the progress line blanked, the cursor back at its start
+  blank.front() = '\r';
+  blank.back() = '\r';
+  dos::writeText(blank);
   dos::flushConsole();
 }
 

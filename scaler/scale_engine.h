@@ -56,7 +56,7 @@ struct SpanEntry {
 
 // One destination row waiting in the row cache.
 struct RowNode {
-  RowNode* next = nullptr;  // none for the last node
+  RowNode* next = nullptr;              // none for the last node
   std::unique_ptr<std::uint8_t[]> row;  // outRowBytes bytes
 };
 

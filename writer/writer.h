@@ -21,7 +21,7 @@
 inline constexpr std::size_t kMaxTextLength = 255;
 
 struct LabelRun {
-  std::string imageName;    // word 1, later its full path with default extension
+  std::string imageName;  // word 1, later its full path with default extension
   // Words 2.. joined by single blanks; in script mode then the script's full
   // name; while the script is read, the current line.
   std::string commandText;

@@ -269,7 +269,7 @@ bool writePhoto(const std::filesystem::path& file, const PhotoSpec& spec, std::s
   return true;
 }
 
-Image decodeJpeg(const std::filesystem::path& file) {
+Image decodeJpeg(const std::filesystem::path& file, bool grey) {
   File in(file, "rb");
   Image image;
   if (in.handle == nullptr) return image;
@@ -283,11 +283,15 @@ Image decodeJpeg(const std::filesystem::path& file) {
     jpeg_stdio_src(&d, in.handle);
     jpeg_read_header(&d, TRUE);
     const bool ink = d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
-    if (ink) d.out_color_space = JCS_CMYK;
+    if (ink) {
+      d.out_color_space = JCS_CMYK;
+    } else if (grey) {
+      d.out_color_space = JCS_GRAYSCALE;
+    }
     jpeg_start_decompress(&d);
     image.width = static_cast<int>(d.output_width);
     image.height = static_cast<int>(d.output_height);
-    image.channels = ink ? 3 : d.output_components;
+    image.channels = ink ? (grey ? 1 : 3) : d.output_components;
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * image.channels);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(d.output_width) * d.output_components);
     while (d.output_scanline < d.output_height) {
@@ -301,8 +305,13 @@ Image decodeJpeg(const std::filesystem::path& file) {
       }
       for (int x = 0; x < image.width; ++x) {
         const unsigned k = row[4 * x + 3];
-        for (int ch = 0; ch < 3; ++ch) {
-          out[3 * x + ch] = static_cast<std::uint8_t>((2 * row[4 * x + ch] * k + 255) / 510);
+        unsigned rgb[3];
+        for (int ch = 0; ch < 3; ++ch) rgb[ch] = (2 * row[4 * x + ch] * k + 255) / 510;
+        if (grey) {
+          out[x] = static_cast<std::uint8_t>(
+              (19595 * rgb[0] + 38470 * rgb[1] + 7471 * rgb[2] + 32768) >> 16);
+        } else {
+          for (int ch = 0; ch < 3; ++ch) out[3 * x + ch] = static_cast<std::uint8_t>(rgb[ch]);
         }
       }
     }

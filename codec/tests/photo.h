@@ -49,9 +49,10 @@ bool writePhoto(const std::filesystem::path& file, const PhotoSpec& spec,
                 std::string* error = nullptr);
 
 // Decodes a JPEG file with libjpeg's defaults: RGB for colour, grey for
-// grey files, CMYK turned into RGB the way libjpeg-turbo's tools do it.
-// Empty image (width 0) when the file cannot be decoded.
-Image decodeJpeg(const std::filesystem::path& file);
+// grey files, CMYK turned into RGB the way libjpeg-turbo's tools do it. With
+// `grey`, libjpeg's grey output (CMYK: the grey of that RGB, with libjpeg's
+// weights). Empty image (width 0) when the file cannot be decoded.
+Image decodeJpeg(const std::filesystem::path& file, bool grey = false);
 
 // The number of colour components in the file's frame header (0 when none).
 int jpegComponents(const std::filesystem::path& file);

@@ -72,12 +72,12 @@ TEST(MergeConversion, GreyIsThirtyRedFiftyNineGreenElevenBlueRoundedDown) {
     std::uint8_t blue, green, red, grey;
   };
   const Case cases[] = {
-      {0, 0, 255, 76}, {255, 0, 0, 28}, {0, 255, 0, 150}, {255, 255, 255, 255}, {0, 0, 0, 0},
-      {1, 1, 1, 1},    {2, 1, 1, 1},  // 102 / 100 drops the remainder
+      {0, 0, 255, 76}, {255, 0, 0, 28}, {0, 255, 0, 150}, {255, 255, 255, 255},
+      {0, 0, 0, 0},    {1, 1, 1, 1},    {2, 1, 1, 1},  // 102 / 100 drops the remainder
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(greyOf(c.blue, c.green, c.red), c.grey) << int(c.blue) << "," << int(c.green)
-                                                      << "," << int(c.red);
+    EXPECT_EQ(greyOf(c.blue, c.green, c.red), c.grey)
+        << int(c.blue) << "," << int(c.green) << "," << int(c.red);
   }
 }
 
@@ -145,8 +145,7 @@ TEST_F(ComposeTest, AFailedHeaderWriteIsReportedAsSuch) {
 TEST_F(ComposeTest, TooLittleMemoryGetsTheMemoryMessageAfterError) {
   prepare(8, 8, true);
   composeServices.largestFreeBlock = [] { return std::uint32_t{1000}; };
-  EXPECT_EQ(failingRun([] { createDestination(); }),
-            "Error: not enough conventional memory!\r\n");
+  EXPECT_EQ(failingRun([] { createDestination(); }), "Error: not enough conventional memory!\r\n");
   EXPECT_TRUE(dir.files().empty());
 }
 

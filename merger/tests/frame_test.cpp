@@ -10,12 +10,25 @@ TEST(MergerNumbers, ReadsSignedDecimalOrHexAndNothingElse) {
     std::int64_t value;
   };
   const Case cases[] = {
-      {"0", true, 0},         {"786", true, 786},   {"+12", true, 12},   {"-5", true, -5},
-      {"$20", true, 32},      {"$fF", true, 255},   {"$10000", true, 65536},
+      {"0", true, 0},
+      {"786", true, 786},
+      {"+12", true, 12},
+      {"-5", true, -5},
+      {"$20", true, 32},
+      {"$fF", true, 255},
+      {"$10000", true, 65536},
       {"4294967295", true, 4294967295},
-      {"", false, 0},         {"+", false, 0},      {"$", false, 0},     {"12X", false, 0},
-      {"-$10", false, 0},     {"$-10", false, 0},   {" 12", false, 0},   {"12 ", false, 0},
-      {"1.5", false, 0},      {"4294967296", false, 0},                  {"99999999999999999999", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"$", false, 0},
+      {"12X", false, 0},
+      {"-$10", false, 0},
+      {"$-10", false, 0},
+      {" 12", false, 0},
+      {"12 ", false, 0},
+      {"1.5", false, 0},
+      {"4294967296", false, 0},
+      {"99999999999999999999", false, 0},
   };
   for (const Case& c : cases) {
     std::int64_t value = -1;

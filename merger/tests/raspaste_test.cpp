@@ -37,8 +37,8 @@ std::string dosName(const TempDir& dir, const std::string& name) {
   return dos::dosPathOfHost((dir.path() / name).string());
 }
 
-// Waits until the process blocks reading a pipe (its keyboard, when it asks a
-// question), so that an answer is not taken for a key pressed before it.
+// Waits until the process blocks waiting for input (its keyboard, when it asks
+// a question), so that an answer is never taken for a key pressed before it.
 void waitUntilReadingKeys(int pid) {
   const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -47,7 +47,7 @@ void waitUntilReadingKeys(int pid) {
     std::string where;
     std::getline(in, where);
     if (where.find("pipe_read") != std::string::npos ||
-        where.find("pipe_wait") != std::string::npos) {
+        where.find("pipe_wait") != std::string::npos || where.find("poll") != std::string::npos) {
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -77,8 +77,9 @@ std::vector<std::uint8_t> bytesOf(std::initializer_list<int> values) {
 }
 
 // A black raster with the source rows copied in at x, y (same type).
-void place(std::vector<std::uint8_t>& raster, int rasterWidth, const std::vector<std::uint8_t>& rows,
-           int width, int height, int x, int y, int bytesPerPixel) {
+void place(std::vector<std::uint8_t>& raster, int rasterWidth,
+           const std::vector<std::uint8_t>& rows, int width, int height, int x, int y,
+           int bytesPerPixel) {
   for (int r = 0; r < height; ++r) {
     std::copy_n(rows.begin() + std::ptrdiff_t(r) * width * bytesPerPixel, width * bytesPerPixel,
                 raster.begin() + (std::ptrdiff_t(y + r) * rasterWidth + x) * bytesPerPixel);
@@ -186,8 +187,9 @@ TEST(RaspasteCommandLine, AsksBeforeOverwritingAndKeepsTheOldImageUnlessTheRunSu
     std::string afterQuestion = c.afterQuestion;
     if (const auto open = afterQuestion.find('{'); open != std::string::npos) {
       const auto close = afterQuestion.find('}');
-      afterQuestion.replace(open, close - open + 1,
-                            progress(dosName(dir, afterQuestion.substr(open + 1, close - open - 1))));
+      afterQuestion.replace(
+          open, close - open + 1,
+          progress(dosName(dir, afterQuestion.substr(open + 1, close - open - 1))));
     }
     const RunResult run = paste(dir, {"OUT", c.width, "8", "C", "S"}, c.input);
     EXPECT_EQ(run.exitCode, c.replaced ? 0 : 20) << c.afterQuestion;
@@ -202,7 +204,7 @@ TEST(RaspasteCommandLine, AsksBeforeOverwritingAndKeepsTheOldImageUnlessTheRunSu
   }
 }
 
-TEST(RaspasteCommandLine, ADirectoryAsScriptOrDestinationIsAnError) {
+TEST(RaspasteCommandLine, AScriptOrDestinationThatIsNoFileIsAnError) {
   {
     TempDir dir;
     fs::create_directory(dir.path() / "DIR.RSP");
@@ -222,6 +224,14 @@ TEST(RaspasteCommandLine, ADirectoryAsScriptOrDestinationIsAnError) {
                               "\" already exists.\r\nOverwrite (y/n)? Y\r\n\r\n" +
                               "Error opening destination file!\r\n");
     EXPECT_TRUE(fs::is_directory(dir.path() / "OUT.TGA"));
+    EXPECT_EQ(fileNames(run.files), std::set<std::string>{"S.RSP"});
+  }
+  {
+    TempDir dir;
+    dir.write("S.RSP", "");
+    const RunResult run = paste(dir, {"NODIR\\OUT", "8", "8", "C", "S"});
+    EXPECT_EQ(run.exitCode, 20);
+    EXPECT_EQ(run.output, kBanner + "Error opening destination file!\r\n");
     EXPECT_EQ(fileNames(run.files), std::set<std::string>{"S.RSP"});
   }
 }
@@ -359,8 +369,9 @@ TEST(RaspasteScript, SplitsFieldsAtBlanksAndReadsEveryKindOfLineEnd) {
       {"LF only", "0 0 Z\n10 20 A\n", true},
       {"CR only", "0 0 Z\r10 20 A\r", true},
       {"no line end at the end", "0 0 Z\r\n\r\n10 20 A", true},
-      {"Ctrl-Z ends the script", "10 20 A\r\n\x1a"
-                                 "0 0 MISSING\r\n",
+      {"Ctrl-Z ends the script",
+       "10 20 A\r\n\x1a"
+       "0 0 MISSING\r\n",
        false},
   };
   for (const Case& c : cases) {
@@ -384,14 +395,19 @@ TEST(RaspasteScript, EveryErrorNamesItsLineAndLeavesNoImage) {
     std::vector<std::string> shown;  // the source names on the progress line
     std::string message;
   };
-  std::string garbage = std::string("\x7f" "ELF\2\1\1\0\0\0", 10);
+  std::string garbage = std::string(
+      "\x7f"
+      "ELF\2\1\1\0\0\0",
+      10);
   for (unsigned i = 0, v = 12345; i < 4000; ++i) {
     v = v * 1103515245u + 12345u;
     const char c = static_cast<char>(v >> 23);
     if (c != 26) garbage += c;  // a Ctrl-Z would end the script early
   }
   const std::vector<Case> cases = {
-      {"blank lines are counted", "0 0 A\r\n   \r\n\r\n10\r\n", {"A.TGA"},
+      {"blank lines are counted",
+       "0 0 A\r\n   \r\n\r\n10\r\n",
+       {"A.TGA"},
        "line 4: illegal y coordinate"},
       {"negative x", "-1 0 A\r\n", {}, "line 1: illegal x coordinate"},
       {"x beyond 32767", "32768 0 A\r\n", {}, "line 1: illegal x coordinate"},
@@ -400,21 +416,35 @@ TEST(RaspasteScript, EveryErrorNamesItsLineAndLeavesNoImage) {
       {"y beyond 32767", "0 $8000 A\r\n", {}, "line 1: illegal y coordinate"},
       {"missing source", "0 0 MISSING\r\n", {"MISSING.TGA"}, "line 1: error opening source file"},
       {"source is a directory", "\n0 0 SUB\n", {"SUB.TGA"}, "line 2: error opening source file"},
-      {"header of 10 bytes", "0 0 SHORTHDR\r\n", {"SHORTHDR.TGA"},
+      {"header of 10 bytes",
+       "0 0 SHORTHDR\r\n",
+       {"SHORTHDR.TGA"},
        "line 1: error reading targa header"},
-      {"image ID field", "0 0 IDLEN\r\n", {"IDLEN.TGA"},
+      {"image ID field",
+       "0 0 IDLEN\r\n",
+       {"IDLEN.TGA"},
        "line 1: Source file is no uncompressed type 2/3 targa image"},
-      {"16 bits per pixel", "0 0 DEPTH16\r\n", {"DEPTH16.TGA"},
+      {"16 bits per pixel",
+       "0 0 DEPTH16\r\n",
+       {"DEPTH16.TGA"},
        "line 1: Source file is not greyscale (8 bit) or true color (24 bit)"},
-      {"bottom-up raster", "0 0 BOTTOMUP\r\n", {"BOTTOMUP.TGA"},
+      {"bottom-up raster",
+       "0 0 BOTTOMUP\r\n",
+       {"BOTTOMUP.TGA"},
        "line 1: Source file has no top-down raster"},
-      {"raster shorter than its header says", "0 0 A\r0 2 SHORT\r", {"A.TGA", "SHORT.TGA"},
+      {"raster shorter than its header says",
+       "0 0 A\r0 2 SHORT\r",
+       {"A.TGA", "SHORT.TGA"},
        "line 2: error reading from source file"},
       {"10,000 characters", std::string(10000, '7') + "\r\n", {}, "line 1: illegal x coordinate"},
-      {"10,000 characters of name", "0 0 " + std::string(9996, 'B') + "\r\n", {"{LONG}"},
+      {"10,000 characters of name",
+       "0 0 " + std::string(9996, 'B') + "\r\n",
+       {"{LONG}"},
        "line 1: error opening source file"},
       {"binary garbage", garbage, {}, "line 1: illegal x coordinate"},
-      {"line 65537", std::string(65535, '\n') + "0 0 A B\r\nX", {"A.TGA"},
+      {"line 65537",
+       std::string(65535, '\n') + "0 0 A B\r\nX",
+       {"A.TGA"},
        "line 65537: illegal x coordinate"},
   };
   for (const Case& c : cases) {
@@ -438,8 +468,9 @@ TEST(RaspasteScript, EveryErrorNamesItsLineAndLeavesNoImage) {
     std::string shown;
     for (const std::string& name : c.shown) {
       // a name too long for the script line is cut with it, then to 79 characters
-      shown += progress(name == "{LONG}" ? dosName(dir, std::string(251, 'B') + ".TGA").substr(0, 79)
-                                         : dosName(dir, name));
+      shown +=
+          progress(name == "{LONG}" ? dosName(dir, std::string(251, 'B') + ".TGA").substr(0, 79)
+                                    : dosName(dir, name));
     }
     const RunResult run = paste(dir, {"OUT", "8", "8", "G", "S"});
     EXPECT_EQ(run.exitCode, 20) << c.note;
@@ -484,7 +515,9 @@ RunResult pasteFromPipe(const TempDir& dir, const std::string& keys, bool answer
 
 // The keys on standard input have long been written when the run has got as
 // far as the source; the pause only makes sure of it.
-void letTheKeysArrive(int) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+void letTheKeysArrive(int) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
 
 }  // namespace
 
@@ -518,6 +551,18 @@ TEST(RaspasteBreak, TheBreakSignalStopsTheRunAndLeavesNoImage) {
   EXPECT_EQ(run.files.at("OUT.TGA"), "the old image");
 }
 
+TEST(RaspasteImage, AnImageThatCannotTakeItsNameAtTheEndIsRemoved) {
+  TempDir dir;
+  // While the run waits at its source, a directory takes the image's name.
+  const RunResult run =
+      pasteFromPipe(dir, "", false, [&](int) { fs::create_directory(dir.path() / "OUT.TGA"); });
+  EXPECT_EQ(run.exitCode, 20);
+  EXPECT_EQ(run.output, kBanner + progress(dosName(dir, "SLOW.TGA")) + kProgressEnd +
+                            "Error closing output file!\r\n");
+  EXPECT_EQ(fileNames(run.files), std::set<std::string>{"S.RSP"});
+  EXPECT_TRUE(fs::is_directory(dir.path() / "OUT.TGA"));
+}
+
 // ---------------------------------------------------------------- other readers
 
 TEST(RaspasteImage, AnIndependentReaderAcceptsIt) {
@@ -541,12 +586,12 @@ TEST(RaspasteImage, AnIndependentReaderAcceptsIt) {
 
   RunOptions options;
   options.directory = dir.path();
-  const RunResult run = runProgram(
-      identify.string(),
-      {"-format", "%m %w %h %[fx:int(255*p{6,4}.r)],%[fx:int(255*p{6,4}.g)] "
-                  "%[fx:int(255*p{0,0}.b)] %[fx:int(255*p{1,0}.r)]",
-       "OUT.TGA"},
-      options);
+  const RunResult run = runProgram(identify.string(),
+                                   {"-format",
+                                    "%m %w %h %[fx:int(255*p{6,4}.r)],%[fx:int(255*p{6,4}.g)] "
+                                    "%[fx:int(255*p{0,0}.b)] %[fx:int(255*p{1,0}.r)]",
+                                    "OUT.TGA"},
+                                   options);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.output, "TGA 7 5 255,0 100 0");
 }

@@ -10,11 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "planner/command_line.h"
 #include "planner/image_list.h"
@@ -42,6 +44,10 @@ struct Photographs {
       directory.write(name, bytes);
     }
     dosDirectory = planner_test::dosName(directory.path());
+    // The DOS view trusts its listing of a directory only once the directory
+    // has been left alone for a while (it lists a fresh one again at every
+    // look-up); photographs have usually lain there for longer than this.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
   }
 };
 

@@ -4,6 +4,9 @@ ras_add_test(planner_layout_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/search_test.cpp
   LIBS planner_core)
+ras_add_test(planner_layout_program_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_program_test.cpp)
+add_dependencies(planner_layout_program_test rasplan)
 
 if(RAS_BENCHMARKS)
   find_package(benchmark REQUIRED)

@@ -28,12 +28,14 @@ constexpr int kStamps = 10000;
 
 std::deque<ImageEntry> entries;
 
-enum Mode { plain = 0, optimized = 1, singleStamps = 2 };
-const char* const kModeNames[] = {"/N+", "/N*", "/N+ /A+"};
+enum Mode { plain = 0, optimized = 1, singleStamps = 2, towers = 3 };
+const char* const kModeNames[] = {"/N+", "/N*", "/N+ /A+", "towers /A+"};
 
 // Pictures of the sizes of small photographs and screen shots, both
 // orientations, some panoramas, in random order (or by falling height for
 // /N*). 10,000 of them fit a 2048 x 2048 index only as stamps of a few pixels.
+// "towers": one picture in ten a tall strip, the others small, so that stamps
+// of the rows below keep moving up beside the strips.
 void buildList(Mode mode) {
   static const std::pair<int, int> kSizes[] = {{320, 240}, {400, 300}, {256, 192}, {480, 360},
                                                {640, 480}, {200, 150}, {720, 240}, {300, 300}};
@@ -43,6 +45,11 @@ void buildList(Mode mode) {
   for (int i = 0; i < kStamps; ++i) {
     auto [w, h] = kSizes[pick(random)];
     if (flip(random) == 0) std::swap(w, h);
+    if (mode == towers) {
+      w = 40 + static_cast<int>(random() % 60);
+      h = random() % 10 == 0 ? 1500 + static_cast<int>(random() % 500)
+                             : 20 + static_cast<int>(random() % 50);
+    }
     sizes.emplace_back(w, h);
   }
   if (mode == optimized) {
@@ -118,8 +125,8 @@ void stableSortByHeight(benchmark::State& state) {
   }
 }
 
-BENCHMARK(searchOver10000Stamps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(oneLayoutPass)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchOver10000Stamps)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(oneLayoutPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(stableSortByHeight)->Unit(benchmark::kMillisecond);
 
 // The console report, and the times kept for the ratios.
@@ -146,13 +153,15 @@ int main(int argc, char** argv) {
 
   const double sort = reporter.seconds["stableSortByHeight"];
   std::cerr << "\nSearch over " << kStamps << " stamps, 2048 x 2048 index:\n";
-  for (int mode = 0; mode < 3; ++mode) {
-    const std::string suffix = "/" + std::to_string(mode);
-    const double search = reporter.seconds["searchOver10000Stamps" + suffix];
-    const double pass = reporter.seconds["oneLayoutPass" + suffix];
-    if (search == 0 || pass == 0 || sort == 0) continue;
-    std::fprintf(stderr, "  %-8s %8.2f ms = %6.1f layout passes = %6.1f stable sorts by height\n",
-                 kModeNames[mode], search * 1e3, search / pass, search / sort);
+  for (int mode = 0; mode < 4; ++mode) {
+    std::string search = "searchOver10000Stamps/", pass = "oneLayoutPass/";
+    search += std::to_string(mode);
+    pass += std::to_string(mode);
+    const double searchTime = reporter.seconds[search];
+    const double passTime = reporter.seconds[pass];
+    if (searchTime == 0 || passTime == 0 || sort == 0) continue;
+    std::fprintf(stderr, "  %-10s %8.2f ms = %6.1f layout passes = %6.1f stable sorts by height\n",
+                 kModeNames[mode], searchTime * 1e3, searchTime / passTime, searchTime / sort);
   }
   benchmark::Shutdown();
 }

@@ -149,6 +149,28 @@ TEST_F(LayoutEngine, FailsOnAStampWiderThanTheIndexWhereverItStands) {
   }
 }
 
+TEST_F(LayoutEngine, DoesNotFitWhatTheSixteenBitFieldsOfTheEntriesCannotHold) {
+  struct Case {
+    const char* note;
+    std::uint16_t indexWidth, indexHeight;
+    std::vector<Source> sources;
+    double factor;
+  };
+  const Case cases[] = {
+      // At 2/1 the stamp would be 65600 rows high.
+      {"a stamp taller than 65535", 100, 65535, {{14, 32800}, {1, 1}}, 1.999},
+      // One stamp per row, 1018 rows apart: the 65th row starts at 65152.
+      {"rows below 65535", 100, 65535, std::vector<Source>(70, {100, 1000}), 1.0},
+  };
+  for (const Case& c : cases) {
+    resetPlanner();
+    options.indexWidth = c.indexWidth;
+    options.indexHeight = c.indexHeight;
+    useSources(c.sources);
+    EXPECT_FALSE(arrangeStamps(c.factor)) << c.note;
+  }
+}
+
 TEST_F(LayoutEngine, FitsAUsedHeightEqualToTheIndexHeightAndKeepsTheLastFitOtherwise) {
   // At 1/1 the two stamps take two rows, 50 + 10 + 8 + 50 + 10 = 128 high;
   // at 1/2 they share one row.

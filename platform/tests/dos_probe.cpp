@@ -25,7 +25,9 @@ namespace {
 dos::Handle tempHandle = dos::kNoHandle;
 std::string tempName;
 
-void printOne() { dos::writeLine("one"); }
+void printOne() {
+  dos::writeLine("one");
+}
 void setSeven() {
   dos::writeLine("seven");
   dos::setExitCode(7);

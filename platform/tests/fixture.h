@@ -21,8 +21,9 @@ class InTempDir : public ::testing::Test {
   void TearDown() override { std::filesystem::current_path(previous_); }
 
   // Writes a host file (directories made as needed); its bytes default to its name.
-  void hostFile(const std::string& relative, const std::string& bytes = "\x01") {
-    dir_.write(relative, bytes == "\x01" ? relative : bytes);
+  void hostFile(const std::string& relative) { dir_.write(relative, relative); }
+  void hostFile(const std::string& relative, const std::string& bytes) {
+    dir_.write(relative, bytes);
   }
   void hostDirectory(const std::string& relative) {
     std::filesystem::create_directories(dir_.path() / relative);

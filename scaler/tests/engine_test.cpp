@@ -19,8 +19,8 @@ using testing_support::TempDir;
 void prepare(const TempDir& dir, const Image& image, std::uint16_t xMul, std::uint16_t xDiv,
              std::uint16_t yMul, std::uint16_t yDiv) {
   dir.write("IN.TGA", targaFile(image));
-  scalerOptions = ScalerOptions{dosName(dir, "IN.TGA"), dosName(dir, "OUT.TGA"),
-                                xMul, xDiv, yMul, yDiv, true};
+  scalerOptions =
+      ScalerOptions{dosName(dir, "IN.TGA"), dosName(dir, "OUT.TGA"), xMul, xDiv, yMul, yDiv, true};
   scaleJob = ScaleJob{};
 }
 
@@ -59,7 +59,8 @@ TEST(SpanTable, EveryDestinationPixelGetsExactlyItsSubCells) {
   // What the walks rely on: the weights feeding one destination pixel add up
   // to xDiv (lastColumnDivisor for the last one), the coarser row moves on once
   // per boundary, and only at the second entry of a pair, whose weight is 0
-  // when it does not move on.
+  // when it does not move on. When enlarging, the end of the last source pixel
+  // may still be marked by an entry of weight 0 after it.
   for (std::uint16_t m = 1; m <= 40; ++m) {
     for (std::uint16_t d = 1; d <= 40; ++d) {
       if (std::gcd(m, d) != 1) continue;
@@ -70,8 +71,8 @@ TEST(SpanTable, EveryDestinationPixelGetsExactlyItsSubCells) {
         scaleJob.outWidth = static_cast<std::uint16_t>((width * m - 1) / d + 1);
         scaleJob.spanTable.assign(2u * std::max(scaleJob.inWidth, scaleJob.outWidth), SpanEntry{});
         buildSpanTable();
-        const std::string note = std::to_string(m) + "/" + std::to_string(d) + " on " +
-                                 std::to_string(width);
+        const std::string note =
+            std::to_string(m) + "/" + std::to_string(d) + " on " + std::to_string(width);
         const bool shrinking = m <= d;
         ASSERT_EQ(scaleJob.entriesInUse, 2u * (shrinking ? width : scaleJob.outWidth)) << note;
         std::vector<std::uint32_t> perDest(scaleJob.outWidth);
@@ -80,10 +81,19 @@ TEST(SpanTable, EveryDestinationPixelGetsExactlyItsSubCells) {
           const SpanEntry& entry = scaleJob.spanTable[k];
           ASSERT_TRUE(entry.advance == 0 || k % 2 == 1) << note << " entry " << k;
           coarser += entry.advance;
-          if (k % 2 == 1 && entry.advance == 0) EXPECT_EQ(entry.weight, 0) << note << " " << k;
+          if (!shrinking && coarser == width) {
+            EXPECT_EQ(entry.weight, 0) << note << " " << k;
+          }
+          if (k % 2 == 1 && entry.advance == 0) {
+            EXPECT_EQ(entry.weight, 0) << note << " " << k;
+          }
           perDest[shrinking ? coarser : k / 2] += entry.weight;
         }
-        EXPECT_EQ(coarser + 1u, shrinking ? scaleJob.outWidth : width) << note;
+        if (shrinking) {
+          EXPECT_EQ(coarser + 1u, scaleJob.outWidth) << note;
+        } else {
+          EXPECT_TRUE(coarser + 1u == width || coarser == width) << note;
+        }
         for (std::uint32_t q = 0; q + 1 < scaleJob.outWidth; ++q) EXPECT_EQ(perDest[q], d) << note;
         EXPECT_EQ(perDest.back(), scaleJob.lastColumnDivisor) << note;
         EXPECT_EQ(scaleJob.lastColumnDivisor, (width * m) % d == 0 ? d : (width * m) % d) << note;
@@ -94,9 +104,9 @@ TEST(SpanTable, EveryDestinationPixelGetsExactlyItsSubCells) {
 
 namespace {
 
+// The fixed buffers fit (writeBlock is the last of them), no row node does.
 std::uint32_t fixedBuffersOnly() {
-  static int calls = 0;
-  return ++calls <= 5 ? 1u << 20 : 8u;  // the five fixed buffers fit, no row node does
+  return scaleJob.writeBlock.empty() ? 1u << 20 : 8u;
 }
 
 // Runs openScaleJob with a probe of the heap in a child process and returns
@@ -121,7 +131,8 @@ TEST(ScaleEngineDeathTest, MemoryShortagesAreReportedAndLeaveNoDestination) {
     TempDir dir;
     prepare(dir, randomImage(100, 10, 3, 1), 1, 2, 1, 2);
     scalerOptions.quiet = false;
-    EXPECT_EQ(openWithHeap(+[]() -> std::uint32_t { return 100; }, dir),
+    EXPECT_EQ(openWithHeap(
+                  +[]() -> std::uint32_t { return 100; }, dir),
               "Error: not enough conventional memory!\r\n");
     EXPECT_EQ(dir.files().size(), 2u);  // IN.TGA and console.txt
   }

@@ -40,23 +40,38 @@ TEST(RaszoomPixels, WorkedExamples) {
   };
   const std::vector<Case> cases = {
       {"X/2 on five pixels: the last column is the last pixel alone",
-       {5, 1, 1, {10, 21, 30, 41, 200}}, {"X/2"}, {3, 1, 1, {15, 35, 200}}},
+       {5, 1, 1, {10, 21, 30, 41, 200}},
+       {"X/2"},
+       {3, 1, 1, {15, 35, 200}}},
       {"X*3 X/2: the middle pixel has one sub-cell of each source pixel",
-       {2, 1, 1, {0, 255}}, {"X*3", "X/2"}, {3, 1, 1, {0, 127, 255}}},
+       {2, 1, 1, {0, 255}},
+       {"X*3", "X/2"},
+       {3, 1, 1, {0, 127, 255}}},
       {"X*3 X/2 on colour: each channel alike",
-       {2, 1, 3, {0, 10, 255, 255, 21, 0}}, {"X*3", "X/2"},
+       {2, 1, 3, {0, 10, 255, 255, 21, 0}},
+       {"X*3", "X/2"},
        {3, 1, 3, {0, 10, 255, 127, 15, 127, 255, 21, 0}}},
       {"X*2 repeats every pixel", {2, 1, 1, {5, 9}}, {"X*2"}, {4, 1, 1, {5, 5, 9, 9}}},
-      {"Y*2 repeats every row", {3, 2, 1, rows({r0, r1})}, {"Y*2"},
+      {"Y*2 repeats every row",
+       {3, 2, 1, rows({r0, r1})},
+       {"Y*2"},
        {3, 4, 1, rows({r0, r0, r1, r1})}},
-      {"Y*3 Y/2 blends the middle row", {3, 2, 1, rows({r0, r1})}, {"Y*3", "Y/2"},
+      {"Y*3 Y/2 blends the middle row",
+       {3, 2, 1, rows({r0, r1})},
+       {"Y*3", "Y/2"},
        {3, 3, 1, rows({r0, {127, 50, 128}, r1})}},
-      {"Y/3 on four rows", {3, 4, 1, rows({r0, r1, r2, r3})}, {"Y/3"},
+      {"Y/3 on four rows",
+       {3, 4, 1, rows({r0, r1, r2, r3})},
+       {"Y/3"},
        {3, 2, 1, rows({{95, 53, 115}, r3})}},
-      {"a height of 7 with Y*2 Y/3 gives 5 rows", {1, 7, 1, {0, 3, 6, 9, 12, 15, 18}},
-       {"Y*2", "Y/3"}, {1, 5, 1, {1, 5, 10, 14, 18}}},
-      {"truncated once per axis: below the mean of all four", {2, 2, 1, {0, 1, 1, 2}},
-       {"X/2", "Y/2"}, {1, 1, 1, {0}}},
+      {"a height of 7 with Y*2 Y/3 gives 5 rows",
+       {1, 7, 1, {0, 3, 6, 9, 12, 15, 18}},
+       {"Y*2", "Y/3"},
+       {1, 5, 1, {1, 5, 10, 14, 18}}},
+      {"truncated once per axis: below the mean of all four",
+       {2, 2, 1, {0, 1, 1, 2}},
+       {"X/2", "Y/2"},
+       {1, 1, 1, {0}}},
   };
   for (const Case& c : cases) {
     TargaHeader header;
@@ -92,9 +107,9 @@ TEST(RaszoomPixels, RandomImagesMatchTheClosedFormForEveryKindOfRatio) {
     std::uint32_t xMul, xDiv, yMul, yDiv;
   };
   const std::vector<Ratio> ratios = {
-      {1, 1, 1, 1},   {1, 2, 1, 2},     {1, 8, 1, 8},   {3, 4, 3, 4},   {2, 3, 5, 7},
-      {3, 2, 3, 2},   {5, 2, 2, 1},     {7, 1, 1, 7},   {1, 255, 255, 1}, {255, 254, 4, 5},
-      {13, 31, 31, 13}, {2, 1, 1, 3},
+      {1, 1, 1, 1},     {1, 2, 1, 2},     {1, 8, 1, 8},     {3, 4, 3, 4},
+      {2, 3, 5, 7},     {3, 2, 3, 2},     {5, 2, 2, 1},     {7, 1, 1, 7},
+      {1, 255, 255, 1}, {255, 254, 4, 5}, {13, 31, 31, 13}, {2, 1, 1, 3},
   };
   std::mt19937 random(20240611);
   for (const Ratio& ratio : ratios) {

@@ -90,7 +90,8 @@ TEST(RaszoomCommandLine, RefusesEveryFaultyCommandLineWithItsMessage) {
     std::string expected = c.output;
     if (const auto open = expected.find('{'); open != std::string::npos) {
       const auto close = expected.find('}');
-      expected.replace(open, close - open + 1, dosName(dir, expected.substr(open + 1, close - open - 1)));
+      expected.replace(open, close - open + 1,
+                       dosName(dir, expected.substr(open + 1, close - open - 1)));
     }
     if (expected.rfind("RASZOOM: ", 0) != 0) expected = kBanner + expected;
     const RunResult run = zoom(dir, c.words);
@@ -122,14 +123,12 @@ TEST(RaszoomCommandLine, ReportsTheReducedRatiosAndTheCompletedNames) {
     const std::uint32_t rowBytes = c.outWidth;
     const std::uint32_t buffers = c.outHeight;
     EXPECT_EQ(run.exitCode, 0) << c.dest;
-    EXPECT_EQ(run.output, kBanner + " scaling width by " + c.width + "\r\n" +
-                              "scaling height by " + c.height + "\r\n" +
-                              "   input filename " + source + "\r\n" +
-                              "  output filename " + dest + "\r\n" + "Using " +
-                              std::to_string(buffers) + " line buffers, " +
-                              std::to_string(buffers * rowBytes) + " bytes.\r\n" + "Scaling " +
-                              source + " => " + dest + "\r\n" + progress(2) + kProgressEnd +
-                              "Ok. \r\n");
+    EXPECT_EQ(run.output,
+              kBanner + " scaling width by " + c.width + "\r\n" + "scaling height by " + c.height +
+                  "\r\n" + "   input filename " + source + "\r\n" + "  output filename " + dest +
+                  "\r\n" + "Using " + std::to_string(buffers) + " line buffers, " +
+                  std::to_string(buffers * rowBytes) + " bytes.\r\n" + "Scaling " + source +
+                  " => " + dest + "\r\n" + progress(2) + kProgressEnd + "Ok. \r\n");
     ASSERT_EQ(fileNames(run), "IN.TGA " + c.dest + " ");
     const Image out = imageOf(run.files.at(c.dest));
     EXPECT_EQ(out.width, c.outWidth);
@@ -143,8 +142,8 @@ TEST(RaszoomCommandLine, QuietModeShowsTheShortNamesAndThePercentageOnly) {
   const RunResult run = zoom(dir, {"/Q", "IN", "OUT.TGS", "X*1", "Y*1", "X/2", "Y/2"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, "Scaling IN.TGA => OUT.TGS\r\n" + progress(2) + kProgressEnd);
-  EXPECT_EQ(imageOf(run.files.at("OUT.TGS")).raster, (Bytes{(10 + 20 + 0 + 255) / 4,
-                                                          (30 + 40 + 0 + 255) / 4, (50 + 9) / 2}));
+  EXPECT_EQ(imageOf(run.files.at("OUT.TGS")).raster,
+            (Bytes{(10 + 20 + 0 + 255) / 4, (30 + 40 + 0 + 255) / 4, (50 + 9) / 2}));
 }
 
 TEST(RaszoomCommandLine, TheProgressLineCountsRowsInTensUpToTheLastRow) {
@@ -188,19 +187,55 @@ TEST(RaszoomSourceChecks, RefusesDamagedAndUnsuitableSourcesAndLeavesNoOutput) {
   const std::string hugeHeader(huge.begin(), huge.end());
   const std::vector<Case> cases = {
       {"17 bytes", colour.substr(0, 17), {}, "Error reading targa header!"},
-      {"image ID", sourceFile(4, 3, false, 0, 1), {}, "Error: Input file is no uncompressed type 2/3 targa image!"},
-      {"colour map", sourceFile(4, 3, false, 1, 1), {}, "Error: Input file is no uncompressed type 2/3 targa image!"},
-      {"run-length", sourceFile(4, 3, false, 2, 10), {}, "Error: Input file is no uncompressed type 2/3 targa image!"},
-      {"depth 16", sourceFile(4, 3, false, 16, 16), {}, "Error: Input file is not greyscale (8 bit) or true color (24 bit)!"},
-      {"bottom up", sourceFile(4, 3, false, 17, 0), {}, "Error: Input file has no top down raster!"},
+      {"image ID",
+       sourceFile(4, 3, false, 0, 1),
+       {},
+       "Error: Input file is no uncompressed type 2/3 targa image!"},
+      {"colour map",
+       sourceFile(4, 3, false, 1, 1),
+       {},
+       "Error: Input file is no uncompressed type 2/3 targa image!"},
+      {"run-length",
+       sourceFile(4, 3, false, 2, 10),
+       {},
+       "Error: Input file is no uncompressed type 2/3 targa image!"},
+      {"depth 16",
+       sourceFile(4, 3, false, 16, 16),
+       {},
+       "Error: Input file is not greyscale (8 bit) or true color (24 bit)!"},
+      {"bottom up",
+       sourceFile(4, 3, false, 17, 0),
+       {},
+       "Error: Input file has no top down raster!"},
       {"width 0", sourceFile(0, 3, true), {}, "Error: Input file has a width or height of 0!"},
-      {"height 0", sourceFile(4, 0, true), {"Y*255"}, "Error: Input file has a width or height of 0!"},
-      {"4096 wide", sourceFile(4096, 1, true), {"X/2"}, "Error: Input file width too large, use RASHRINK first!"},
-      {"2048 doubled", sourceFile(2048, 1, true), {"X*2"}, "Error: Output file width too large, use RASGROW!"},
-      {"too tall", sourceFile(1, 258, true), {"Y*255"}, "Error: Output file height too large (more than 65535 rows)!"},
-      {"huge header", hugeHeader + "abc", {"X/255", "Y/255"}, "Error: Input file has wrong file size (premature EOF?)!"},
-      {"one byte short", colour.substr(0, colour.size() - 1), {}, "Error: Input file has wrong file size (premature EOF?)!"},
-      {"footer", colour + "TRUEVISION-XFILE.", {}, "Error: Input file has wrong file size (premature EOF?)!"},
+      {"height 0",
+       sourceFile(4, 0, true),
+       {"Y*255"},
+       "Error: Input file has a width or height of 0!"},
+      {"4096 wide",
+       sourceFile(4096, 1, true),
+       {"X/2"},
+       "Error: Input file width too large, use RASHRINK first!"},
+      {"2048 doubled",
+       sourceFile(2048, 1, true),
+       {"X*2"},
+       "Error: Output file width too large, use RASGROW!"},
+      {"too tall",
+       sourceFile(1, 258, true),
+       {"Y*255"},
+       "Error: Output file height too large (more than 65535 rows)!"},
+      {"huge header",
+       hugeHeader + "abc",
+       {"X/255", "Y/255"},
+       "Error: Input file has wrong file size (premature EOF?)!"},
+      {"one byte short",
+       colour.substr(0, colour.size() - 1),
+       {},
+       "Error: Input file has wrong file size (premature EOF?)!"},
+      {"footer",
+       colour + "TRUEVISION-XFILE.",
+       {},
+       "Error: Input file has wrong file size (premature EOF?)!"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -40,15 +40,16 @@ inline Image imageOf(const std::string& file, TargaHeader* header = nullptr) {
   const TargaHeader h = decodeTargaHeader(bytes);
   if (header != nullptr) *header = h;
   Image image{h.width, h.height, bytesPerPixel(h), {}};
-  if (file.size() > kTargaHeaderSize) image.raster.assign(file.begin() + kTargaHeaderSize, file.end());
+  if (file.size() > kTargaHeaderSize)
+    image.raster.assign(file.begin() + kTargaHeaderSize, file.end());
   return image;
 }
 
 // One axis of the closed form: value q of a line of `count` values scaled by
 // m/d is the truncated mean of the values under the sub-cells q*d up to
 // min((q+1)*d, count*m), every value covering m sub-cells.
-inline std::vector<std::uint32_t> scaleLine(const std::vector<std::uint32_t>& line,
-                                            std::uint32_t m, std::uint32_t d) {
+inline std::vector<std::uint32_t> scaleLine(const std::vector<std::uint32_t>& line, std::uint32_t m,
+                                            std::uint32_t d) {
   const std::uint32_t cells = static_cast<std::uint32_t>(line.size()) * m;
   std::vector<std::uint32_t> out;
   for (std::uint32_t start = 0; start < cells; start += d) {
@@ -61,8 +62,8 @@ inline std::vector<std::uint32_t> scaleLine(const std::vector<std::uint32_t>& li
 }
 
 // The whole image by the closed form, horizontally, then vertically.
-inline Image modelScale(const Image& in, std::uint32_t xMul, std::uint32_t xDiv,
-                        std::uint32_t yMul, std::uint32_t yDiv) {
+inline Image modelScale(const Image& in, std::uint32_t xMul, std::uint32_t xDiv, std::uint32_t yMul,
+                        std::uint32_t yDiv) {
   const int bpp = in.bytesPerPixel;
   std::vector<std::vector<std::uint32_t>> rows;  // horizontally scaled, per channel
   std::uint32_t outWidth = 0;
@@ -70,7 +71,8 @@ inline Image modelScale(const Image& in, std::uint32_t xMul, std::uint32_t xDiv,
     std::vector<std::uint32_t> row;
     for (int c = 0; c < bpp; ++c) {
       std::vector<std::uint32_t> line;
-      for (std::uint32_t x = 0; x < in.width; ++x) line.push_back(in.raster[(r * in.width + x) * bpp + c]);
+      for (std::uint32_t x = 0; x < in.width; ++x)
+        line.push_back(in.raster[(r * in.width + x) * bpp + c]);
       const std::vector<std::uint32_t> scaled = scaleLine(line, xMul, xDiv);
       outWidth = static_cast<std::uint32_t>(scaled.size());
       row.resize(outWidth * bpp);

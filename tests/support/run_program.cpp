@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <termios.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,8 +28,10 @@ TempDir::TempDir() {
   std::random_device device;
   const fs::path base = fs::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = base / ("rastest-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(device() % 1000000));
+    // A valid 8.3 name ("RT" and six digits in the DOS view): the programs see it
+    // as it is, never as an alias whose number changes while other tests make
+    // and remove their directories beside it.
+    fs::path candidate = base / ("rt" + std::to_string(100000 + device() % 900000));
     std::error_code error;
     if (fs::create_directory(candidate, error)) {
       path_ = candidate;
@@ -69,7 +71,9 @@ std::string TempDir::read(const std::string& relative) const {
   return text.str();
 }
 
-bool TempDir::exists(const std::string& relative) const { return fs::exists(path_ / relative); }
+bool TempDir::exists(const std::string& relative) const {
+  return fs::exists(path_ / relative);
+}
 
 namespace {
 
@@ -90,7 +94,9 @@ std::map<std::string, std::string> filesBelow(const fs::path& root) {
 
 }  // namespace
 
-std::map<std::string, std::string> TempDir::files() const { return filesBelow(path_); }
+std::map<std::string, std::string> TempDir::files() const {
+  return filesBelow(path_);
+}
 
 fs::path programPath(const std::string& program) {
   const char* bin = std::getenv("RAS_BIN_DIR");
@@ -101,9 +107,8 @@ fs::path programPath(const std::string& program) {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& words,
                      const RunOptions& options) {
   ::signal(SIGPIPE, SIG_IGN);
-  const std::string executable = program.find('/') == std::string::npos
-                                     ? programPath(program).string()
-                                     : program;
+  const std::string executable =
+      program.find('/') == std::string::npos ? programPath(program).string() : program;
 
   std::map<std::string, std::string> environment;
   for (const char* name : {"PATH", "HOME", "USER", "RAS_BIN_DIR", "DISPLAY", "XAUTHORITY"}) {
@@ -126,8 +131,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   argv.push_back(nullptr);
 
   int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-      ::pipe2(err, O_CLOEXEC) != 0) {
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
 
@@ -195,7 +199,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       char buffer[65536];
       const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
       if (n > 0) {
-        (fd.fd == out[0] ? result.output : result.errors).append(buffer, static_cast<std::size_t>(n));
+        (fd.fd == out[0] ? result.output : result.errors)
+            .append(buffer, static_cast<std::size_t>(n));
       } else if (n == 0 || errno != EINTR) {
         ::close(fd.fd);
         fd.fd = -1;
@@ -327,9 +332,15 @@ tcflag_t localFlags(int master) {
 }
 }  // namespace
 
-bool TerminalRun::canonical() const { return (localFlags(master_) & ICANON) != 0; }
-bool TerminalRun::echoing() const { return (localFlags(master_) & ECHO) != 0; }
-bool TerminalRun::signalsFromKeys() const { return (localFlags(master_) & ISIG) != 0; }
+bool TerminalRun::canonical() const {
+  return (localFlags(master_) & ICANON) != 0;
+}
+bool TerminalRun::echoing() const {
+  return (localFlags(master_) & ECHO) != 0;
+}
+bool TerminalRun::signalsFromKeys() const {
+  return (localFlags(master_) & ISIG) != 0;
+}
 
 std::string crlf(const std::string& text) {
   std::string result;

@@ -32,10 +32,10 @@ class TempDir {
 };
 
 struct RunOptions {
-  std::filesystem::path directory;               // working directory (required)
-  std::string input;                             // bytes on standard input
+  std::filesystem::path directory;                 // working directory (required)
+  std::string input;                               // bytes on standard input
   std::map<std::string, std::string> environment;  // set (added to a small base)
-  std::vector<std::string> unset;                // removed from the environment
+  std::vector<std::string> unset;                  // removed from the environment
   int timeoutSeconds = 120;
   // Called with the child's pid once it runs (to send signals, say).
   std::function<void(int pid)> whileRunning;
@@ -45,9 +45,9 @@ struct RunOptions {
 };
 
 struct RunResult {
-  int exitCode = -1;    // the exit code, or 128 + signal when killed
-  std::string output;   // standard output, byte for byte
-  std::string errors;   // standard error
+  int exitCode = -1;                         // the exit code, or 128 + signal when killed
+  std::string output;                        // standard output, byte for byte
+  std::string errors;                        // standard error
   std::map<std::string, std::string> files;  // files left in the directory
 };
 

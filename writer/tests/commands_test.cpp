@@ -10,10 +10,10 @@ TEST(TrimBlanks, DropsOnlyLeadingAndTrailingBlanks) {
     std::string in, out;
   };
   const Case cases[] = {
-      {"", ""},
-      {"    ", ""},
-      {"  a b  ", "a b"},
-      {"a  b", "a  b"},
+      {"", ""},            // nothing to do
+      {"    ", ""},        // blanks only
+      {"  a b  ", "a b"},  // both ends
+      {"a  b", "a  b"},    // inner blanks stay
       {"\ta\t", "\ta\t"},  // only the blank is trimmed
   };
   for (const Case& c : cases) {

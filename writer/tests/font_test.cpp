@@ -47,8 +47,8 @@ TEST(BuiltinFont, HoldsTheFixedGlyphsExactly) {
 TEST(BuiltinFont, LettersAndDigitsKeepTheLeftColumnAndTheBottomRowFree) {
   const std::string descenders = "gjpqy";
   for (int code = 0; code < 256; ++code) {
-    const bool letterOrDigit =
-        (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9');
+    const bool letterOrDigit = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
+                               (code >= '0' && code <= '9');
     if (!letterOrDigit) continue;
     const Glyph glyph = glyphOf(code);
     for (int r = 0; r < 8; ++r) {

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The whole chain (rasplan, then rasbat INDEX) on generated 12-megapixel
+# photographs, against two references measured in the same run:
+#   - libjpeg-turbo's djpeg -targa decoding the same photographs to /dev/null
+#     (the floor of any chain that decodes at full size), and
+#   - ImageMagick's montage making a labelled sheet of the same photographs.
+# Also: the peak memory of the largest process, and where the time goes.
+#
+#   batch/bench/pipeline_bench.sh [build-dir] [count...]     (default: build 24 200)
+#
+# The photographs are generated once into <build-dir>/bench-pipeline/photos and
+# kept for later runs; every run directory is made anew.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+shift || true
+counts=("$@")
+((${#counts[@]})) || counts=(24 200)
+bin=$build/bin
+tools=$build/tools
+work=${RAS_BENCH_DIR:-$build/bench-pipeline}
+repeat=${RAS_BENCH_REPEAT:-3}
+width=4000
+height=3000
+
+for program in "$bin/rasplan" "$bin/rasbat" "$bin/rasdjpeg" "$bin/raszoom" "$bin/raspaste" \
+               "$bin/raslabel" "$bin/rascjpeg" "$tools/make_photo" /usr/bin/djpeg /usr/bin/time; do
+  [[ -x $program ]] || { echo "missing: $program (build first, run scripts/setup.sh)"; exit 1; }
+done
+montage=$(command -v montage || true)
+font=$(fc-match -f '%{file}' sans 2>/dev/null || true)
+
+now() { date +%s%N; }
+seconds() { awk -v ns="$1" 'BEGIN { printf "%.2f", ns / 1e9 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+mib() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+
+# ---------------------------------------------------------------- photographs
+max=0
+for n in "${counts[@]}"; do ((n > max)) && max=$n; done
+mkdir -p "$work/photos"
+missing=()
+for ((i = 1; i <= max; i++)); do
+  name=$(printf 'IMG%05d.JPG' "$i")
+  [[ -f $work/photos/$name ]] || missing+=("$i")
+done
+if ((${#missing[@]})); then
+  echo "Generating ${#missing[@]} photographs of ${width} x ${height} ..."
+  printf '%s\n' "${missing[@]}" |
+    xargs -P "$(nproc)" -I{} sh -c \
+      "'$tools/make_photo' \"\$(printf '$work/photos/IMG%05d.JPG' {})\" $width $height {} exif"
+fi
+
+rows=() breakdown=() memories=()
+
+for n in "${counts[@]}"; do
+  run=$work/run-$n
+  rm -rf "$run"
+  mkdir -p "$run/photos"
+  for ((i = 1; i <= n; i++)); do
+    ln "$work/photos/$(printf 'IMG%05d.JPG' "$i")" "$run/photos/"
+  done
+  cd "$run"
+
+  # The floor (decoding every photograph at full size, nothing kept) and the
+  # chain (as a user runs it), alternately, each the best of $repeat runs.
+  floor=0 chain=0 plan=0
+  for ((r = 0; r < repeat; r++)); do
+    start=$(now)
+    for f in photos/*.JPG; do /usr/bin/djpeg -targa -outfile /dev/null "$f"; done
+    t=$(($(now) - start))
+    ((floor == 0 || t < floor)) && floor=$t
+    rm -f INDEX.* CLEANUP.BAT photos/*.TGS photos/*.TGA
+    start=$(now)
+    /usr/bin/time -o plan.time -f '%M' "$bin/rasplan" /D- photos >plan.log </dev/null
+    planned=$(now)
+    /usr/bin/time -o index.time -f '%M' "$bin/rasbat" INDEX >index.log </dev/null
+    t=$(($(now) - start))
+    grep -q 'Ready, index image successfully built' index.log && [[ -f INDEX.JPG ]] ||
+      { echo "the chain failed for $n photographs, see $run/index.log"; exit 1; }
+    if ((chain == 0 || t < chain)); then
+      chain=$t
+      plan=$((planned - start))
+    fi
+  done
+  peak=$(cat plan.time index.time | grep -E '^[0-9]+$' | sort -n | tail -1)
+
+  # The comparable sheet from ImageMagick: stamps of the same size, labelled.
+  zoom=$(grep -m1 '^RASZOOM' INDEX.BAT)
+  mul=$(sed -E 's/.* X\*([0-9]+) .*/\1/' <<<"$zoom")
+  div=$(sed -E 's/.* X\/([0-9]+) .*/\1/' <<<"$zoom")
+  sw=$(((width * mul - 1) / div + 1))
+  sh=$(((height * mul - 1) / div + 1))
+  montageTime=0
+  montagePeak=0
+  if [[ -n $montage ]]; then
+    start=$(now)
+    /usr/bin/time -o montage.time -f '%M' "$montage" ${font:+-font "$font"} -label '%t' -pointsize 8 \
+      -define jpeg:size="$((2 * sw))x$((2 * sh))" -geometry "${sw}x${sh}+5+5" \
+      -background black -fill white photos/*.JPG \
+      -quality 75 montage.jpg >montage.log 2>&1 || echo "montage failed, see $run/montage.log"
+    montageTime=$(($(now) - start))
+    montagePeak=$(grep -E '^[0-9]+$' montage.time | tail -1 || echo 0)
+  fi
+  rows+=("| $n | $(seconds "$floor") s | $(seconds "$chain") s | $(ratio "$chain" "$floor") | $(seconds "$montageTime") s | $(ratio "$chain" "$((montageTime > 0 ? montageTime : 1))") | $(mib "$peak") MiB | $(mib "$montagePeak") MiB |")
+
+  # Where the time goes: the batch file's program lines once more, one at a
+  # time, each timed; the Targa image is also read once from the page cache
+  # (what reading it costs the scaler). The first photograph's programs and
+  # the single merge, label and compression runs report their peak memory.
+  decode=0 pairedFloor=0 scale=0 targaRead=0 first=1
+  memory=()
+  timed() {  # timed VARIABLE PROGRAM WORDS...: adds the run time to VARIABLE
+    local variable=$1 t0
+    shift
+    t0=$(now)
+    if ((first)); then
+      /usr/bin/time -o program.time -f '%M' "$@" >program.log </dev/null ||
+        { echo "failed: $*"; cat program.log; exit 1; }
+      memory+=("$(basename "$1") $(grep -E '^[0-9]+$' program.time | tail -1)")
+    else
+      "$@" >program.log </dev/null || { echo "failed: $*"; cat program.log; exit 1; }
+    fi
+    printf -v "$variable" '%s' "$((${!variable} + $(now) - t0))"
+  }
+  paste=0 label=0 encode=0
+  while IFS= read -r line; do
+    line=${line%$'\r'}
+    read -r -a w <<<"$line"
+    case ${w[0]} in
+      DJPEG)
+        dosName=${w[-1]}
+        base=$run/photos/$(basename "${dosName//\\//}" .JPG)
+        timed pairedFloor /usr/bin/djpeg -targa -outfile /dev/null "$base.JPG"
+        timed decode "$bin/rasdjpeg" "${w[@]:1}"
+        host=$base.TGA
+        t0=$(now); cat "$host" >/dev/null; targaRead=$((targaRead + $(now) - t0))
+        ;;
+      RASZOOM)
+        timed scale "$bin/raszoom" "${w[@]:1}"
+        rm -f "$host"
+        first=0
+        ;;
+      RASPASTE)
+        first=1
+        rm -f INDEX.TGA
+        timed paste "$bin/raspaste" "${w[@]:1}"
+        ;;
+      RASLABEL) timed label "$bin/raslabel" "${w[@]:1}" ;;
+      CJPEG) timed encode "$bin/rascjpeg" "${w[@]:1}" ;;
+    esac
+  done < <(grep -E '^(DJPEG|RASZOOM|RASPASTE|RASLABEL|CJPEG) ' INDEX.BAT)
+  rm -f photos/*.TGS
+
+  # rasbat itself: the same batch file with every program it starts replaced
+  # by one that ends at once (rasbat finds the suite's programs beside itself).
+  mkdir -p stubs
+  cp "$bin/rasbat" stubs/
+  for p in rasdjpeg raszoom raspaste raslabel rascjpeg; do cp /bin/true "stubs/$p"; done
+  rm -f INDEX.TGA INDEX.JPG
+  start=$(now)
+  stubs/rasbat INDEX >stubs.log </dev/null
+  rest=$(($(now) - start))
+  rm -rf stubs
+  breakdown+=("| $n | $(seconds "$floor") s | $(seconds "$((decode - pairedFloor))") s | $(seconds "$targaRead") s | $(seconds "$scale") s | $(seconds "$paste") s | $(seconds "$label") s | $(seconds "$encode") s | $(seconds "$plan") s | $(seconds "$rest") s | $(seconds "$((decode + scale + paste + label + encode + plan + rest))") s |")
+  memories+=("| $n | $(for m in "${memory[@]}"; do read -r p k <<<"$m"; printf '%s %s MiB, ' "$p" "$(mib "$k")"; done) |")
+  cd "$root"
+done
+
+echo
+echo "| photographs | djpeg floor | chain | chain / floor | montage | chain / montage | peak memory, chain (largest process) | peak memory, montage |"
+echo "|---|---|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
+echo
+echo "Where the time goes (the batch file's program runs timed one by one):"
+echo
+echo "| photographs | decode (djpeg floor) | Targa write (rasdjpeg - djpeg, photograph by photograph) | Targa read (page cache) | raszoom (read + scale) | raspaste | raslabel | rascjpeg | rasplan | rasbat itself (with programs that end at once) | sum |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
+printf '%s\n' "${breakdown[@]}"
+echo
+echo "Peak memory per program (first photograph):"
+echo
+printf '%s\n' "${memories[@]}"

@@ -1,0 +1,548 @@
+// The whole chain on real and generated photographs: rasplan writes the batch
+// files, rasbat runs them with the real programs, and the index image is
+// checked against the photographs themselves.
+//
+// The real photographs are the JPEG files of Debian's python3-skimage
+// package, fetched once into the build directory (never committed). When the
+// package cannot be had, the tests say so and use generated photographs only.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codec/tests/photo.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using photos::Image;
+using testing_support::RunOptions;
+using testing_support::runProgram;
+using testing_support::RunResult;
+
+// ---------------------------------------------------------------- the work directory
+
+// The planner writes full DOS names into the batch files, so the directory
+// must keep its DOS name from planning to the end of the run. Under a common
+// temporary root, names that are no 8.3 names get aliases numbered among all
+// their neighbours, which change while other tests come and go; a directory
+// path of 8.3 names keeps its DOS name.
+class WorkDir {
+ public:
+  WorkDir() {
+    const fs::path root = fs::temp_directory_path() / "RASPIPE";
+    fs::create_directories(root);
+    std::random_device device;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const fs::path candidate = root / ("P" + std::to_string(1000000 + device() % 9000000));
+      if (fs::create_directory(candidate)) {
+        path_ = candidate;
+        return;
+      }
+    }
+    throw std::runtime_error("cannot create a work directory");
+  }
+  ~WorkDir() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  }
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+RunResult run(const fs::path& directory, const std::string& program,
+              const std::vector<std::string>& words,
+              std::map<std::string, std::string> environment = {}, const std::string& input = "",
+              std::function<void(int)> whileRunning = nullptr) {
+  RunOptions options;
+  options.directory = directory;
+  options.environment = std::move(environment);
+  options.input = input;
+  options.timeoutSeconds = 600;
+  options.whileRunning = std::move(whileRunning);
+  return runProgram(program, words, options);
+}
+
+// ---------------------------------------------------------------- the photographs
+
+// The JPEG photographs of python3-skimage, fetched and unpacked once; every
+// test process that finds them missing tries, and the first to finish wins.
+std::vector<fs::path> skimagePhotographs() {
+  static std::vector<fs::path> found;
+  static bool tried = false;
+  if (tried) return found;
+  tried = true;
+  const fs::path cache = fs::path(RAS_PHOTO_CACHE);
+  const fs::path ready = cache / "skimage";
+  const char* const names[] = {"hubble_deep_field.jpg", "retina.jpg", "rocket.jpg"};
+  auto collect = [&] {
+    for (const char* name : names) {
+      if (fs::exists(ready / name)) found.push_back(ready / name);
+    }
+  };
+  if (!fs::exists(ready / "DONE")) {
+    std::error_code error;
+    fs::create_directories(cache, error);
+    const fs::path work = cache / ("fetch-" + std::to_string(::getpid()));
+    fs::remove_all(work, error);
+    fs::create_directories(work / "skimage", error);
+    const RunResult download = run(work, "/usr/bin/apt-get", {"download", "python3-skimage"});
+    fs::path package;
+    for (const auto& entry : fs::directory_iterator(work, error)) {
+      if (entry.path().extension() == ".deb") package = entry.path();
+    }
+    if (download.exitCode == 0 && !package.empty() &&
+        run(work, "/usr/bin/dpkg", {"-x", package.string(), "unpacked"}).exitCode == 0) {
+      const fs::path data = work / "unpacked/usr/lib/python3/dist-packages/skimage/data";
+      for (const char* name : names) fs::copy_file(data / name, work / "skimage" / name, error);
+      writeFile(work / "skimage/DONE", "");
+      fs::rename(work / "skimage", ready, error);  // fails harmlessly when another won
+    }
+    fs::remove_all(work, error);
+  }
+  collect();
+  if (found.empty()) {
+    std::cout << "NOTE: the photographs of python3-skimage could not be fetched "
+                 "(apt-get download python3-skimage); generated photographs only.\n";
+  }
+  return found;
+}
+
+struct Photo {
+  std::string name;  // host name
+  photos::PhotoSpec spec;
+};
+
+photos::PhotoSpec spec(int width, int height, unsigned seed) {
+  photos::PhotoSpec s;
+  s.width = width;
+  s.height = height;
+  s.seed = seed;
+  return s;
+}
+
+void makePhotos(const fs::path& directory, const std::vector<Photo>& list) {
+  fs::create_directories(directory);
+  for (const Photo& photo : list) {
+    std::string error;
+    ASSERT_TRUE(photos::writePhoto(directory / photo.name, photo.spec, &error)) << error;
+  }
+}
+
+// ---------------------------------------------------------------- the plan
+
+struct PlannedStamp {
+  std::string dosName;
+  fs::path host;
+  int x = 0, y = 0;
+  int textX = 0, textY = 0;
+  std::string label;
+};
+
+struct Plan {
+  int m = 0, n = 0;
+  int width = 0, height = 0;
+  char type = '?';
+  std::vector<PlannedStamp> stamps;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    result.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return result;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> result;
+  for (std::string word; in >> word;) result.push_back(word);
+  return result;
+}
+
+// What the planner wrote, with each DOS name tied to its host file.
+Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
+  std::vector<std::string> hostWords;
+  for (const fs::path& source : sources) hostWords.push_back(source.string());
+  const std::vector<std::string> dosNames = lines(run(work, RAS_DOSNAME, hostWords).output);
+  std::map<std::string, fs::path> hostOf;
+  for (std::size_t i = 0; i < sources.size() && i < dosNames.size(); ++i) {
+    hostOf[dosNames[i]] = sources[i];
+  }
+  Plan plan;
+  for (const std::string& line : lines(readFile(work / "INDEX.BAT"))) {
+    const std::vector<std::string> w = words(line);
+    if (w.size() >= 3 && w[0] == "DJPEG") {
+      PlannedStamp stamp;
+      stamp.dosName = w.back();
+      stamp.host = hostOf[stamp.dosName];
+      plan.stamps.push_back(stamp);
+    } else if (w.size() == 8 && w[0] == "RASZOOM" && plan.m == 0) {
+      plan.m = std::stoi(w[4].substr(2));
+      plan.n = std::stoi(w[6].substr(2));
+    } else if (w.size() == 6 && w[0] == "RASPASTE") {
+      plan.width = std::stoi(w[2]);
+      plan.height = std::stoi(w[3]);
+      plan.type = w[4][0];
+    }
+  }
+  const std::vector<std::string> merge = lines(readFile(work / "INDEX.MRG"));
+  const std::vector<std::string> text = lines(readFile(work / "INDEX.WRT"));
+  EXPECT_EQ(merge.size(), plan.stamps.size());
+  EXPECT_EQ(text.size(), plan.stamps.size());
+  for (std::size_t i = 0; i < plan.stamps.size() && i < merge.size() && i < text.size(); ++i) {
+    const std::vector<std::string> mw = words(merge[i]), tw = words(text[i]);
+    if (mw.size() != 3 || tw.size() != 4) {
+      ADD_FAILURE() << "unexpected script lines: " << merge[i] << " / " << text[i];
+      continue;
+    }
+    PlannedStamp& stamp = plan.stamps[i];
+    stamp.x = std::stoi(mw[0]);
+    stamp.y = std::stoi(mw[1]);
+    stamp.textX = std::stoi(tw[0]);
+    stamp.textY = std::stoi(tw[1]);
+    stamp.label = tw[3];
+    EXPECT_FALSE(stamp.host.empty()) << "no photograph has the DOS name " << stamp.dosName;
+  }
+  return plan;
+}
+
+// ---------------------------------------------------------------- the checks
+
+struct Box {
+  int x0, y0, x1, y1;  // x1, y1 exclusive
+  bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+Box textBox(const PlannedStamp& s) {
+  return {s.textX, s.textY, s.textX + 8 * static_cast<int>(s.label.size()), s.textY + 8};
+}
+
+int brightness(const Image& image, int x, int y) {
+  if (image.channels == 1) return image.at(x, y, 0);
+  return std::min({image.at(x, y, 0), image.at(x, y, 1), image.at(x, y, 2)});
+}
+
+// INDEX.TGA (the uncompressed index image) holds every stamp exactly as the
+// box filter makes it from the photograph, and every name in white 8 x 8
+// cells on black; INDEX.JPG is that image after JPEG compression.
+void checkIndexImage(const fs::path& work, const Plan& plan, int channels) {
+  ASSERT_GT(plan.m, 0);
+  ASSERT_FALSE(plan.stamps.empty());
+  EXPECT_EQ(plan.type, channels == 1 ? 'G' : 'C');
+  const Image index = photos::readTarga(work / "INDEX.TGA");
+  const Image jpeg = photos::decodeJpeg(work / "INDEX.JPG");
+  ASSERT_EQ(jpeg.width, plan.width) << "INDEX.JPG has the size on the RASPASTE line";
+  ASSERT_EQ(jpeg.height, plan.height);
+  EXPECT_EQ(photos::jpegComponents(work / "INDEX.JPG"), channels);
+  ASSERT_EQ(index.width, plan.width);
+  ASSERT_EQ(index.height, plan.height);
+  ASSERT_EQ(index.channels, channels);
+
+  std::vector<Box> stampBoxes, textBoxes;
+  std::vector<Image> references;
+  for (const PlannedStamp& stamp : plan.stamps) {
+    Image source = photos::decodeJpeg(stamp.host, plan.type == 'G');
+    Image reference = photos::boxFilter(source, plan.m, plan.n);
+    if (channels == 3) reference = photos::toColour(reference);
+    stampBoxes.push_back({stamp.x, stamp.y, stamp.x + reference.width, stamp.y + reference.height});
+    textBoxes.push_back(textBox(stamp));
+    references.push_back(std::move(reference));
+  }
+
+  for (std::size_t i = 0; i < plan.stamps.size(); ++i) {
+    const PlannedStamp& stamp = plan.stamps[i];
+    const Image& reference = references[i];
+    SCOPED_TRACE(stamp.dosName + " at " + std::to_string(stamp.x) + "," + std::to_string(stamp.y));
+    EXPECT_EQ(stamp.textY, stamp.y + reference.height + 2)
+        << "the name lies 2 rows below the stamp";
+    ASSERT_LE(stamp.x + reference.width, index.width);
+    ASSERT_LE(stamp.y + reference.height, index.height);
+    long wrong = 0, jpegError = 0, count = 0;
+    int worst = 0;
+    for (int y = 0; y < reference.height; ++y) {
+      for (int x = 0; x < reference.width; ++x) {
+        const int ix = stamp.x + x, iy = stamp.y + y;
+        bool underText = false;
+        for (const Box& box : textBoxes) underText = underText || box.contains(ix, iy);
+        if (underText) continue;
+        for (int k = 0; k < channels; ++k) {
+          const int expected = reference.at(x, y, k);
+          const int difference = std::abs(index.at(ix, iy, k) - expected);
+          worst = std::max(worst, difference);
+          if (difference != 0) ++wrong;
+          jpegError += std::abs(jpeg.at(ix, iy, k) - expected);
+          ++count;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "values differing from the box-filtered photograph (largest difference "
+                        << worst << ")";
+    ASSERT_GT(count, 0);
+    // Small stamps of grainy photographs keep their grain, which the JPEG
+    // compression (quality 75, smoothing 10) loses most: about 3 on large
+    // stamps, up to 10 on the smallest. A wrong stamp differs by tens.
+    EXPECT_LE(static_cast<double>(jpegError) / count, 12.0) << "mean difference in INDEX.JPG";
+
+    // The name: white strokes in every cell, black around them.
+    const Box box = textBoxes[i];
+    for (std::size_t c = 0; c < stamp.label.size(); ++c) {
+      int white = 0, other = 0, jpegBright = 0;
+      for (int y = box.y0; y < box.y1; ++y) {
+        for (int x = box.x0 + 8 * static_cast<int>(c); x < box.x0 + 8 * static_cast<int>(c) + 8;
+             ++x) {
+          if (x < 0 || y < 0 || x >= index.width || y >= index.height) continue;
+          bool onStamp = false;
+          for (const Box& s : stampBoxes) onStamp = onStamp || s.contains(x, y);
+          const int value = brightness(index, x, y);
+          if (value == 255) {
+            ++white;
+          } else if (!onStamp && (value != 0 || (channels == 3 && (index.at(x, y, 0) != 0 ||
+                                                                   index.at(x, y, 1) != 0)))) {
+            ++other;
+          }
+          jpegBright = std::max(jpegBright, brightness(jpeg, x, y));
+        }
+      }
+      EXPECT_GT(white, 0) << "character " << c << " of " << stamp.label;
+      EXPECT_EQ(other, 0) << "character " << c << " of " << stamp.label;
+      EXPECT_GE(jpegBright, 160) << "character " << c << " of " << stamp.label << " in INDEX.JPG";
+    }
+  }
+}
+
+std::vector<std::string> filesBelow(const fs::path& root) {
+  std::vector<std::string> result;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file())
+      result.push_back(fs::relative(entry.path(), root).generic_string());
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+std::vector<fs::path> jpegFilesIn(const fs::path& directory) {
+  std::vector<fs::path> result;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    if (entry.path().extension() == ".jpg" || entry.path().extension() == ".JPG") {
+      result.push_back(entry.path());
+    }
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+constexpr std::string_view kReady = "*** Ready, index image successfully built ***\r\n";
+constexpr std::string_view kErrorBlock =
+    "**********************************************************\r\n"
+    "An error occured during processing, keeping intact stamps.\r\n"
+    "Please fix the problem, then run INDEX again to build the\r\n"
+    "remaining stamps and the index image.\r\n"
+    "If you want to start from the beginning, delete all files\r\n"
+    "with a .TGS extension (DEL *.TGS).\r\n";
+
+// ---------------------------------------------------------------- the tests
+
+TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "Holiday Photos";
+  using photos::Coding;
+  using photos::Colour;
+  std::vector<Photo> list = {
+      {"P1000123.JPG", spec(4000, 3000, 11)},
+      {"portrait.jpg", spec(480, 640, 12)},
+      {"Evening at the lake.jpg", spec(800, 533, 13)},
+      {"a very long file name of a summer holiday photograph.jpg", spec(600, 400, 14)},
+      {"GREY.JPG", spec(640, 480, 15)},
+      {"PROGRESS.JPG", spec(500, 500, 16)},
+      {"CMYK.JPG", spec(480, 360, 17)},
+      {"YCCK.JPG", spec(360, 480, 18)},
+      {"ARITH.JPG", spec(400, 300, 19)},
+      {"EXTENDED.JPG", spec(320, 240, 20)},
+  };
+  list[0].spec.exif = true;
+  list[0].spec.comment = "camera comment";
+  list[3].spec.comment = "a comment";
+  list[4].spec.colour = Colour::grey;
+  list[5].spec.coding = Coding::progressive;
+  list[6].spec.colour = Colour::cmyk;
+  list[7].spec.colour = Colour::ycck;
+  list[7].spec.coding = Coding::progressive;
+  list[8].spec.coding = Coding::arithmetic;
+  list[9].spec.coding = Coding::extended;
+  makePhotos(pictures, list);
+  for (const fs::path& real : skimagePhotographs()) fs::copy_file(real, pictures / real.filename());
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  std::map<std::string, std::string> before;
+  for (const fs::path& source : sources) before[source.filename().string()] = readFile(source);
+
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", pictures.string()});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  fs::create_directory(work.path() / "TEMP");
+  const RunResult index =
+      run(work.path(), "rasbat", {"INDEX"}, {{"TEMP", (work.path() / "TEMP").string()}});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
+  EXPECT_TRUE(fs::is_empty(work.path() / "TEMP")) << "the index image was made in TEMP and moved";
+
+  const Plan planned = readPlan(work.path(), sources);
+  EXPECT_EQ(planned.stamps.size(), sources.size());
+  checkIndexImage(work.path(), planned, 3);
+  EXPECT_EQ(
+      run(work.path(), "/usr/bin/cjpeg", {"-targa", "-outfile", "/dev/null", "INDEX.TGA"}).exitCode,
+      0)
+      << "libjpeg-turbo's cjpeg takes the index image";
+
+  const RunResult cleanup = run(work.path(), "rasbat", {"CLEANUP"});
+  EXPECT_EQ(cleanup.exitCode, 0);
+  EXPECT_EQ(cleanup.output, "*** Deleting unnecessary files ***\r\n");
+  std::vector<std::string> expected{"INDEX.JPG"};
+  for (const auto& [name, bytes] : before) expected.push_back("Holiday Photos/" + name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(filesBelow(work.path()), expected);
+  for (const auto& [name, bytes] : before) {
+    EXPECT_TRUE(readFile(pictures / name) == bytes) << name << " is unchanged";
+  }
+}
+
+TEST(Pipeline, FinishesTheWorkAfterABrokenSourceIsMended) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "PICS";
+  makePhotos(pictures, {{"A1.JPG", spec(320, 240, 31)},
+                        {"A2.JPG", spec(240, 320, 32)},
+                        {"A3.JPG", spec(400, 300, 33)},
+                        {"A4.JPG", spec(300, 300, 34)}});
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "PICS"}).exitCode, 0);
+  const std::string good = readFile(pictures / "A3.JPG");
+  writeFile(pictures / "A3.JPG", "this photograph was damaged after planning");
+
+  const RunResult failed = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(failed.exitCode, 20);
+  EXPECT_NE(failed.output.find("DJPEG: "), std::string::npos) << failed.output;
+  EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
+  EXPECT_TRUE(fs::exists(pictures / "A1.TGS"));
+  EXPECT_TRUE(fs::exists(pictures / "A2.TGS"));
+  EXPECT_FALSE(fs::exists(pictures / "A3.TGS"));
+  EXPECT_FALSE(fs::exists(pictures / "A3.TGA"));
+  EXPECT_FALSE(fs::exists(pictures / "A4.TGS"));
+  EXPECT_FALSE(fs::exists(work.path() / "INDEX.JPG"));
+  EXPECT_EQ(run(work.path(), "/usr/bin/cjpeg", {"-targa", "-outfile", "/dev/null", "PICS/A1.TGS"})
+                .exitCode,
+            0)
+      << "libjpeg-turbo's cjpeg takes a stamp";
+
+  writeFile(pictures / "A3.JPG", good);
+  const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
+  EXPECT_EQ(resumed.output.rfind("*** Decompressing and scaling JPEG images ***\r\n"
+                                 "A1.TGS already exists\r\n"
+                                 "A2.TGS already exists\r\n",
+                                 0),
+            0u)
+      << resumed.output;
+  EXPECT_TRUE(resumed.output.ends_with(kReady));
+  checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
+}
+
+TEST(Pipeline, MakesAGreyIndexFromGreyPhotographsAndWhenAsked) {
+  struct Case {
+    const char* note;
+    photos::Colour sources;
+    const char* option;  // empty: none
+    int channels;
+  };
+  const Case cases[] = {
+      {"grey photographs give a grey index", photos::Colour::grey, "", 1},
+      {"/C forces colour", photos::Colour::grey, "/C", 3},
+      {"/G forces grey", photos::Colour::rgb, "/G", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    WorkDir work;
+    std::vector<Photo> list = {{"G1.JPG", spec(320, 240, 41)},
+                               {"G2.JPG", spec(240, 320, 42)},
+                               {"G3.JPG", spec(330, 250, 43)}};
+    for (Photo& photo : list) photo.spec.colour = c.sources;
+    makePhotos(work.path(), list);
+    const std::vector<fs::path> sources = jpegFilesIn(work.path());
+    std::vector<std::string> words{"/D-"};
+    if (*c.option) words.push_back(c.option);
+    words.push_back(".");
+    ASSERT_EQ(run(work.path(), "rasplan", words).exitCode, 0);
+    const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+    ASSERT_EQ(index.exitCode, 0) << index.output;
+    checkIndexImage(work.path(), readPlan(work.path(), sources), c.channels);
+  }
+}
+
+// Ctrl-C while the scaler runs: the scaler stops as a user break and removes
+// its unfinished stamp; rasbat asks, and as no key follows, ends the batch
+// with the scaler's exit code. (The scaler reads the keyboard while it runs,
+// so keys typed ahead are its own; the answer N is tested with a stand-in.)
+TEST(Pipeline, StopsTheScalerOnCtrlC) {
+  WorkDir work;
+  makePhotos(work.path(), {{"BIG.JPG", spec(4000, 3000, 51)}, {"SMALL.JPG", spec(320, 240, 52)}});
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "."}).exitCode, 0);
+  bool sent = false;
+  const RunResult result = run(work.path(), "rasbat", {"INDEX"}, {}, "", [&](int pid) {
+    const std::string children =
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    for (int i = 0; i < 60000 && !sent; ++i) {
+      std::istringstream list(readFile(children));
+      for (std::string child; list >> child;) {
+        if (readFile("/proc/" + child + "/comm").rfind("raszoom", 0) != 0) continue;
+        // Once it has its output file open (a file of the directory beside its
+        // input) the scaler takes Ctrl-C as a user break.
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/" + child + "/fd", error)) {
+          const fs::path target = fs::read_symlink(fd.path(), error);
+          if (!sent && target.parent_path() == work.path() && target.filename() != "BIG.TGA") {
+            ::kill(pid, SIGINT);
+            sent = true;
+          }
+        }
+      }
+      if (!sent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(result.exitCode, 20) << result.output;
+  EXPECT_NE(result.output.find("user break"), std::string::npos) << result.output;
+  EXPECT_TRUE(result.output.ends_with("Terminate batch job (Y/N)? Y\r\n")) << result.output;
+  EXPECT_FALSE(fs::exists(work.path() / "BIG.TGS")) << "the scaler removed its unfinished stamp";
+}
+
+}  // namespace

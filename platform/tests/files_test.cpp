@@ -1,0 +1,296 @@
+// The DOS file services on a real directory tree: status codes, attributes,
+// the read-only attribute, temp files, the directory search and text files.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/tests/fixture.h"
+
+namespace {
+
+using FileServices = InTempDir;
+
+void makeReadOnly(const std::filesystem::path& path) {
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+}
+
+TEST_F(FileServices, CreateWriteSeekReadAndSize) {
+  dos::Handle handle = dos::kNoHandle;
+  ASSERT_EQ(dos::createFile("NOTES.TXT", handle), dos::kSuccess);
+  ASSERT_EQ(dos::writeFile(handle, "hello world", 11), dos::kSuccess);
+  std::int64_t position = -1;
+  ASSERT_EQ(dos::seekFile(handle, -5, dos::Origin::end, &position), dos::kSuccess);
+  EXPECT_EQ(position, 6);
+  char buffer[16] = {};
+  std::size_t done = 0;
+  ASSERT_EQ(dos::readFile(handle, buffer, sizeof buffer, done), dos::kSuccess);
+  EXPECT_EQ(std::string(buffer, done), "world");
+  ASSERT_EQ(dos::readFile(handle, buffer, sizeof buffer, done), dos::kSuccess);
+  EXPECT_EQ(done, 0u);  // end of file
+  std::int64_t size = 0;
+  ASSERT_EQ(dos::fileSize(handle, size), dos::kSuccess);
+  EXPECT_EQ(size, 11);
+  ASSERT_EQ(dos::closeFile(handle), dos::kSuccess);
+  EXPECT_EQ(dos::closeFile(handle), dos::kInvalidHandle);
+  EXPECT_EQ(dos::readFile(handle, buffer, 1, done), dos::kInvalidHandle);
+  EXPECT_EQ(hostRead("NOTES.TXT"), "hello world");
+}
+
+TEST_F(FileServices, CreatingAnExistingNameUsesThatEntry) {
+  hostFile("IMG_20240101_120000.jpg", "old photo");
+  dos::Handle handle = dos::kNoHandle;
+  ASSERT_EQ(dos::createFile("img_20~1.jpg", handle), dos::kSuccess);
+  ASSERT_EQ(dos::writeFile(handle, "new", 3), dos::kSuccess);
+  ASSERT_EQ(dos::closeFile(handle), dos::kSuccess);
+  EXPECT_EQ(dir_.files(), (std::map<std::string, std::string>{{"IMG_20240101_120000.jpg", "new"}}));
+}
+
+TEST_F(FileServices, ReportDosStatusCodes) {
+  hostFile("a.txt");
+  hostDirectory("sub");
+  struct Case {
+    const char* name;
+    int open, remove, attributes;
+  };
+  const Case cases[] = {
+      {"missing.txt", dos::kFileNotFound, dos::kFileNotFound, dos::kFileNotFound},
+      {"nodir\\a.txt", dos::kPathNotFound, dos::kPathNotFound, dos::kPathNotFound},
+      {"a.txt\\b", dos::kPathNotFound, dos::kPathNotFound, dos::kPathNotFound},  // through a file
+      {"sub", dos::kAccessDenied, dos::kAccessDenied, dos::kSuccess},            // a directory
+      {"D:\\a.txt", dos::kInvalidDrive, dos::kInvalidDrive, dos::kInvalidDrive},
+      {"*.txt", dos::kFileNotFound, dos::kFileNotFound, dos::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dos::Handle handle = dos::kNoHandle;
+    EXPECT_EQ(dos::openFile(c.name, dos::Access::read, handle), c.open);
+    EXPECT_EQ(handle, dos::kNoHandle);
+    EXPECT_EQ(dos::deleteFile(c.name), c.remove);
+    std::uint8_t attributes = 0;
+    EXPECT_EQ(dos::getAttributes(c.name, attributes), c.attributes);
+  }
+  dos::Handle handle = dos::kNoHandle;
+  EXPECT_EQ(dos::createFile("nodir\\x.txt", handle), dos::kPathNotFound);
+  EXPECT_EQ(dos::createFile("sub", handle), dos::kAccessDenied);
+  EXPECT_EQ(dos::renameFile("missing.txt", "b.txt"), dos::kFileNotFound);
+  EXPECT_EQ(dos::renameFile("a.txt", "nodir\\b.txt"), dos::kPathNotFound);
+  EXPECT_TRUE(hostExists("a.txt"));
+}
+
+TEST_F(FileServices, MapErrnoToDosCodes) {
+  const std::pair<int, int> cases[] = {
+      {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
+      {EPERM, 5},   {EROFS, 5},   {EISDIR, 5},       {EBADF, 6},  {ENOMEM, 8}, {EXDEV, 17},
+      {ENOSPC, 39}, {EDQUOT, 39}, {EEXIST, 80},      {EIO, 31},
+  };
+  for (const auto& [error, status] : cases) EXPECT_EQ(dos::statusFromErrno(error), status) << error;
+}
+
+TEST_F(FileServices, AttributesOfDirectoriesHiddenAndReadOnlyFiles) {
+  hostFile("plain.txt");
+  hostFile(".hidden");
+  hostDirectory("sub");
+  hostDirectory(".cache");
+  hostFile("locked.txt");
+  makeReadOnly(dir_.path() / "locked.txt");
+  const std::pair<const char*, int> cases[] = {
+      {"plain.txt", 0x20}, {".hidden", 0x22}, {"HIDDEN~1", 0x22},   {"sub", 0x10},
+      {"sub\\", 0x10},     {".cache", 0x12},  {"locked.txt", 0x21}, {"C:\\", 0x10},
+  };
+  for (const auto& [name, expected] : cases) {
+    std::uint8_t attributes = 0;
+    ASSERT_EQ(dos::getAttributes(name, attributes), dos::kSuccess) << name;
+    EXPECT_EQ(attributes, expected) << name;
+  }
+  std::uint8_t attributes = 0;
+  EXPECT_EQ(dos::getAttributes("plain.txt\\", attributes), dos::kPathNotFound);
+}
+
+TEST_F(FileServices, AReadOnlyFileIsNeitherWrittenNorReplacedNorDeleted) {
+  // Also when the tests run as root, who could write it on the host.
+  hostFile("locked.txt", "keep");
+  hostFile("other.txt", "other");
+  makeReadOnly(dir_.path() / "locked.txt");
+  dos::Handle handle = dos::kNoHandle;
+  EXPECT_EQ(dos::openFile("locked.txt", dos::Access::write, handle), dos::kAccessDenied);
+  EXPECT_EQ(dos::openFile("locked.txt", dos::Access::readWrite, handle), dos::kAccessDenied);
+  EXPECT_EQ(dos::createFile("LOCKED.TXT", handle), dos::kAccessDenied);
+  EXPECT_EQ(dos::deleteFile("locked.txt"), dos::kAccessDenied);
+  EXPECT_EQ(dos::renameFile("other.txt", "locked.txt"), dos::kAccessDenied);
+  EXPECT_EQ(readThroughLayer("locked.txt"), "keep");  // reading is allowed
+  EXPECT_EQ(hostRead("other.txt"), "other");
+}
+
+TEST_F(FileServices, DeleteAndRenameWorkOnAliases) {
+  hostFile("my photo.jpeg", "photo");
+  hostFile("IMG_20240101_120000.jpg", "long");
+  hostFile("TARGET.JPG", "replaced");
+  ASSERT_EQ(dos::renameFile("MYPHOT~1.JPE", "SHORT.JPG"), dos::kSuccess);
+  ASSERT_EQ(dos::deleteFile("IMG_20~1.JPG"), dos::kSuccess);
+  ASSERT_EQ(dos::renameFile("short.jpg", "target.jpg"), dos::kSuccess);  // replaces it
+  EXPECT_EQ(dir_.files(), (std::map<std::string, std::string>{{"TARGET.JPG", "photo"}}));
+}
+
+// ---------------------------------------------------------------- temp files
+
+TEST_F(FileServices, ATempFileIsMadeBesideItsDestinationAndPutInPlace) {
+  hostDirectory("My Photos");
+  hostFile("My Photos/OUT.TGA", "old");
+  dos::Handle handle = dos::kNoHandle;
+  std::string temp;
+  ASSERT_EQ(dos::createTempBeside("MYPHOT~1\\OUT.TGA", handle, temp), dos::kSuccess);
+  EXPECT_EQ(temp.substr(0, 11), "MYPHOT~1\\RS");
+  EXPECT_EQ(temp.substr(temp.size() - 4), ".$$$");
+  ASSERT_EQ(dos::writeFile(handle, "new", 3), dos::kSuccess);
+  EXPECT_EQ(hostRead("My Photos/OUT.TGA"), "old");  // untouched until complete
+  ASSERT_EQ(dos::closeFile(handle), dos::kSuccess);
+  ASSERT_EQ(dos::commitTemp(temp, "MYPHOT~1\\OUT.TGA"), dos::kSuccess);
+  EXPECT_EQ(dir_.files(), (std::map<std::string, std::string>{{"My Photos/OUT.TGA", "new"}}));
+
+  ASSERT_EQ(dos::createTempBeside("OTHER.TGA", handle, temp), dos::kSuccess);
+  dos::closeFile(handle);
+  dos::discardTemp(temp);
+  EXPECT_EQ(dir_.files().size(), 1u);
+  EXPECT_EQ(dos::createTempBeside("nodir\\OUT.TGA", handle, temp), dos::kPathNotFound);
+}
+
+TEST_F(FileServices, ATempFileDoesNotReplaceAReadOnlyDestination) {
+  hostFile("OUT.TGA", "keep");
+  makeReadOnly(dir_.path() / "OUT.TGA");
+  dos::Handle handle = dos::kNoHandle;
+  std::string temp;
+  ASSERT_EQ(dos::createTempBeside("OUT.TGA", handle, temp), dos::kSuccess);
+  dos::closeFile(handle);
+  EXPECT_EQ(dos::commitTemp(temp, "OUT.TGA"), dos::kAccessDenied);
+  dos::discardTemp(temp);
+  EXPECT_EQ(dir_.files(), (std::map<std::string, std::string>{{"OUT.TGA", "keep"}}));
+}
+
+// ---------------------------------------------------------------- directory search
+
+struct Found {
+  std::vector<std::string> names;
+  int status = 0;  // the status that ended the search
+};
+
+Found search(const std::string& pattern, std::uint8_t attributes) {
+  Found result;
+  dos::FindState state;
+  dos::FindEntry entry;
+  int status = dos::findFirst(pattern, attributes, state, entry);
+  for (; status == dos::kSuccess; status = dos::findNext(state, entry)) {
+    result.names.push_back(entry.name);
+  }
+  result.status = status;
+  return result;
+}
+
+TEST_F(FileServices, DirectorySearchWithWildcardsAndAttributeFilter) {
+  for (const char* name :
+       {"A", "AB", "A.TXT", "ABC.TXT", "AB.TX", "LONGNAME.JPG", "x.jpeg", ".hidden.txt"}) {
+    hostFile(name);
+  }
+  hostDirectory("SUB");
+  hostDirectory("pics.old");
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* pattern;
+    std::uint8_t attributes;
+    Names expected;
+  };
+  const Case cases[] = {
+      {"*.*", 0, {"A", "A.TXT", "AB", "AB.TX", "ABC.TXT", "LONGNAME.JPG", "X~1.JPE"}},
+      {"*", 0, {"A", "AB"}},
+      {"*.", 0, {"A", "AB"}},
+      {"A?", 0, {"A", "AB"}},
+      {"?B", 0, {"AB"}},
+      {"A?.TXT", 0, {"A.TXT"}},
+      {"*.TX?", 0, {"A.TXT", "AB.TX", "ABC.TXT"}},
+      {"a*b.txt", 0, {"A.TXT", "ABC.TXT"}},
+      {"*.JPE", 0, {"X~1.JPE"}},
+      {"x.jpeg", 0, {"X~1.JPE"}},  // a plain host name finds its entry
+      {"*.*",
+       0x10,
+       {"A", "A.TXT", "AB", "AB.TX", "ABC.TXT", "LONGNAME.JPG", "SUB", "PICS.OLD", "X~1.JPE"}},
+      {"*.*",
+       0x02,
+       {"HIDDEN~1.TXT", "A", "A.TXT", "AB", "AB.TX", "ABC.TXT", "LONGNAME.JPG", "X~1.JPE"}},
+      {"*.*", 0x01 | 0x20, {"A", "A.TXT", "AB", "AB.TX", "ABC.TXT", "LONGNAME.JPG", "X~1.JPE"}},
+      {"SUB\\*.*", 0x3F, {}},
+  };
+  const std::string prefixes[] = {"", base_, "C:"};
+  for (const std::string& prefix : prefixes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(prefix + c.pattern);
+      const Found found = search(prefix + c.pattern, c.attributes);
+      EXPECT_EQ(found.names, c.expected);
+      EXPECT_EQ(found.status, dos::kNoMoreFiles);
+    }
+  }
+  EXPECT_EQ(search("*.ZZZ", 0).status, dos::kNoMoreFiles);
+  EXPECT_EQ(search("nodir\\*.*", 0).status, dos::kPathNotFound);
+  EXPECT_EQ(search("A.TXT\\*.*", 0).status, dos::kPathNotFound);
+  EXPECT_EQ(search("E:\\*.*", 0).status, dos::kInvalidDrive);
+}
+
+TEST_F(FileServices, DirectorySearchReportsAttributesAndSize) {
+  hostFile("DATA.BIN", std::string(1234, 'x'));
+  hostDirectory("SUB");
+  dos::FindState state;
+  dos::FindEntry entry;
+  ASSERT_EQ(dos::findFirst("*.*", 0x10, state, entry), dos::kSuccess);
+  EXPECT_EQ(entry.name, "DATA.BIN");
+  EXPECT_EQ(entry.attributes, 0x20);
+  EXPECT_EQ(entry.size, 1234u);
+  ASSERT_EQ(dos::findNext(state, entry), dos::kSuccess);
+  EXPECT_EQ(entry.name, "SUB");
+  EXPECT_EQ(entry.attributes, 0x10);
+  EXPECT_EQ(dos::findNext(state, entry), dos::kNoMoreFiles);
+  EXPECT_EQ(dos::findNext(state, entry), dos::kNoMoreFiles);
+}
+
+// ---------------------------------------------------------------- text files
+
+TEST_F(FileServices, TextLinesEndAtCrLfCrOrLfAndTheFileAtCtrlZ) {
+  struct Case {
+    std::string bytes;
+    std::size_t maxLength;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"A\r\nB\rC\nD", 255, {"A", "B", "C", "D"}},
+      {"A\r\n\r\nB\r\n", 255, {"A", "", "B"}},
+      {"A\r\n\x1a"
+       "B\r\n",
+       255,
+       {"A"}},
+      {"AB\x1a", 255, {"AB"}},
+      {"\x1a", 255, {}},
+      {"", 255, {}},
+      {"\n", 255, {""}},
+      {"ABCDEFGHIJ\r\nK", 4, {"ABCD", "K"}},  // the rest of a long line is skipped
+      {std::string(65535, 'x') + "\r\ny",
+       255,
+       {std::string(255, 'x'), "y"}},  // CR LF split by a refill
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(number);
+    const std::string name = "T" + std::to_string(number++) + ".TXT";
+    hostFile(name, c.bytes);
+    dos::TextReader reader;
+    ASSERT_EQ(dos::openTextFile(name, reader), dos::kSuccess);
+    std::vector<std::string> lines;
+    std::string line;
+    int status = 0;
+    while (dos::readTextLine(reader, line, c.maxLength, status)) lines.push_back(line);
+    EXPECT_EQ(status, dos::kSuccess);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(dos::closeTextFile(reader), dos::kSuccess);
+  }
+  dos::TextReader reader;
+  EXPECT_EQ(dos::openTextFile("missing.txt", reader), dos::kFileNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds, and makes an index image from
+# sample photographs, with the two commands a user runs on a folder:
+#   rasplan /D- photos      (plans the index, writes INDEX.BAT)
+#   rasbat INDEX            (runs it: decode, scale, paste, label, compress)
+# The samples are the photographs of Debian's python3-skimage package (its
+# JPEG files, and some of its PNG pictures turned into JPEG files) and
+# generated ones of mixed sizes, orientations and kinds. Everything happens in
+# run/ (not part of the repository); the result is run/INDEX.JPG.
+#
+# RAS_BUILD_DIR (default build) and RAS_RUN_DIR (default run) change the places.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+build=${RAS_BUILD_DIR:-build}
+run=${RAS_RUN_DIR:-run}
+
+scripts/setup.sh
+scripts/build.sh "$build"
+bin=$repo/$build/bin
+make_photo=$repo/$build/tools/make_photo
+
+rm -rf "$run"
+mkdir -p "$run/photos" "$run/cache"
+photos=$(cd "$run/photos" && pwd)
+cache=$(cd "$run/cache" && pwd)
+
+# ---------------------------------------------------------------- real photographs
+real=0
+if (cd "$cache" && apt-get download python3-skimage >download.log 2>&1); then
+  dpkg -x "$cache"/python3-skimage_*.deb "$cache/unpacked"
+  data=$cache/unpacked/usr/lib/python3/dist-packages/skimage/data
+  for name in rocket.jpg retina.jpg hubble_deep_field.jpg; do
+    cp "$data/$name" "$photos/" && real=$((real + 1))
+  done
+  # Pictures shipped as PNG, turned into JPEG files by ImageMagick (camera and
+  # moon are grey, the others colour).
+  convert=/usr/bin/convert
+  if [[ -x $convert ]]; then
+    for name in astronaut chelsea coffee camera moon motorcycle_left; do
+      if [[ -f $data/$name.png ]] && "$convert" "$data/$name.png" -quality 92 "$photos/$name.jpg"; then
+        real=$((real + 1))
+      fi
+    done
+  fi
+else
+  echo "Note: python3-skimage could not be downloaded; using generated photographs only."
+fi
+rm -rf "$cache"
+
+# ---------------------------------------------------------------- generated photographs
+# Name, width, height, seed and kind: a camera's 12 megapixels, portrait and
+# landscape, grey, progressive, CMYK, arithmetic, Exif and comment segments, a
+# long name and a name with blanks.
+generated=(
+  "P1000123.JPG|4000 3000 1 exif comment=camera"
+  "Summer evening at the lake.jpg|1600 1067 2 progressive"
+  "portrait of a tree.jpg|1200 1600 3"
+  "GREYHILL.JPG|1024 768 4 grey"
+  "printshop-cmyk.jpg|900 600 5 cmyk"
+  "ARITHMET.JPG|800 800 6 arithmetic"
+  "a very long name for a photograph taken on holiday in the mountains.jpg|1280 960 7"
+  "tall.jpg|600 1200 8 grey progressive"
+)
+if ((real == 0)); then
+  generated+=("EXTRA1.JPG|1400 1050 9" "EXTRA2.JPG|1050 1400 10" "EXTRA3.JPG|640 480 11 grey"
+              "EXTRA4.JPG|2048 1536 12 extended")
+fi
+for entry in "${generated[@]}"; do
+  read -r -a words <<<"${entry#*|}"
+  "$make_photo" "$photos/${entry%%|*}" "${words[@]}"
+done
+echo "Sample photographs in $photos: $(ls "$photos" | wc -l) ($real from python3-skimage)"
+
+# ---------------------------------------------------------------- the two commands
+cd "$run"
+"$bin/rasplan" /D- photos
+"$bin/rasbat" INDEX
+"$bin/rasbat" CLEANUP
+echo
+echo "The index image: $(pwd)/INDEX.JPG"

@@ -1,0 +1,168 @@
+// What raslabel writes into the image: the margins, the pixels of the cells in
+// both directions, grey and colour, and nothing outside the cells.
+#include <gtest/gtest.h>
+
+#include "writer/tests/label_files.h"
+
+namespace {
+
+using namespace writer_test;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+// The pixel bytes of the image file as left by a run.
+Image imageIn(const TempDir& dir, const Image& shape) {
+  const std::string file = dir.read("IMG.TGA");
+  Image image{shape.width, shape.height, shape.bytesPerPixel, {}};
+  image.raster.assign(file.begin() + kTargaHeaderSize, file.end());
+  return image;
+}
+
+// The grey values of 8 pixels from (x, y) along a row, or down a column.
+std::vector<int> rowAt(Image& image, int x, int y) {
+  std::vector<int> values;
+  for (int i = 0; i < 8; ++i) values.push_back(*image.pixel(x + i, y));
+  return values;
+}
+std::vector<int> columnAt(Image& image, int x, int y) {
+  std::vector<int> values;
+  for (int i = 0; i < 8; ++i) values.push_back(*image.pixel(x, y + i));
+  return values;
+}
+
+RunResult runScript(const TempDir& dir, const Image& image, const std::string& script) {
+  dir.write("IMG.TGA", targaFile(image));
+  dir.write("S.RSP", script);
+  return label(dir, {"IMG", "@S"});
+}
+
+}  // namespace
+
+TEST(RaslabelDrawing, LetsTheTextEndAtTheEdgesButNotBeyond) {
+  struct Case {
+    std::string line;
+    std::string error;  // "" when the text fits
+  };
+  const std::string AtoH = "ABCDEFGH";
+  const Case cases[] = {
+      {"792 0 R A", ""},
+      {"793 0 R A", "text exceeds right margin"},
+      {"784 0 R AB", ""},
+      {"785 0 R AB", "text exceeds right margin"},
+      {"792 0 U " + AtoH, ""},  // U needs x + 8 whatever the length
+      {"793 0 U A", "text exceeds right margin"},
+      {"0 592 R A", ""},
+      {"0 593 R A", "text exceeds bottom margin"},
+      {"0 536 U " + AtoH, ""},
+      {"0 537 U " + AtoH, "text exceeds bottom margin"},
+      {"0 600 U", ""},  // an empty text has no height in U
+      {"800 0 R", ""},  // nor a width in R
+      {"801 0 R", "text exceeds right margin"},
+      {"0 593 R", "text exceeds bottom margin"},
+      {"793 0 U", "text exceeds right margin"},
+      {"793 593 R A", "text exceeds right margin"},  // the right margin is tested first
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const Image image = patterned(800, 600, 1);
+    const RunResult run = runScript(dir, image, c.line + "\r\n");
+    if (c.error.empty()) {
+      EXPECT_EQ(run.exitCode, 0) << c.line;
+      EXPECT_EQ(run.output, kBanner + kOk) << c.line;
+    } else {
+      EXPECT_EQ(run.exitCode, 20) << c.line;
+      EXPECT_EQ(run.output, kBanner + "Error in scriptfile line 1: " + c.error + "!\r\n");
+      EXPECT_EQ(dir.read("IMG.TGA"), targaFile(image)) << c.line;
+    }
+  }
+}
+
+TEST(RaslabelDrawing, WritesTheLetterAUprightAndTurned) {
+  const std::vector<int> ink34 = {0, 0, 0, 255, 255, 0, 0, 0};
+  const std::vector<int> blank(8, 0);
+  {
+    TempDir dir;
+    const Image before = patterned(16, 16, 1);
+    ASSERT_EQ(runScript(dir, before, "0 0 R A\r\n").exitCode, 0);
+    Image after = imageIn(dir, before);
+    EXPECT_EQ(rowAt(after, 0, 0), ink34);
+    EXPECT_EQ(rowAt(after, 0, 7), blank);
+    EXPECT_EQ(columnAt(after, 0, 0), blank);  // the free left column
+  }
+  {
+    TempDir dir;
+    const Image before = patterned(16, 16, 1);
+    ASSERT_EQ(runScript(dir, before, "0 0 U A\r\n").exitCode, 0);
+    Image after = imageIn(dir, before);
+    EXPECT_EQ(columnAt(after, 0, 0), ink34);  // glyph row 0, 18 hexadecimal
+    EXPECT_EQ(rowAt(after, 0, 7), blank);     // bit 7 of every glyph row
+    EXPECT_EQ(rowAt(after, 0, 0), blank);     // bit 0 of every glyph row
+  }
+}
+
+TEST(RaslabelDrawing, PutsTheFirstCharacterOfAnUpwardTextInTheLowestCell) {
+  TempDir dir;
+  const Image before = patterned(8, 24, 1);
+  ASSERT_EQ(runScript(dir, before, "0 0 U AB\r\n").exitCode, 0);
+  Image after = imageIn(dir, before);
+  EXPECT_EQ(columnAt(after, 0, 8), (std::vector<int>{0, 0, 0, 255, 255, 0, 0, 0}));  // A
+  Image model = before;
+  drawModel(model, 0, 8, true, "A");
+  drawModel(model, 0, 0, true, "B");
+  EXPECT_EQ(after.raster, model.raster);  // rows 16 to 23 untouched
+}
+
+TEST(RaslabelDrawing, ClearsOrFillsWholeCellsWithBlackAndWhiteOnly) {
+  for (int bytesPerPixel : {1, 3}) {
+    TempDir dir;
+    const Image before = patterned(24, 8, bytesPerPixel);
+    ASSERT_EQ(runScript(dir, before, std::string("0 0 R \0\xFF\xDB\r\n", 11)).exitCode, 0);
+    Image after = imageIn(dir, before);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const std::uint8_t* p = after.pixel(x, y);
+        for (int b = 0; b < bytesPerPixel; ++b) {
+          EXPECT_EQ(p[b], x < 16 ? 0 : 255) << x << "," << y << " of " << bytesPerPixel;
+        }
+      }
+    }
+  }
+}
+
+TEST(RaslabelDrawing, WritesWhiteTriplesInAColourImage) {
+  TempDir dir;
+  const Image before = patterned(16, 8, 3);
+  ASSERT_EQ(runScript(dir, before, "0 0 R A\r\n").exitCode, 0);
+  Image after = imageIn(dir, before);
+  const std::uint8_t* ink = after.pixel(3, 0);
+  const std::uint8_t* background = after.pixel(2, 0);
+  EXPECT_EQ((std::vector<int>{ink[0], ink[1], ink[2]}), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ((std::vector<int>{background[0], background[1], background[2]}),
+            (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(after.pixel(8, 0), after.pixel(8, 0) + 24),
+            std::vector<std::uint8_t>(before.raster.begin() + 24, before.raster.begin() + 48));
+}
+
+TEST(RaslabelDrawing, ChangesNothingOutsideTheCells) {
+  for (int bytesPerPixel : {1, 3}) {
+    TempDir dir;
+    const Image before = patterned(61, 47, bytesPerPixel);  // odd sizes: no lucky alignment
+    const std::string trailer = "after the raster";
+    dir.write("IMG.TGA", targaFile(before) + trailer);
+    dir.write("S.RSP",
+              "3 5 R Index\r\n"
+              "0 39 R 0123456\r\n"
+              "53 0 U up tx\r\n"
+              "20 20 u Lg\r\n"
+              "45 30 R \xB0\xC4\r\n");
+    const RunResult run = label(dir, {"IMG", "@S"});
+    ASSERT_EQ(run.exitCode, 0);
+    Image model = before;
+    drawModel(model, 3, 5, false, "Index");
+    drawModel(model, 0, 39, false, "0123456");
+    drawModel(model, 53, 0, true, "up tx");
+    drawModel(model, 20, 20, true, "Lg");
+    drawModel(model, 45, 30, false, "\xB0\xC4");
+    EXPECT_EQ(dir.read("IMG.TGA"), targaFile(model) + trailer) << bytesPerPixel;
+  }
+}
