@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps
-  imagemagick
+  imagemagick fonts-dejavu-core time
   dpkg-dev
 )
 

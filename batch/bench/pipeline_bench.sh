@@ -5,6 +5,7 @@
 #     (the floor of any chain that decodes at full size), and
 #   - ImageMagick's montage making a labelled sheet of the same photographs.
 # Also: the peak memory of the largest process, and where the time goes.
+# Every index image is 1600 x 1200 pixels (rasplan /W1600 /H1200).
 #
 #   batch/bench/pipeline_bench.sh [build-dir] [count...]     (default: build 24 200)
 #
@@ -20,6 +21,9 @@ bin=$build/bin
 tools=$build/tools
 work=${RAS_BENCH_DIR:-$build/bench-pipeline}
 repeat=${RAS_BENCH_REPEAT:-3}
+# 200 photographs of 4000 x 3000 pixels do not fit the default 800 x 600 index
+# even at the smallest ratio (1/99), so every run makes a 1600 x 1200 index.
+planOptions=(/W1600 /H1200)
 width=4000
 height=3000
 
@@ -72,7 +76,8 @@ for n in "${counts[@]}"; do
     ((floor == 0 || t < floor)) && floor=$t
     rm -f INDEX.* CLEANUP.BAT photos/*.TGS photos/*.TGA
     start=$(now)
-    /usr/bin/time -o plan.time -f '%M' "$bin/rasplan" /D- photos >plan.log </dev/null
+    /usr/bin/time -o plan.time -f '%M' "$bin/rasplan" /D- "${planOptions[@]}" photos >plan.log \
+      </dev/null || { echo "rasplan failed for $n photographs:"; tail -3 plan.log; exit 1; }
     planned=$(now)
     /usr/bin/time -o index.time -f '%M' "$bin/rasbat" INDEX >index.log </dev/null
     t=$(($(now) - start))
@@ -102,6 +107,7 @@ for n in "${counts[@]}"; do
     montageTime=$(($(now) - start))
     montagePeak=$(grep -E '^[0-9]+$' montage.time | tail -1 || echo 0)
   fi
+  echo "$n photographs: floor $(seconds "$floor") s, chain $(seconds "$chain") s, montage $(seconds "$montageTime") s"
   rows+=("| $n | $(seconds "$floor") s | $(seconds "$chain") s | $(ratio "$chain" "$floor") | $(seconds "$montageTime") s | $(ratio "$chain" "$((montageTime > 0 ? montageTime : 1))") | $(mib "$peak") MiB | $(mib "$montagePeak") MiB |")
 
   # Where the time goes: the batch file's program lines once more, one at a
