@@ -14,6 +14,7 @@
 #include "planner/planner.h"
 #include "platform/dos.h"
 #include "platform/vga.h"
+#include "writer/font.h"
 
 PreviewState preview;
 
@@ -62,6 +63,7 @@ void startGraphics() {
     warning("no VGA detected");
     return;
   }
+  vga::setBitmapFont(&builtinFont);
   preview.screenWidth = static_cast<std::uint16_t>(vga::largestX() + 1);
   preview.screenHeight = static_cast<std::uint16_t>(vga::largestY() + 1);
   setPaletteIdentity();

@@ -7,7 +7,6 @@
 
 #include "platform/dos.h"
 #include "platform/vga_window.h"
-#include "writer/font.h"
 
 namespace vga {
 
@@ -20,6 +19,7 @@ const std::uint8_t* fillPattern = nullptr;
 std::uint8_t fillColour = 15;
 std::uint8_t drawingColour = 15;
 TextAlign textAlign = TextAlign::left;
+const BitmapFont* bitmapFont = nullptr;
 
 bool graphicsOpen = false;
 std::uint8_t savedPalette[16];
@@ -173,11 +173,16 @@ void setTextAlignment(TextAlign align) {
   textAlign = align;
 }
 
+void setBitmapFont(const BitmapFont* font) {
+  bitmapFont = font;
+}
+
 void writeText(int x, int y, std::string_view text) {
+  if (bitmapFont == nullptr) return;
   const int width = 8 * static_cast<int>(text.size());
   const int left = textAlign == TextAlign::left ? x : x - width + 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t* glyph = builtinFont[static_cast<unsigned char>(text[i])];
+    const std::uint8_t* glyph = (*bitmapFont)[static_cast<unsigned char>(text[i])];
     const int cellLeft = left + 8 * static_cast<int>(i);
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {

@@ -11,7 +11,8 @@
 // Coordinates are screen pixels, (0, 0) at the top left, and every rectangle
 // includes both corners (the corners may be given in either order). Whatever
 // lies outside the screen is clipped. Lines are solid and one pixel wide; text
-// is written in the suite's 8 x 8 font, horizontally and at its own size.
+// is written in the 8 x 8 bitmap font the program hands over (setBitmapFont),
+// horizontally and at its own size.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,11 @@ void fillBar(int x1, int y1, int x2, int y2);
 void setColour(std::uint8_t colour);
 // The outline of the rectangle in the drawing colour.
 void drawRectangle(int x1, int y1, int x2, int y2);
+
+// The 8 x 8 font of writeText: 256 glyphs of 8 rows, bit 7 the leftmost pixel.
+// Until one is set, writeText draws nothing.
+using BitmapFont = std::uint8_t[256][8];
+void setBitmapFont(const BitmapFont* font);
 
 // Left: the text's first column is x. Right: its last column is x. The text's
 // top row is y in both cases.

@@ -26,6 +26,7 @@
 #include "planner/preview.h"
 #include "platform/vga.h"
 #include "tests/support/run_program.h"
+#include "writer/font.h"
 
 extern char** environ;
 
@@ -343,6 +344,7 @@ bool drawPlannedArrangement(const std::string& batch, const std::string& merge,
   }
   preview.screenWidth = vga::kScreenWidth;
   preview.screenHeight = vga::kScreenHeight;
+  vga::setBitmapFont(&builtinFont);
   vga::clearScreen();
   drawArrangement();
   return true;

@@ -56,6 +56,7 @@ class PreviewDrawing : public ::testing::Test {
     cursor = last;
     preview.screenWidth = 640;
     preview.screenHeight = 480;
+    vga::setBitmapFont(&builtinFont);
     vga::clearScreen();
     drawArrangement();
   }

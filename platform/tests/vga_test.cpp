@@ -87,6 +87,7 @@ void expectText(const std::string& text, int left, int top, int colour) {
 }
 
 TEST(VgaScreen, WritesTextAlignedLeftOrRightFromItsTopRow) {
+  vga::setBitmapFont(&builtinFont);
   vga::clearScreen();
   vga::setColour(15);
   vga::setTextAlignment(vga::TextAlign::left);
