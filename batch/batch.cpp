@@ -135,18 +135,28 @@ bool scanLine(LineScanner& scanner, std::string& line, bool& endsFile) {
   endsFile = false;
   if (peekByte(scanner) < 0) return false;
   for (;;) {
-    const int c = peekByte(scanner);
-    if (c < 0) {
+    if (peekByte(scanner) < 0) {
       endsFile = true;
       return true;
     }
-    consumeByte(scanner);
-    if (c == '\n') return true;
+    // The rest of the line within the buffer, up to a line end or Ctrl-Z.
+    const char* start = scanner.buffer.data() + scanner.position;
+    const char* end = scanner.buffer.data() + scanner.filled;
+    const char* stop = start;
+    while (stop != end && *stop != '\n' && *stop != '\r' && *stop != 26) ++stop;
+    line.append(start, stop);
+    scanner.position += static_cast<std::size_t>(stop - start);
+    scanner.consumed += stop - start;
+    const int c = peekByte(scanner);
+    if (c == '\n') {
+      consumeByte(scanner);
+      return true;
+    }
     if (c == '\r') {
+      consumeByte(scanner);
       if (peekByte(scanner) == '\n') consumeByte(scanner);
       return true;
     }
-    line += static_cast<char>(c);
   }
 }
 

@@ -3,9 +3,10 @@
 // whole-number reader and the video service stand-in.
 //
 // How a run ends. Every end goes through finishRun: the exit handlers (newest
-// first, each once), then the pending temp files are removed, the console is
-// flushed and the terminal restored. exitProgram does this and ends the
-// process; a return from main reaches it through atexit.
+// first, each once), then the pending temp files are removed and the terminal
+// restored. exitProgram does this and ends the process; a return from main
+// reaches it through atexit. The console holds nothing back: every text is
+// written when it is given.
 //
 // Termination signals (SIGTERM, SIGHUP, SIGPIPE, and SIGINT until the break
 // flag is enabled) only note the request in the handler. The program ends at
