@@ -325,7 +325,7 @@ void scaleImage() {
   }
 
   buildSpanTable();
-  fillBytes(job.rowSums.data(), static_cast<std::uint16_t>(job.rowSums.size() * 2), 0);
+  std::fill(job.rowSums.begin(), job.rowSums.end(), std::uint16_t{0});
   std::uint32_t filled = 0;  // vertical sub-cells summed into the current destination row
 
   for (std::uint32_t r = 0; r < job.inHeight; ++r) {

@@ -22,10 +22,11 @@
 #include "common/targa.h"
 #include "platform/dos.h"
 
-// The widest source and destination the engine handles: every sum of one
-// destination value stays below 255 * 255 and the span table of one row fits
-// 64 KB.
-inline constexpr std::uint32_t kMaxWidth = 4095;
+// The widest source and destination the engine handles: one colour row still
+// fits a single write block (21842 * 3 <= 65528), so a row is always written
+// whole. That takes the photographs of every current camera (a 24-megapixel
+// photo is 6000 pixels wide, a 100-megapixel one 11648).
+inline constexpr std::uint32_t kMaxWidth = 21842;
 inline constexpr std::uint32_t kMaxHeight = 65535;  // what the header can hold
 // The largest single write of destination rows.
 inline constexpr std::uint32_t kWriteBlockBytes = 65528;

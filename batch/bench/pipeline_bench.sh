@@ -50,9 +50,11 @@ for ((i = 1; i <= max; i++)); do
 done
 if ((${#missing[@]})); then
   echo "Generating ${#missing[@]} photographs of ${width} x ${height} ..."
-  printf '%s\n' "${missing[@]}" |
-    xargs -P "$(nproc)" -I{} sh -c \
-      "'$tools/make_photo' \"\$(printf '$work/photos/IMG%05d.JPG' {})\" $width $height {} exif"
+  for i in "${missing[@]}"; do
+    "$tools/make_photo" "$(printf '%s/photos/IMG%05d.JPG' "$work" "$i")" $width $height "$i" exif &
+    (($(jobs -rp | wc -l) < $(nproc))) || wait -n
+  done
+  wait
 fi
 
 rows=() breakdown=() memories=()

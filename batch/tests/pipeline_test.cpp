@@ -92,6 +92,35 @@ RunResult run(const fs::path& directory, const std::string& program,
 
 // ---------------------------------------------------------------- the photographs
 
+// Downloads python3-skimage into the cache and keeps its JPEG photographs.
+void fetchSkimage(const fs::path& cache, const fs::path& ready,
+                  const std::vector<std::string>& names) {
+  std::error_code error;
+  fs::create_directories(cache, error);
+  const fs::path work = cache / ("fetch-" + std::to_string(::getpid()));
+  fs::remove_all(work, error);
+  fs::create_directories(work / "skimage", error);
+  RunOptions options;
+  options.directory = work;
+  options.timeoutSeconds = 180;
+  const RunResult download =
+      runProgram("/usr/bin/apt-get", {"download", "python3-skimage"}, options);
+  fs::path package;
+  for (const auto& entry : fs::directory_iterator(work, error)) {
+    if (entry.path().extension() == ".deb") package = entry.path();
+  }
+  if (download.exitCode == 0 && !package.empty() &&
+      run(work, "/usr/bin/dpkg", {"-x", package.string(), "unpacked"}).exitCode == 0) {
+    const fs::path data = work / "unpacked/usr/lib/python3/dist-packages/skimage/data";
+    for (const std::string& name : names) {
+      fs::copy_file(data / name, work / "skimage" / name, error);
+    }
+    writeFile(work / "skimage/DONE", "");
+    fs::rename(work / "skimage", ready, error);  // fails harmlessly when another won
+  }
+  fs::remove_all(work, error);
+}
+
 // The JPEG photographs of python3-skimage, fetched and unpacked once; every
 // test process that finds them missing tries, and the first to finish wins.
 std::vector<fs::path> skimagePhotographs() {
@@ -101,31 +130,18 @@ std::vector<fs::path> skimagePhotographs() {
   tried = true;
   const fs::path cache = fs::path(RAS_PHOTO_CACHE);
   const fs::path ready = cache / "skimage";
-  const char* const names[] = {"hubble_deep_field.jpg", "retina.jpg", "rocket.jpg"};
+  const std::vector<std::string> names = {"hubble_deep_field.jpg", "retina.jpg", "rocket.jpg"};
   auto collect = [&] {
-    for (const char* name : names) {
+    for (const std::string& name : names) {
       if (fs::exists(ready / name)) found.push_back(ready / name);
     }
   };
   if (!fs::exists(ready / "DONE")) {
-    std::error_code error;
-    fs::create_directories(cache, error);
-    const fs::path work = cache / ("fetch-" + std::to_string(::getpid()));
-    fs::remove_all(work, error);
-    fs::create_directories(work / "skimage", error);
-    const RunResult download = run(work, "/usr/bin/apt-get", {"download", "python3-skimage"});
-    fs::path package;
-    for (const auto& entry : fs::directory_iterator(work, error)) {
-      if (entry.path().extension() == ".deb") package = entry.path();
+    try {
+      fetchSkimage(cache, ready, names);
+    } catch (const std::exception& failure) {
+      std::cout << "NOTE: " << failure.what() << "\n";
     }
-    if (download.exitCode == 0 && !package.empty() &&
-        run(work, "/usr/bin/dpkg", {"-x", package.string(), "unpacked"}).exitCode == 0) {
-      const fs::path data = work / "unpacked/usr/lib/python3/dist-packages/skimage/data";
-      for (const char* name : names) fs::copy_file(data / name, work / "skimage" / name, error);
-      writeFile(work / "skimage/DONE", "");
-      fs::rename(work / "skimage", ready, error);  // fails harmlessly when another won
-    }
-    fs::remove_all(work, error);
   }
   collect();
   if (found.empty()) {

@@ -12,11 +12,6 @@
 // high, which must take no more.
 //
 //   merger_bench [runs]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,8 +23,7 @@
 #include <vector>
 
 #include "common/targa.h"
-
-extern char** environ;
+#include "tests/support/measure_run.h"
 
 namespace fs = std::filesystem;
 
@@ -41,44 +35,11 @@ constexpr int kStampHeight = 30;
 constexpr int kImageWidth = 2048;
 constexpr int kImageHeight = 2048;
 
-struct Measured {
-  double seconds = 0;
-  long peakKiB = 0;  // largest resident set
-  int exitCode = -1;
-};
+using testing_support::Measured;
+using testing_support::median;
 
-// Starts the program in `directory` with its output thrown away and waits for it.
 Measured run(const std::vector<std::string>& words, const fs::path& directory) {
-  std::vector<char*> argv;
-  for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-
-  Measured m;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  m.peakKiB = usage.ru_maxrss;
-  m.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return m;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return testing_support::measureRun(words, directory);
 }
 
 // MANY: the stamps S0000.TGA ... and the script INDEX.MRG, stamps in rows from

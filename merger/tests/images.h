@@ -11,17 +11,11 @@
 
 #include "common/targa.h"
 #include "platform/dos.h"
+#include "tests/support/targa_file.h"
 
 namespace merger_test {
 
-// A complete Targa file of the given size and type with these raster bytes.
-inline std::string targaFile(std::uint16_t width, std::uint16_t height, bool grey,
-                             const std::vector<std::uint8_t>& raster) {
-  const TargaBytes header = encodeTargaHeader(newTargaHeader(width, height, grey));
-  std::string file(header.begin(), header.end());
-  file.append(raster.begin(), raster.end());
-  return file;
-}
+using testing_support::targaFile;
 
 // A raster in which every byte differs from its neighbours, so that a shifted
 // or mirrored copy shows.

@@ -3,8 +3,8 @@
 // and against ImageMagick's box filter doing the same job, once limited to one
 // thread and once with all its threads; and how much memory raszoom takes.
 //
-// The source is 4000 x 6000 pixels (a 24-megapixel photo held upright: the
-// scaler takes rows of up to 4095 pixels), scaled by 1/8 and by 3/4. Every
+// The source is 6000 x 4000 pixels (a 24-megapixel photo), scaled by 1/8 and
+// by 3/4. Every
 // program is started directly with its output thrown away, the programs of one
 // round alternately; each time is the median of the rounds. The peak memory is
 // raszoom's largest resident set, for this source and for one four times as
@@ -12,11 +12,6 @@
 //
 //   scaler_bench [rounds]      (ImageMagick's convert: RAS_CONVERT, else
 //                               /usr/bin/convert)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,58 +24,26 @@
 #include <vector>
 
 #include "common/targa.h"
-
-extern char** environ;
+#include "tests/support/measure_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint16_t kWidth = 4000;
-constexpr std::uint16_t kHeight = 6000;
+constexpr std::uint16_t kWidth = 6000;
+constexpr std::uint16_t kHeight = 4000;
 
-struct Measured {
-  double seconds = 0;
-  long peakKiB = 0;
-  int exitCode = -1;
-};
+using testing_support::Measured;
+using testing_support::median;
 
-// Starts the program in `directory` with standard input and output on
-// /dev/null and waits for it.
+// Runs the program and stops the benchmark when it fails.
 Measured run(const std::vector<std::string>& words, const fs::path& directory) {
-  std::vector<char*> argv;
-  for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-
-  Measured m;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  m.peakKiB = usage.ru_maxrss;
-  m.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const Measured m = testing_support::measureRun(words, directory);
   if (m.exitCode != 0) {
-    std::fprintf(stderr, "%s ended with exit code %d\n", argv[0], m.exitCode);
+    std::fprintf(stderr, "%s ended with exit code %d\n", words[0].c_str(), m.exitCode);
     std::exit(1);
   }
   return m;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // A colour image of photo-like noise: smooth gradients with random grain.

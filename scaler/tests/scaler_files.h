@@ -10,6 +10,7 @@
 #include "common/targa.h"
 #include "platform/dos.h"
 #include "tests/support/run_program.h"
+#include "tests/support/targa_file.h"
 
 namespace scaler_test {
 
@@ -24,11 +25,8 @@ struct Image {
 
 // A complete Targa file of the image (header as the tools write it).
 inline std::string targaFile(const Image& image) {
-  const TargaBytes header =
-      encodeTargaHeader(newTargaHeader(image.width, image.height, image.bytesPerPixel == 1));
-  std::string file(header.begin(), header.end());
-  file.append(image.raster.begin(), image.raster.end());
-  return file;
+  return testing_support::targaFile(image.width, image.height, image.bytesPerPixel == 1,
+                                    image.raster);
 }
 
 // The image of a file the scaler wrote; the header is returned too.

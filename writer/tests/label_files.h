@@ -9,6 +9,7 @@
 #include "common/targa.h"
 #include "platform/dos.h"
 #include "tests/support/run_program.h"
+#include "tests/support/targa_file.h"
 #include "writer/font.h"
 
 namespace writer_test {
@@ -36,11 +37,8 @@ inline Image patterned(std::uint16_t width, std::uint16_t height, int bytesPerPi
 }
 
 inline std::string targaFile(const Image& image) {
-  const TargaBytes header =
-      encodeTargaHeader(newTargaHeader(image.width, image.height, image.bytesPerPixel == 1));
-  std::string file(header.begin(), header.end());
-  file.append(image.raster.begin(), image.raster.end());
-  return file;
+  return testing_support::targaFile(image.width, image.height, image.bytesPerPixel == 1,
+                                    image.raster);
 }
 
 // The text as it should appear: character i of n in direction R covers
