@@ -86,13 +86,6 @@ void encodeWarning(std::string_view message) {
 
 // ---------------------------------------------------------------- command line
 
-bool switchMatches(std::string_view word, std::string_view keyword, std::size_t minimum) {
-  if (word.size() < 2 || word[0] != '-') return false;
-  const std::string text = upperCase(word.substr(1));
-  return text.size() >= minimum && text.size() <= keyword.size() &&
-         upperCase(keyword).compare(0, text.size(), text) == 0;
-}
-
 // The number after a switch, 0 to 100.
 std::int64_t percentage(const std::vector<std::string>& words, std::size_t& i) {
   std::int64_t value = 0;

@@ -78,15 +78,6 @@ void decodeWarning(std::string_view message) {
 
 // ---------------------------------------------------------------- command line
 
-// A switch as libjpeg's tools take it: any case, any abbreviation of the
-// keyword down to `minimum` characters.
-bool switchMatches(std::string_view word, std::string_view keyword, std::size_t minimum) {
-  if (word.size() < 2 || word[0] != '-') return false;
-  const std::string text = upperCase(word.substr(1));
-  return text.size() >= minimum && text.size() <= keyword.size() &&
-         upperCase(keyword).compare(0, text.size(), text) == 0;
-}
-
 void readCommandLine(const std::vector<std::string>& words) {
   for (const std::string& word : words) {
     if (switchMatches(word, "targa", 1)) continue;  // the only output there is

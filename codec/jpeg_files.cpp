@@ -1,5 +1,7 @@
 #include "codec/jpeg_files.h"
 
+#include "common/common.h"
+
 #include <cstring>
 #include <vector>
 
@@ -169,4 +171,11 @@ void flushBlocks(BlockWriter& writer) {
     writer.failed = true;
   }
   writer.block.clear();
+}
+
+bool switchMatches(std::string_view word, std::string_view keyword, std::size_t minimum) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  const std::string text = upperCase(word.substr(1));
+  return text.size() >= minimum && text.size() <= keyword.size() &&
+         upperCase(keyword).compare(0, text.size(), text) == 0;
 }

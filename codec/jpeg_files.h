@@ -19,6 +19,10 @@
 // component) replaced by `extension` (".TGA"), or `extension` added.
 std::string replaceExtension(std::string_view name, std::string_view extension);
 
+// A switch as libjpeg's tools take it: "-" and the keyword in any letter case,
+// abbreviated down to `minimum` characters.
+bool switchMatches(std::string_view word, std::string_view keyword, std::size_t minimum);
+
 // The program's message routines; `fatal` ends the program.
 struct CodecMessages {
   void (*fatal)(std::string_view message);
