@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 
 #include "writer/tests/label_files.h"
 
@@ -257,11 +256,26 @@ TEST(RaslabelScript, DrawsEveryByteValueInAScriptLine) {
   EXPECT_EQ(dir.read("IMG.TGA"), targaFile(expected(image, {{0, 0, false, text}})));
 }
 
+// "Ok. " or one of the errors a script of any bytes can give, with its line
+// number handed back.
+static bool isVerdict(const std::string& output, std::string& lineNumber) {
+  lineNumber.clear();
+  if (output == "Ok. \r\n") return true;
+  const std::string lead = "Error in scriptfile line ";
+  if (output.compare(0, lead.size(), lead) != 0) return false;
+  std::size_t at = lead.size();
+  while (at < output.size() && output[at] >= '0' && output[at] <= '9') lineNumber += output[at++];
+  if (lineNumber.empty()) return false;
+  const std::string message = output.substr(at);
+  for (const char* known : {"illegal x coordinate", "illegal y coordinate", "illegal direction",
+                            "text exceeds right margin", "text exceeds bottom margin"}) {
+    if (message == ": " + std::string(known) + "!\r\n") return true;
+  }
+  return false;
+}
+
 TEST(RaslabelScript, ReadsBinaryGarbageWithoutCrashing) {
   std::mt19937 random(8);
-  const std::regex verdict(
-      "Ok. \r\n|Error in scriptfile line ([0-9]+): (illegal (x|y) coordinate|illegal "
-      "direction|text exceeds (right|bottom) margin)!\r\n");
   for (int round = 0; round < 20; ++round) {
     std::string garbage;
     for (int i = 0; i < 3000; ++i) garbage += static_cast<char>(random() % 256);
@@ -274,11 +288,11 @@ TEST(RaslabelScript, ReadsBinaryGarbageWithoutCrashing) {
     const RunResult run = label(dir, {"IMG", "@S"});
     ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 20) << round;
     ASSERT_EQ(run.output.substr(0, kBanner.size()), kBanner);
-    std::smatch match;
     const std::string rest = run.output.substr(kBanner.size());
-    ASSERT_TRUE(std::regex_match(rest, match, verdict)) << rest;
+    std::string lineNumber;
+    ASSERT_TRUE(isVerdict(rest, lineNumber)) << rest;
     EXPECT_EQ(run.exitCode == 0, rest == kOk);
-    if (match[1].matched) {
+    if (!lineNumber.empty()) {
       // The line number counts CR LF, CR and LF endings up to the Ctrl-Z.
       const std::string read = garbage.substr(0, garbage.find('\x1a'));
       std::size_t lines = 0;
@@ -287,7 +301,7 @@ TEST(RaslabelScript, ReadsBinaryGarbageWithoutCrashing) {
           ++lines;
         }
       }
-      EXPECT_LE(std::stoul(match[1].str()), lines + 1) << round;
+      EXPECT_LE(std::stoul(lineNumber), lines + 1) << round;
     }
     EXPECT_EQ(dir.read("IMG.TGA").size(), before.size());
   }
