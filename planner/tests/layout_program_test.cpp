@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "planner/tests/search_lines.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -28,22 +29,7 @@ TEST(PlannerSearch, PrintsEveryNewRatioTheChoiceAndTheDiskEstimate) {
   const auto result = testing_support::runProgram("rasplan", {"/W450", "/D-", "*.JPG"}, run);
 
   const std::string total = "------ 2 files, index image will be greyscale\r\n";
-  const std::string search =
-      "Trying scaling factor 1.000 ->  1/ 1 doesn't fit\r\n"
-      "Trying scaling factor 0.500 ->  1/ 2 doesn't fit\r\n"
-      "Trying scaling factor 0.250 ->  1/ 4 fits\r\n"
-      "Trying scaling factor 0.375 ->  3/ 8 fits\r\n"
-      "Trying scaling factor 0.438 ->  7/16 fits\r\n"
-      "Trying scaling factor 0.469 -> 15/32 doesn't fit\r\n"
-      "Trying scaling factor 0.453 -> 29/64 doesn't fit\r\n"
-      "Trying scaling factor 0.445 -> 41/92 fits\r\n"
-      "Trying scaling factor 0.449 -> 31/69 fits\r\n"
-      "Trying scaling factor 0.451 -> 37/82 doesn't fit\r\n"
-      "Trying scaling factor 0.450 ->  9/20 fits\r\n"
-      "Trying scaling factor 0.451 -> 32/71 doesn't fit\r\n"
-      "Trying scaling factor 0.450 -> 41/91 doesn't fit\r\n"
-      "Ok, chose scaling factor 0.450\r\n"
-      "Using max. 20 Kb of temporary disk space (20480 bytes).\r\n";
+  const std::string search = kSearchLinesAt450;
   const std::size_t start = result.output.find(total);
   ASSERT_NE(start, std::string::npos) << result.output;
   EXPECT_EQ(result.output.substr(start + total.size(), search.size()), search) << result.output;

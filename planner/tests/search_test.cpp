@@ -11,6 +11,7 @@
 #include <string>
 
 #include "planner/tests/layout_fixture.h"
+#include "planner/tests/search_lines.h"
 #include "tests/support/run_program.h"
 
 using namespace layout_test;
@@ -63,22 +64,7 @@ TEST_F(ScalingFactorSearch, BisectsToTheLargestFittingRatio) {
   options.indexWidth = 450;
   options.colourMode = 'G';
   useSources({{1000, 1}, {1, 1}});
-  const std::string expected =
-      "Trying scaling factor 1.000 ->  1/ 1 doesn't fit\r\n"
-      "Trying scaling factor 0.500 ->  1/ 2 doesn't fit\r\n"
-      "Trying scaling factor 0.250 ->  1/ 4 fits\r\n"
-      "Trying scaling factor 0.375 ->  3/ 8 fits\r\n"
-      "Trying scaling factor 0.438 ->  7/16 fits\r\n"
-      "Trying scaling factor 0.469 -> 15/32 doesn't fit\r\n"
-      "Trying scaling factor 0.453 -> 29/64 doesn't fit\r\n"
-      "Trying scaling factor 0.445 -> 41/92 fits\r\n"
-      "Trying scaling factor 0.449 -> 31/69 fits\r\n"
-      "Trying scaling factor 0.451 -> 37/82 doesn't fit\r\n"
-      "Trying scaling factor 0.450 ->  9/20 fits\r\n"
-      "Trying scaling factor 0.451 -> 32/71 doesn't fit\r\n"
-      "Trying scaling factor 0.450 -> 41/91 doesn't fit\r\n"
-      "Ok, chose scaling factor 0.450\r\n"
-      "Using max. 20 Kb of temporary disk space (20480 bytes).\r\n";
+  const std::string expected = kSearchLinesAt450;
   EXPECT_EQ(runSearch(), expected);
   EXPECT_EQ(scaleMultiplier, 9);
   EXPECT_EQ(scaleDivisor, 20);
