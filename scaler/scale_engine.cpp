@@ -5,8 +5,11 @@
 #include "scaler/scale_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "common/common.h"
 #include "scaler/scaler.h"
@@ -123,8 +126,176 @@ void divideSums(ScaleJob& job) {
   for (int c = 0; c < kBytesPerPixel; ++c) out[c] = byLastColumn(table[last].sums[c]);
 }
 
+// The horizontal pass of a plain reduction (xMul 1): destination pixel q is the
+// mean of the xDiv source pixels from q * xDiv on, so it is summed straight from
+// the row, without the plan. The bytes are summed eight at a time: a 64-bit
+// word read from the row splits into its even and its odd bytes, each in four
+// 16-bit lanes (w & kEvenBytes, w >> 8 & kEvenBytes), and words add up lane by
+// lane without carries (a lane collects at most 128 bytes, and every partial
+// sum of one channel stays below 255 * 255 < 65536). This needs the
+// word's bytes in memory order, so only little-endian machines take it.
+constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
+
+std::uint64_t wordAt(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The sum of the four 16-bit lanes of a word, when it is below 65536: the top
+// lane of the product collects them.
+std::uint32_t sumOfLanes(std::uint64_t lanes) {
+  return static_cast<std::uint32_t>((lanes * 0x0001000100010001) >> 48);
+}
+
+// Byte by byte: the sums of `count` pixels from `pixel` on.
+template <int kBytesPerPixel>
+void sumPixels(const std::uint8_t* pixel, std::uint32_t count, std::uint32_t* sums) {
+  for (int c = 0; c < kBytesPerPixel; ++c) sums[c] = 0;
+  for (; count > 0; --count, pixel += kBytesPerPixel) {
+    for (int c = 0; c < kBytesPerPixel; ++c) sums[c] += pixel[c];
+  }
+}
+
+// Greyscale: a destination pixel is xDiv consecutive bytes, read as whole words
+// and a last word masked to the bytes that remain.
+std::uint32_t sumGreyBytes(const std::uint8_t* bytes, std::uint32_t words, std::uint64_t tailMask) {
+  std::uint64_t even = 0, odd = 0;
+  for (std::uint32_t i = 0; i < words; ++i, bytes += 8) {
+    const std::uint64_t word = wordAt(bytes);
+    even += word & kEvenBytes;
+    odd += word >> 8 & kEvenBytes;
+  }
+  if (tailMask != 0) {
+    const std::uint64_t word = wordAt(bytes) & tailMask;
+    even += word & kEvenBytes;
+    odd += word >> 8 & kEvenBytes;
+  }
+  return sumOfLanes(even + odd);
+}
+
+// Colour: the channel of a byte is its offset mod 3. Eight pixels are three
+// words, whose even and odd bytes hold the channels in three patterns of
+// lanes: A (0, 2, 1, 0) in the even bytes of the first word and the odd bytes
+// of the second, B (2, 1, 0, 2) in the even bytes of the second and the odd
+// bytes of the third, C (1, 0, 2, 1) in the even bytes of the third and the odd
+// bytes of the first. The pixels left over are read two at a time, a word at
+// the first of them: its even bytes 0 to 4 are in pattern A, its odd bytes 1 to
+// 5 in pattern C (bytes 6 and 7, of the pixel after, are masked off); a last
+// single pixel adds to A. Each channel is then the sum of four lanes.
+//
+// Word is std::uint64_t for one destination pixel, or WordPair for two at once,
+// `stride` bytes apart, in the two halves of a vector register.
+using WordPair = std::uint64_t __attribute__((vector_size(16)));
+
+template <typename Word>
+Word wordsAt(const std::uint8_t* bytes, std::size_t stride) {
+  if constexpr (std::is_same_v<Word, WordPair>) {
+    return WordPair{wordAt(bytes), wordAt(bytes + stride)};
+  } else {
+    (void)stride;
+    return wordAt(bytes);
+  }
+}
+
+// A single pixel in the lanes of pattern A.
+template <typename Word>
+Word pixelLanes(const std::uint8_t* pixel, std::size_t stride) {
+  const auto lanes = [](const std::uint8_t* p) {
+    return std::uint64_t{p[0]} | std::uint64_t{p[1]} << 32 | std::uint64_t{p[2]} << 16;
+  };
+  if constexpr (std::is_same_v<Word, WordPair>) {
+    return WordPair{lanes(pixel), lanes(pixel + stride)};
+  } else {
+    (void)stride;
+    return lanes(pixel);
+  }
+}
+
+template <typename Word>
+void sumColourPixels(const std::uint8_t* pixel, std::size_t stride, std::uint32_t count,
+                     Word* sums) {
+  Word a{}, b{}, c{};
+  for (; count >= 8; count -= 8, pixel += 24) {
+    const Word w0 = wordsAt<Word>(pixel, stride), w1 = wordsAt<Word>(pixel + 8, stride),
+               w2 = wordsAt<Word>(pixel + 16, stride);
+    a += (w0 & kEvenBytes) + (w1 >> 8 & kEvenBytes);
+    b += (w1 & kEvenBytes) + (w2 >> 8 & kEvenBytes);
+    c += (w2 & kEvenBytes) + (w0 >> 8 & kEvenBytes);
+  }
+  constexpr std::uint64_t kSixBytes = 0x000000FF00FF00FF;
+  for (; count >= 2; count -= 2, pixel += 6) {
+    const Word word = wordsAt<Word>(pixel, stride);
+    a += word & kSixBytes;
+    c += word >> 8 & kSixBytes;
+  }
+  if (count != 0) a += pixelLanes<Word>(pixel, stride);
+  // Folding B into the others leaves u in pattern A and v in pattern C, and v
+  // one lane down is in pattern A too: w holds channels 0, 2, 1, 0, and v's
+  // first lane the rest of channel 1.
+  const Word u = a + (b >> 32);
+  const Word v = c + (b << 32);
+  const Word w = u + (v >> 16);
+  sums[0] = (w & 0xFFFF) + (w >> 48);
+  sums[1] = (w >> 32 & 0xFFFF) + (v & 0xFFFF);
+  sums[2] = w >> 16 & 0xFFFF;
+}
+
+template <int kBytesPerPixel>
+void reduceRow(ScaleJob& job) {
+  const std::uint32_t d = scalerOptions.xDiv;
+  const std::uint32_t last = job.outWidth - 1u;
+  const std::size_t rowBytes = std::size_t{job.inWidth} * kBytesPerPixel;
+  std::uint8_t* const row = job.sourceRow.data();
+  const ByteDivider byColumn(d);
+  // The words of a destination pixel read a few bytes beyond its source
+  // pixels (up to `reach` bytes from its first); the fast sums serve the pixels
+  // whose words stay inside the row. Each result is written after its source
+  // bytes are read, and never over bytes still to be read.
+  const std::size_t groupBytes = std::size_t{d} * kBytesPerPixel;
+  const std::size_t reach = kBytesPerPixel == 1 ? 8 * ((std::size_t{d} + 7) / 8) : groupBytes + 2;
+  const std::uint32_t fast =
+      rowBytes < reach ? 0 : std::min<std::uint32_t>(last, (rowBytes - reach) / groupBytes + 1);
+  std::uint32_t q = 0;
+  std::uint32_t sums[kBytesPerPixel];
+  const std::uint8_t* group = row;
+  if constexpr (kBytesPerPixel == 1) {
+    const std::uint32_t words = d / 8;
+    const std::uint64_t tailMask = d % 8 == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * (d % 8));
+    for (; q < fast; ++q, group += groupBytes) {
+      row[q] = byColumn(sumGreyBytes(group, words, tailMask));
+    }
+  } else {
+    for (; q + 1 < fast; q += 2, group += 2 * groupBytes) {
+      WordPair pair[3];
+      sumColourPixels(group, groupBytes, d, pair);
+      for (int c = 0; c < 3; ++c) {
+        row[3 * q + c] = byColumn(static_cast<std::uint32_t>(pair[c][0]));
+        row[3 * q + 3 + c] = byColumn(static_cast<std::uint32_t>(pair[c][1]));
+      }
+    }
+    for (; q < fast; ++q, group += groupBytes) {
+      std::uint64_t one[3];
+      sumColourPixels(group, groupBytes, d, one);
+      for (int c = 0; c < 3; ++c) row[3 * q + c] = byColumn(static_cast<std::uint32_t>(one[c]));
+    }
+  }
+  for (; q < last; ++q) {
+    sumPixels<kBytesPerPixel>(row + std::size_t{q} * d * kBytesPerPixel, d, sums);
+    for (int c = 0; c < kBytesPerPixel; ++c) row[q * kBytesPerPixel + c] = byColumn(sums[c]);
+  }
+  const ByteDivider byLastColumn(job.lastColumnDivisor);
+  sumPixels<kBytesPerPixel>(row + std::size_t{last} * d * kBytesPerPixel, job.lastColumnDivisor,
+                            sums);
+  for (int c = 0; c < kBytesPerPixel; ++c) row[last * kBytesPerPixel + c] = byLastColumn(sums[c]);
+}
+
 template <int kBytesPerPixel>
 void scaleRowWith(ScaleJob& job) {
+  if (scalerOptions.xMul == 1 && std::endian::native == std::endian::little) {
+    reduceRow<kBytesPerPixel>(job);
+    return;
+  }
   if (scalerOptions.xMul <= scalerOptions.xDiv) {
     walkShrinking<kBytesPerPixel>(job);
   } else {
