@@ -290,10 +290,119 @@ void reduceRow(ScaleJob& job) {
   for (int c = 0; c < kBytesPerPixel; ++c) row[last * kBytesPerPixel + c] = byLastColumn(sums[c]);
 }
 
+// The exact sums of the source pixels under sub-cells [start, end) of a row
+// scaled by m, each pixel weighed by the sub-cells it has there.
+template <int kBytesPerPixel>
+void sumSpan(const std::uint8_t* row, std::uint32_t m, std::uint32_t start, std::uint32_t end,
+             std::uint32_t* sums) {
+  for (int c = 0; c < kBytesPerPixel; ++c) sums[c] = 0;
+  for (std::uint32_t p = start / m; p * m < end; ++p) {
+    const std::uint32_t w = std::min(end, (p + 1) * m) - std::max(start, p * m);
+    for (int c = 0; c < kBytesPerPixel; ++c) sums[c] += w * row[p * kBytesPerPixel + c];
+  }
+}
+
+// The horizontal pass of any other shrinking ratio (1 < xMul < xDiv), without
+// the plan. Destination pixel q starts r sub-cells into source pixel p
+// (q * xDiv = p * xMul + r) and takes xMul - r of it, then the K - 1 whole
+// pixels after it (K = xDiv div xMul), summed as in reduceRow and weighed by
+// xMul, and the rest = xDiv mod xMul + r < 2 * xMul sub-cells from the one or
+// two pixels after those. The K - 1 pixels and the weights are the same for
+// every column, so colour pixels still pair up. All weights of a column add up
+// to xDiv, so the weighed lanes and the sums stay below 255 * 255 < 65536.
+template <int kBytesPerPixel>
+void shrinkRow(ScaleJob& job) {
+  constexpr int kB = kBytesPerPixel;
+  const std::uint32_t m = scalerOptions.xMul;
+  const std::uint32_t d = scalerOptions.xDiv;
+  const std::uint32_t k = d / m;
+  const std::uint32_t whole = k - 1;
+  const std::uint32_t last = job.outWidth - 1u;
+  const std::size_t rowBytes = std::size_t{job.inWidth} * kB;
+  std::uint8_t* const row = job.sourceRow.data();
+  const ByteDivider byColumn(d);
+  // Every read for a column starting in pixel p stays below this; the columns
+  // beyond, and the last one, are summed pixel by pixel.
+  const auto inside = [&](std::uint32_t p) {
+    return (std::size_t{p} + k + 2) * kB + 8 <= rowBytes;
+  };
+  const auto step = [&](std::uint32_t& p, std::uint32_t& r) {
+    p += k;
+    r += d % m;
+    if (r >= m) {
+      r -= m;
+      ++p;
+    }
+  };
+  // The partial pixels of the column at p, r weighed, in 16-bit lanes.
+  const auto edges = [&](std::uint32_t p, std::uint32_t r) {
+    const std::uint8_t* pixel = row + std::size_t{p} * kB;
+    const std::uint32_t rest = d % m + r;
+    std::uint64_t lanes =
+        (m - r) * lanesOf<kB>(pixel) + std::min(rest, m) * lanesOf<kB>(pixel + std::size_t{k} * kB);
+    if (rest > m) lanes += (rest - m) * lanesOf<kB>(pixel + std::size_t{k + 1} * kB);
+    return lanes;
+  };
+  const auto lane = [](std::uint64_t lanes, int c) {
+    return static_cast<std::uint32_t>(lanes >> (16 * c) & 0xFFFF);
+  };
+  std::uint32_t q = 0, p = 0, r = 0;
+  if constexpr (kB == 1) {
+    const std::uint32_t words = whole / 8;
+    const std::uint64_t tailMask = whole % 8 == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * (whole % 8));
+    for (; q < last && inside(p); ++q, step(p, r)) {
+      row[q] = byColumn(m * sumGreyBytes(row + p + 1, words, tailMask) + lane(edges(p, r), 0));
+    }
+  } else {
+    while (q + 1 < last) {
+      std::uint32_t p2 = p, r2 = r;
+      step(p2, r2);
+      if (!inside(p2)) break;
+      WordPair pair[3];
+      sumColourPixels(row + std::size_t{p + 1} * 3, std::size_t{p2 - p} * 3, whole, pair);
+      const std::uint64_t first = edges(p, r), second = edges(p2, r2);
+      for (int c = 0; c < 3; ++c) {
+        row[3 * q + c] = byColumn(m * static_cast<std::uint32_t>(pair[c][0]) + lane(first, c));
+        row[3 * q + 3 + c] = byColumn(m * static_cast<std::uint32_t>(pair[c][1]) + lane(second, c));
+      }
+      q += 2;
+      p = p2;
+      r = r2;
+      step(p, r);
+    }
+    for (; q < last && inside(p); ++q, step(p, r)) {
+      std::uint64_t one[3];
+      sumColourPixels(row + std::size_t{p + 1} * 3, 0, whole, one);
+      const std::uint64_t partial = edges(p, r);
+      for (int c = 0; c < 3; ++c) {
+        row[3 * q + c] = byColumn(m * static_cast<std::uint32_t>(one[c]) + lane(partial, c));
+      }
+    }
+  }
+  std::uint32_t sums[kB];
+  for (; q < last; ++q) {
+    sumSpan<kB>(row, m, q * d, (q + 1) * d, sums);
+    for (int c = 0; c < kB; ++c) row[q * kB + c] = byColumn(sums[c]);
+  }
+  const ByteDivider byLastColumn(job.lastColumnDivisor);
+  sumSpan<kB>(row, m, last * d, std::uint32_t{job.inWidth} * m, sums);
+  for (int c = 0; c < kB; ++c) row[last * kB + c] = byLastColumn(sums[c]);
+}
+
 template <int kBytesPerPixel>
 void scaleRowWith(ScaleJob& job) {
   if (scalerOptions.xMul == 1 && std::endian::native == std::endian::little) {
     reduceRow<kBytesPerPixel>(job);
+    return;
+  }
+  // shrinkRow pays for its partial pixels per column, so it only wins when a
+  // column has enough whole pixels: from 3 source pixels a column in grey,
+  // from 7 in colour (measured on 4000-pixel rows).
+  constexpr std::uint32_t kShrinkRowFrom = kBytesPerPixel == 1 ? 3 : 7;
+  if (scalerOptions.xMul < scalerOptions.xDiv &&
+      scalerOptions.xDiv / scalerOptions.xMul >= kShrinkRowFrom &&
+      std::endian::native == std::endian::little) {
+    shrinkRow<kBytesPerPixel>(job);
     return;
   }
   if (scalerOptions.xMul <= scalerOptions.xDiv) {

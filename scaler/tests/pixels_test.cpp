@@ -136,3 +136,30 @@ TEST(RaszoomPixels, RandomImagesMatchTheClosedFormForEveryKindOfRatio) {
     }
   }
 }
+
+// Wide rows take the engine's direct sums for shrinking ratios, whose columns
+// are partial pixels around runs of whole ones; the runs, the partial weights
+// and the columns near the row's end must all agree with the closed form.
+TEST(RaszoomPixels, WideRowsMatchTheClosedFormWhenShrinking) {
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> ratios = {
+      {1, 27}, {2, 7}, {2, 27}, {3, 50}, {2, 87}, {5, 32}, {7, 50}, {16, 129}, {100, 255}, {2, 255},
+  };
+  std::mt19937 random(20261222);
+  for (const auto& [xMul, xDiv] : ratios) {
+    for (const int bpp : {1, 3}) {
+      const std::uint16_t width = static_cast<std::uint16_t>(300 + random() % 700);
+      Image image{width, 2, bpp, Bytes(std::size_t{width} * 2 * bpp)};
+      for (std::uint8_t& value : image.raster) {
+        const unsigned pick = random() % 4;
+        value = static_cast<std::uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : random());
+      }
+      const Image out =
+          imageOf(scaled(image, {"X*" + std::to_string(xMul), "X/" + std::to_string(xDiv), "Y/2"}));
+      const Image model = modelScale(image, xMul, xDiv, 1, 2);
+      const std::string note = std::to_string(xMul) + "/" + std::to_string(xDiv) + " on " +
+                               std::to_string(width) + " x " + std::to_string(bpp);
+      EXPECT_EQ(out.width, model.width) << note;
+      EXPECT_EQ(out.raster, model.raster) << note;
+    }
+  }
+}
