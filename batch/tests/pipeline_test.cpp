@@ -153,11 +153,11 @@ std::vector<fs::path> skimagePhotographs() {
 
 struct Photo {
   std::string name;  // host name
-  photos::PhotoSpec spec;
+  photos::PhotoRecipe recipe;
 };
 
-photos::PhotoSpec spec(int width, int height, unsigned seed) {
-  photos::PhotoSpec s;
+photos::PhotoRecipe recipe(int width, int height, unsigned seed) {
+  photos::PhotoRecipe s;
   s.width = width;
   s.height = height;
   s.seed = seed;
@@ -168,7 +168,7 @@ void makePhotos(const fs::path& directory, const std::vector<Photo>& list) {
   fs::create_directories(directory);
   for (const Photo& photo : list) {
     std::string error;
-    ASSERT_TRUE(photos::writePhoto(directory / photo.name, photo.spec, &error)) << error;
+    ASSERT_TRUE(photos::writePhoto(directory / photo.name, photo.recipe, &error)) << error;
   }
 }
 
@@ -397,27 +397,27 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   using photos::Coding;
   using photos::Colour;
   std::vector<Photo> list = {
-      {"P1000123.JPG", spec(4000, 3000, 11)},
-      {"portrait.jpg", spec(480, 640, 12)},
-      {"Evening at the lake.jpg", spec(800, 533, 13)},
-      {"a very long file name of a summer holiday photograph.jpg", spec(600, 400, 14)},
-      {"GREY.JPG", spec(640, 480, 15)},
-      {"PROGRESS.JPG", spec(500, 500, 16)},
-      {"CMYK.JPG", spec(480, 360, 17)},
-      {"YCCK.JPG", spec(360, 480, 18)},
-      {"ARITH.JPG", spec(400, 300, 19)},
-      {"EXTENDED.JPG", spec(320, 240, 20)},
+      {"P1000123.JPG", recipe(4000, 3000, 11)},
+      {"portrait.jpg", recipe(480, 640, 12)},
+      {"Evening at the lake.jpg", recipe(800, 533, 13)},
+      {"a very long file name of a summer holiday photograph.jpg", recipe(600, 400, 14)},
+      {"GREY.JPG", recipe(640, 480, 15)},
+      {"PROGRESS.JPG", recipe(500, 500, 16)},
+      {"CMYK.JPG", recipe(480, 360, 17)},
+      {"YCCK.JPG", recipe(360, 480, 18)},
+      {"ARITH.JPG", recipe(400, 300, 19)},
+      {"EXTENDED.JPG", recipe(320, 240, 20)},
   };
-  list[0].spec.exif = true;
-  list[0].spec.comment = "camera comment";
-  list[3].spec.comment = "a comment";
-  list[4].spec.colour = Colour::grey;
-  list[5].spec.coding = Coding::progressive;
-  list[6].spec.colour = Colour::cmyk;
-  list[7].spec.colour = Colour::ycck;
-  list[7].spec.coding = Coding::progressive;
-  list[8].spec.coding = Coding::arithmetic;
-  list[9].spec.coding = Coding::extended;
+  list[0].recipe.exif = true;
+  list[0].recipe.comment = "camera comment";
+  list[3].recipe.comment = "a comment";
+  list[4].recipe.colour = Colour::grey;
+  list[5].recipe.coding = Coding::progressive;
+  list[6].recipe.colour = Colour::cmyk;
+  list[7].recipe.colour = Colour::ycck;
+  list[7].recipe.coding = Coding::progressive;
+  list[8].recipe.coding = Coding::arithmetic;
+  list[9].recipe.coding = Coding::extended;
   makePhotos(pictures, list);
   for (const fs::path& real : skimagePhotographs()) fs::copy_file(real, pictures / real.filename());
   const std::vector<fs::path> sources = jpegFilesIn(pictures);
@@ -456,10 +456,10 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
 TEST(Pipeline, FinishesTheWorkAfterABrokenSourceIsMended) {
   WorkDir work;
   const fs::path pictures = work.path() / "PICS";
-  makePhotos(pictures, {{"A1.JPG", spec(320, 240, 31)},
-                        {"A2.JPG", spec(240, 320, 32)},
-                        {"A3.JPG", spec(400, 300, 33)},
-                        {"A4.JPG", spec(300, 300, 34)}});
+  makePhotos(pictures, {{"A1.JPG", recipe(320, 240, 31)},
+                        {"A2.JPG", recipe(240, 320, 32)},
+                        {"A3.JPG", recipe(400, 300, 33)},
+                        {"A4.JPG", recipe(300, 300, 34)}});
   const std::vector<fs::path> sources = jpegFilesIn(pictures);
   ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "PICS"}).exitCode, 0);
   const std::string good = readFile(pictures / "A3.JPG");
@@ -508,10 +508,10 @@ TEST(Pipeline, MakesAGreyIndexFromGreyPhotographsAndWhenAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     WorkDir work;
-    std::vector<Photo> list = {{"G1.JPG", spec(320, 240, 41)},
-                               {"G2.JPG", spec(240, 320, 42)},
-                               {"G3.JPG", spec(330, 250, 43)}};
-    for (Photo& photo : list) photo.spec.colour = c.sources;
+    std::vector<Photo> list = {{"G1.JPG", recipe(320, 240, 41)},
+                               {"G2.JPG", recipe(240, 320, 42)},
+                               {"G3.JPG", recipe(330, 250, 43)}};
+    for (Photo& photo : list) photo.recipe.colour = c.sources;
     makePhotos(work.path(), list);
     const std::vector<fs::path> sources = jpegFilesIn(work.path());
     std::vector<std::string> words{"/D-"};
@@ -530,7 +530,8 @@ TEST(Pipeline, MakesAGreyIndexFromGreyPhotographsAndWhenAsked) {
 // so keys typed ahead are its own; the answer N is tested with a stand-in.)
 TEST(Pipeline, StopsTheScalerOnCtrlC) {
   WorkDir work;
-  makePhotos(work.path(), {{"BIG.JPG", spec(4000, 3000, 51)}, {"SMALL.JPG", spec(320, 240, 52)}});
+  makePhotos(work.path(),
+             {{"BIG.JPG", recipe(4000, 3000, 51)}, {"SMALL.JPG", recipe(320, 240, 52)}});
   ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "."}).exitCode, 0);
   bool sent = false;
   const RunResult result = run(work.path(), "rasbat", {"INDEX"}, {}, "", [&](int pid) {

@@ -29,9 +29,9 @@ RunResult run(const TempDir& dir, const std::string& program,
   return runProgram(program, words, options);
 }
 
-void makePhoto(const TempDir& dir, const std::string& name, const photos::PhotoSpec& spec) {
+void makePhoto(const TempDir& dir, const std::string& name, const photos::PhotoRecipe& recipe) {
   std::string error;
-  ASSERT_TRUE(photos::writePhoto(dir.path() / name, spec, &error)) << error;
+  ASSERT_TRUE(photos::writePhoto(dir.path() / name, recipe, &error)) << error;
 }
 
 #define REQUIRE_LIBJPEG_TOOLS()                                                            \
@@ -41,7 +41,7 @@ void makePhoto(const TempDir& dir, const std::string& name, const photos::PhotoS
 
 struct DecodeCase {
   const char* note;
-  photos::PhotoSpec spec;
+  photos::PhotoRecipe recipe;
 };
 
 std::vector<DecodeCase> decodeCases() {
@@ -49,12 +49,12 @@ std::vector<DecodeCase> decodeCases() {
   using photos::Colour;
   std::vector<DecodeCase> cases;
   auto add = [&](const char* note, auto change) {
-    photos::PhotoSpec spec;
-    spec.width = 333;  // not a multiple of the block size
-    spec.height = 217;
-    spec.seed = static_cast<unsigned>(cases.size() + 1);
-    change(spec);
-    cases.push_back({note, spec});
+    photos::PhotoRecipe recipe;
+    recipe.width = 333;  // not a multiple of the block size
+    recipe.height = 217;
+    recipe.seed = static_cast<unsigned>(cases.size() + 1);
+    change(recipe);
+    cases.push_back({note, recipe});
   };
   add("baseline 4:2:0", [](auto&) {});
   add("baseline 4:4:4 with restart markers", [](auto& s) {
@@ -88,7 +88,7 @@ TEST(Djpeg, WritesTheTargaImageLibjpegTurbosDjpegWrites) {
     for (const bool grey : {false, true}) {
       SCOPED_TRACE(std::string(c.note) + (grey ? ", -gr" : ""));
       TempDir dir;
-      makePhoto(dir, "PHOTO.JPG", c.spec);
+      makePhoto(dir, "PHOTO.JPG", c.recipe);
       std::vector<std::string> ours{"-t", "PHOTO.JPG"}, theirs{"-targa", "-outfile", "REF.TGA"};
       if (grey) {
         ours.insert(ours.begin() + 1, "-gr");
@@ -124,11 +124,11 @@ TEST(Djpeg, TurnsCmykAndYcckIntoTheColourOfLibjpegTurbosPpmOutput) {
   for (const photos::Colour colour : {photos::Colour::cmyk, photos::Colour::ycck}) {
     SCOPED_TRACE(colour == photos::Colour::cmyk ? "CMYK" : "YCCK");
     TempDir dir;
-    photos::PhotoSpec spec;
-    spec.width = 301;
-    spec.height = 199;
-    spec.colour = colour;
-    makePhoto(dir, "INK.JPG", spec);
+    photos::PhotoRecipe recipe;
+    recipe.width = 301;
+    recipe.height = 199;
+    recipe.colour = colour;
+    makePhoto(dir, "INK.JPG", recipe);
     ASSERT_EQ(run(dir, kDjpeg, {"-pnm", "-outfile", "REF.PPM", "INK.JPG"}).exitCode, 0);
     const std::string ppm = dir.read("REF.PPM");
     const std::string reference = ppm.substr(ppm.size() - 301 * 199 * 3);
@@ -154,11 +154,11 @@ TEST(Djpeg, TurnsCmykAndYcckIntoTheColourOfLibjpegTurbosPpmOutput) {
 
 std::string photoBytes(unsigned seed) {
   TempDir dir;
-  photos::PhotoSpec spec;
-  spec.width = 160;
-  spec.height = 120;
-  spec.seed = seed;
-  photos::writePhoto(dir.path() / "P.JPG", spec);
+  photos::PhotoRecipe recipe;
+  recipe.width = 160;
+  recipe.height = 120;
+  recipe.seed = seed;
+  photos::writePhoto(dir.path() / "P.JPG", recipe);
   return dir.read("P.JPG");
 }
 
@@ -222,10 +222,10 @@ TEST(Djpeg, ShowsItsUsageForWrongWords) {
 
 // A Targa image made by our DJPEG from a generated photograph.
 void makeTarga(const TempDir& dir, const std::string& name, bool grey) {
-  photos::PhotoSpec spec;
-  spec.width = 257;
-  spec.height = 131;
-  makePhoto(dir, "SRC.JPG", spec);
+  photos::PhotoRecipe recipe;
+  recipe.width = 257;
+  recipe.height = 131;
+  makePhoto(dir, "SRC.JPG", recipe);
   std::vector<std::string> words{"-t", "SRC.JPG"};
   if (grey) words.insert(words.begin() + 1, "-gr");
   ASSERT_EQ(run(dir, "rasdjpeg", words).exitCode, 0);

@@ -182,7 +182,7 @@ std::vector<JOCTET> exifSegment() {
 
 }  // namespace
 
-bool writePhoto(const std::filesystem::path& file, const PhotoSpec& spec, std::string* error) {
+bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe, std::string* error) {
   File out(file, "wb");
   if (out.handle == nullptr) {
     if (error) *error = "cannot create " + file.string();
@@ -196,48 +196,48 @@ bool writePhoto(const std::filesystem::path& file, const PhotoSpec& spec, std::s
   try {
     jpeg_create_compress(&c);
     jpeg_stdio_dest(&c, out.handle);
-    c.image_width = static_cast<JDIMENSION>(spec.width);
-    c.image_height = static_cast<JDIMENSION>(spec.height);
-    const bool ink = spec.colour == Colour::cmyk || spec.colour == Colour::ycck;
-    c.input_components = spec.colour == Colour::grey ? 1 : ink ? 4 : 3;
-    c.in_color_space = spec.colour == Colour::grey ? JCS_GRAYSCALE : ink ? JCS_CMYK : JCS_RGB;
+    c.image_width = static_cast<JDIMENSION>(recipe.width);
+    c.image_height = static_cast<JDIMENSION>(recipe.height);
+    const bool ink = recipe.colour == Colour::cmyk || recipe.colour == Colour::ycck;
+    c.input_components = recipe.colour == Colour::grey ? 1 : ink ? 4 : 3;
+    c.in_color_space = recipe.colour == Colour::grey ? JCS_GRAYSCALE : ink ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&c);
-    if (spec.colour == Colour::ycck) jpeg_set_colorspace(&c, JCS_YCCK);
-    jpeg_set_quality(&c, spec.quality, spec.coding == Coding::extended ? FALSE : TRUE);
-    if (spec.coding == Coding::extended) c.quant_tbl_ptrs[0]->quantval[63] = 300;
-    if (spec.coding == Coding::progressive) jpeg_simple_progression(&c);
-    if (spec.coding == Coding::arithmetic) c.arith_code = TRUE;
-    c.restart_in_rows = spec.restartRows;
-    if (spec.colour == Colour::rgb && spec.lumaSampling == 1) {
+    if (recipe.colour == Colour::ycck) jpeg_set_colorspace(&c, JCS_YCCK);
+    jpeg_set_quality(&c, recipe.quality, recipe.coding == Coding::extended ? FALSE : TRUE);
+    if (recipe.coding == Coding::extended) c.quant_tbl_ptrs[0]->quantval[63] = 300;
+    if (recipe.coding == Coding::progressive) jpeg_simple_progression(&c);
+    if (recipe.coding == Coding::arithmetic) c.arith_code = TRUE;
+    c.restart_in_rows = recipe.restartRows;
+    if (recipe.colour == Colour::rgb && recipe.lumaSampling == 1) {
       c.comp_info[0].h_samp_factor = 1;
       c.comp_info[0].v_samp_factor = 1;
     }
-    if (spec.exif) c.write_JFIF_header = FALSE;
+    if (recipe.exif) c.write_JFIF_header = FALSE;
     jpeg_start_compress(&c, TRUE);
-    if (spec.exif) {
+    if (recipe.exif) {
       const std::vector<JOCTET> exif = exifSegment();
       jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
     }
-    if (!spec.comment.empty()) {
-      jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(spec.comment.data()),
-                        static_cast<unsigned>(spec.comment.size()));
+    if (!recipe.comment.empty()) {
+      jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(recipe.comment.data()),
+                        static_cast<unsigned>(recipe.comment.size()));
     }
-    const Scene scene = makeScene(spec.seed);
-    std::vector<double> horizon(spec.width);
-    for (int x = 0; x < spec.width; ++x) {
-      const double u = (x + 0.5) / spec.width;
+    const Scene scene = makeScene(recipe.seed);
+    std::vector<double> horizon(recipe.width);
+    for (int x = 0; x < recipe.width; ++x) {
+      const double u = (x + 0.5) / recipe.width;
       horizon[x] =
           scene.horizon +
           scene.hillA * std::sin(2 * M_PI * (u * scene.hillFrequencyA + scene.hillPhaseA)) +
           scene.hillB * std::sin(2 * M_PI * (u * scene.hillFrequencyB + scene.hillPhaseB));
     }
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * 3);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(spec.width) * c.input_components);
-    for (int y = 0; y < spec.height; ++y) {
-      sceneRow(scene, horizon, spec.width, spec.height, y, rgb);
-      for (int x = 0; x < spec.width; ++x) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(recipe.width) * 3);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(recipe.width) * c.input_components);
+    for (int y = 0; y < recipe.height; ++y) {
+      sceneRow(scene, horizon, recipe.width, recipe.height, y, rgb);
+      for (int x = 0; x < recipe.width; ++x) {
         const int r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
-        if (spec.colour == Colour::grey) {
+        if (recipe.colour == Colour::grey) {
           row[x] = static_cast<std::uint8_t>((r * 30 + g * 59 + b * 11) / 100);
         } else if (ink) {
           // Adobe's convention: 255 is no ink. K carries the brightness, so

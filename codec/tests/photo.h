@@ -31,7 +31,7 @@ struct Image {
 enum class Coding { baseline, extended, progressive, arithmetic };
 enum class Colour { rgb, grey, cmyk, ycck };
 
-struct PhotoSpec {
+struct PhotoRecipe {
   int width = 640;
   int height = 480;
   unsigned seed = 1;
@@ -45,7 +45,7 @@ struct PhotoSpec {
 };
 
 // Writes the photograph; false (and a message in `error`) when it cannot.
-bool writePhoto(const std::filesystem::path& file, const PhotoSpec& spec,
+bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe,
                 std::string* error = nullptr);
 
 // Decodes a JPEG file with libjpeg's defaults: RGB for colour, grey for
