@@ -211,16 +211,13 @@ std::string labelOf(std::string_view line) {
   line = skipBlanks(line);
   if (line.empty() || line[0] != ':') return {};
   std::size_t position = 1;
-  while (position < line.size() && isDelimiter(line[position])) ++position;
-  const std::size_t start = position;
-  while (position < line.size() && !isDelimiter(line[position])) ++position;
-  return upperCase(line.substr(start, std::min<std::size_t>(position - start, 8)));
+  return upperCase(nextWord(line, position).substr(0, 8));
 }
 
 // GOTO: the first line of the file (from the top) that defines the label; the
 // batch goes on after it.
 void gotoLabel(std::string_view label) {
-  const std::string wanted = upperCase(label.substr(0, std::min<std::size_t>(label.size(), 8)));
+  const std::string wanted = upperCase(label.substr(0, 8));
   LineScanner scanner;
   if (dos::openFile(batch.fileName, dos::Access::read, scanner.handle) != dos::kSuccess) {
     dos::writeLine(kBatchFileMissing);

@@ -88,36 +88,12 @@ void printUsage() {
 
 // ---------------------------------------------------------------- command line
 
+// The platform's whole-number reader, without what it allows beyond the
+// merger's rule: leading blanks, and a sign before "$".
 bool readNumber(std::string_view text, std::int64_t& value) {
-  std::size_t i = 0;
-  int base = 10;
-  bool negative = false;
-  if (!text.empty() && text[0] == '$') {
-    base = 16;
-    i = 1;
-  } else if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  if (i == text.size()) return false;
-  std::int64_t v = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      return false;
-    }
-    v = v * base + digit;
-    if (v > 0xFFFFFFFFLL) return false;  // beyond every range of the program
-  }
-  value = negative ? -v : v;
-  return true;
+  if (text.empty() || text[0] == ' ') return false;
+  if ((text[0] == '+' || text[0] == '-') && text.size() > 1 && text[1] == '$') return false;
+  return dos::readWholeNumber(text, value);
 }
 
 void readMergeCommandLine(const std::vector<std::string>& words) {

@@ -67,10 +67,6 @@ bool isStandaloneMarker(std::uint8_t code) {
   return (code >= 0xD0 && code <= 0xD7) || code == 0x01;
 }
 
-std::string alignRight(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 }  // namespace
 
 void addImage(std::string_view name) {

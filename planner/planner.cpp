@@ -15,6 +15,12 @@ namespace {
 int pendingIoError = 0;
 }
 
+std::string alignRight(std::string_view text, std::size_t width) {
+  std::string result(text.size() < width ? width - text.size() : 0, ' ');
+  result += text;
+  return result;
+}
+
 void fatalError(std::string_view message) {
   dos::writeText("Error");
   dos::writeLine(message);

@@ -2,6 +2,7 @@
 // and the message routines that every phase of rasplan uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ extern std::uint16_t imageCount;
 extern std::uint32_t totalPixels;
 extern std::uint16_t maxWidth;
 extern std::uint16_t maxHeight;
+
+// The text with blanks in front up to `width` characters (longer text as it is).
+std::string alignRight(std::string_view text, std::size_t width);
 
 // "Error" and the message, then exit code 20.
 [[noreturn]] void fatalError(std::string_view message);

@@ -10,18 +10,12 @@
 
 namespace {
 
-std::string rightAligned(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 // Sizes every stamp for the chosen ratio, shrinks the index image to the area
 // the stamps use (every x then counts from the new left edge) and prints the
 // disk estimate: all stamp files, the uncompressed index image and one decoded
 // source of the largest width and height.
 void cropAndEstimate() {
   const std::uint64_t bytesPerPixel = options.colourMode == 'G' ? 1 : 3;
-  std::int32_t bottom = 0;
   std::int32_t right = 0;
   std::int32_t left = options.indexWidth;
   std::uint64_t tempKb = 0;
@@ -29,12 +23,11 @@ void cropAndEstimate() {
     e->stampWidth = static_cast<std::uint16_t>(scaledSize(e->width, scaleMultiplier, scaleDivisor));
     e->stampHeight =
         static_cast<std::uint16_t>(scaledSize(e->height, scaleMultiplier, scaleDivisor));
-    bottom = std::max<std::int32_t>(bottom, e->y + e->stampHeight + options.textSpacing);
     left = std::min<std::int32_t>(left, e->x);
     right = std::max<std::int32_t>(right, e->x + e->stampWidth);
     tempKb += fileKb(std::uint64_t{e->stampWidth} * e->stampHeight * bytesPerPixel);
   }
-  options.indexHeight = static_cast<std::uint16_t>(bottom);
+  options.indexHeight = usedHeight();
   for (ImageEntry* e = head; e != nullptr; e = e->next) {
     e->x = static_cast<std::uint16_t>(e->x - left);
   }
@@ -79,7 +72,7 @@ std::string factorText(double factor) {
       digits[i] = '0';
     }
   }
-  return rightAligned(digits, 5);
+  return alignRight(digits, 5);
 }
 
 std::uint64_t fileKb(std::uint64_t pixelBytes) {
@@ -102,8 +95,8 @@ void searchScalingFactor() {
     const bool fits = arrangeStamps(factor);
     if (!repeatedRatio) {
       dos::writeText("Trying scaling factor " + factorText(factor) + " -> " +
-                     rightAligned(std::to_string(triedMultiplier), 2) + "/" +
-                     rightAligned(std::to_string(triedDivisor), 2));
+                     alignRight(std::to_string(triedMultiplier), 2) + "/" +
+                     alignRight(std::to_string(triedDivisor), 2));
     }
     if (fits) {
       factor += step;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/dos.h"
 
@@ -141,8 +142,10 @@ int execProgram(const std::string& hostPath, const std::vector<std::string>& wor
   action.sa_sigaction = onSignalWhileChildRuns;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  struct sigaction savedActions[3];
-  for (int i = 0; i < 3; ++i) ::sigaction(kPassedSignals[i], &action, &savedActions[i]);
+  struct sigaction savedActions[std::size(kPassedSignals)];
+  for (std::size_t i = 0; i < std::size(kPassedSignals); ++i) {
+    ::sigaction(kPassedSignals[i], &action, &savedActions[i]);
+  }
   sawBreak = 0;
   sawTermination = 0;
 
@@ -179,7 +182,9 @@ int execProgram(const std::string& hostPath, const std::vector<std::string>& wor
   }
   result.breakSeen = sawBreak != 0;
   result.termination = sawTermination != 0;
-  for (int i = 0; i < 3; ++i) ::sigaction(kPassedSignals[i], &savedActions[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kPassedSignals); ++i) {
+    ::sigaction(kPassedSignals[i], &savedActions[i], nullptr);
+  }
   ::sigprocmask(SIG_SETMASK, &savedMask, nullptr);
   return status;
 }

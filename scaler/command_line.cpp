@@ -26,16 +26,11 @@ std::string ratioText(std::uint16_t m, std::uint16_t d) {
   return std::to_string(thousandths / 1000) + "." + fraction;
 }
 
-// Divides both values by their greatest common divisor, found as the first
-// value from the smaller of the two down to 2 that divides both.
+// Divides both values by their greatest common divisor.
 void reduceRatio(std::uint16_t& m, std::uint16_t& d) {
-  for (std::uint16_t divisor = std::min(m, d); divisor >= 2; --divisor) {
-    if (m % divisor == 0 && d % divisor == 0) {
-      m = static_cast<std::uint16_t>(m / divisor);
-      d = static_cast<std::uint16_t>(d / divisor);
-      return;
-    }
-  }
+  const auto divisor = static_cast<std::uint16_t>(greatestCommonDivisor(m, d));
+  m = static_cast<std::uint16_t>(m / divisor);
+  d = static_cast<std::uint16_t>(d / divisor);
 }
 
 // The full path of a name with ".TGA" added when its last part has no dot. A

@@ -104,11 +104,19 @@ fs::path programPath(const std::string& program) {
   return fs::path(bin) / program;
 }
 
+namespace {
+
+// A bare name is one of the suite's programs; a path is taken as it is.
+std::string executableFor(const std::string& program) {
+  return program.find('/') == std::string::npos ? programPath(program).string() : program;
+}
+
+}  // namespace
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& words,
                      const RunOptions& options) {
   ::signal(SIGPIPE, SIG_IGN);
-  const std::string executable =
-      program.find('/') == std::string::npos ? programPath(program).string() : program;
+  const std::string executable = executableFor(program);
 
   std::map<std::string, std::string> environment;
   for (const char* name : {"PATH", "HOME", "USER", "RAS_BIN_DIR", "DISPLAY", "XAUTHORITY"}) {
@@ -243,8 +251,7 @@ std::vector<std::string> baseEnvironment() {
 
 TerminalRun::TerminalRun(const std::string& program, const std::vector<std::string>& words,
                          const fs::path& directory) {
-  const std::string executable =
-      program.find('/') == std::string::npos ? programPath(program).string() : program;
+  const std::string executable = executableFor(program);
   std::vector<std::string> argText{executable};
   argText.insert(argText.end(), words.begin(), words.end());
   std::vector<char*> argv;
