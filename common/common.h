@@ -4,6 +4,7 @@
 // question and the start-up step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ std::string intToText(std::int16_t value);
 std::string padText(std::string_view text, std::int16_t width);
 
 // ---------------------------------------------------------------- file names
+// The longest file name, a full DOS path, that the programs hold.
+inline constexpr std::size_t kMaxNameLength = 79;
 std::string baseName(std::string_view path);
 std::string pathWithoutExtension(std::string_view path);
 std::string nameWithExtension(std::string_view path);

@@ -14,9 +14,6 @@
 #include <string_view>
 #include <vector>
 
-// ---------------------------------------------------------------- options
-inline constexpr std::size_t kMaxNameLength = 79;
-
 struct ScalerOptions {
   std::string sourceName;  // full path with default extension once read
   std::string destName;
