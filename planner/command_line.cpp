@@ -26,8 +26,11 @@ void collectPattern(const std::string& pattern, std::size_t position) {
   bool collected = false;
   int status = dos::findFirst(pattern, kEveryAttribute, search, found);
   while (status == dos::kSuccess) {
-    const bool skipped = (found.attributes &
-                          (dos::kAttrDirectory | dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
+    // A folder named like a file (ALBUM.JPG) is taken, so that the probe
+    // reports it; plain folders are passed over.
+    const bool folder = (found.attributes & dos::kAttrDirectory) != 0;
+    const bool skipped = (folder && found.name.find('.') == std::string::npos) ||
+                         (found.attributes & (dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
                          found.name == "INDEX.JPG";  // the finished index image of an earlier run
     if (!skipped) {
       addImage(directory + found.name);

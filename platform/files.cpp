@@ -6,6 +6,7 @@
 // is honoured as DOS honours it: such a file is not opened for writing,
 // truncated, replaced or deleted, also where the host would allow it (root).
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,16 @@ int openStatus(int error) {
   return error == ENOENT ? kPathNotFound : statusFromErrno(error);
 }
 
+// Opens a host file without waiting: a FIFO without a writer, say, would hold
+// a plain open for ever. Reads and writes wait again as usual afterwards.
+int openAtOnce(const std::string& host, int flags) {
+  const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- file services
@@ -143,8 +154,28 @@ int openFile(std::string_view name, Access access, Handle& handle) {
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   if (access != Access::read && isReadOnlyFile(host, st)) return kAccessDenied;
   const int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
-  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  const int fd = openAtOnce(host, flags);
   if (fd < 0) return statusFromErrno(errno);
+  handle = fd;
+  return kSuccess;
+}
+
+int openRegularFile(std::string_view name, Handle& handle, bool& regular) {
+  internal::checkTermination();
+  handle = kNoHandle;
+  regular = false;
+  ResolvedPath resolved;
+  struct stat st {};
+  if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
+  if (!S_ISREG(st.st_mode)) return kSuccess;
+  const int fd = openAtOnce(resolved.hostPath(), O_RDONLY);
+  if (fd < 0) return statusFromErrno(errno);
+  // What was opened counts, not what the name showed a moment before.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kSuccess;
+  }
+  regular = true;
   handle = fd;
   return kSuccess;
 }
@@ -274,41 +305,94 @@ int getAttributes(std::string_view name, std::uint8_t& attributes) {
 
 // ---------------------------------------------------------------- temp files
 
+namespace {
+
+// The temp name of a destination's last component (its DOS name): the
+// extension padded with "$" to three characters and its last one made "$",
+// the base cut to 8 (OUT.TGA gives OUT.TG$, INDEX.BAT INDEX.BA$, OUT OUT.$$$).
+// An extension that ends in "$" already ends in "_" instead, so that a temp
+// file never has its destination's name.
+std::string tempNameOf(std::string_view destinationName) {
+  const std::size_t dot = destinationName.rfind('.');
+  const std::string_view base = destinationName.substr(0, dot).substr(0, 8);
+  std::string extension =
+      dot == std::string_view::npos ? std::string() : std::string(destinationName.substr(dot + 1));
+  const bool endsInDollar = extension.size() >= 3 && extension[2] == '$';
+  extension = (extension + "$$$").substr(0, 2) + (endsInDollar ? "_" : "$");
+  return std::string(base) + "." + extension;
+}
+
+// Removes the temp file an earlier run of the same step left behind (killed
+// outright, it had no chance to). A program that is still writing it holds a
+// lock on it, so a live temp file is never taken for a leftover: it, and
+// anything that is not a regular file, gives kAccessDenied.
+int removeLeftoverTemp(const std::string& host) {
+  const int fd = openAtOnce(host, O_RDONLY);
+  if (fd < 0) return errno == ENOENT ? kSuccess : statusFromErrno(errno);
+  struct stat opened {};
+  int status = kSuccess;
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || isReadOnlyFile(host, opened) ||
+      ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    status = kAccessDenied;
+  } else {
+    // Still the file that was locked, not one made under the name since.
+    struct stat named {};
+    if (::stat(host.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino && ::unlink(host.c_str()) != 0 && errno != ENOENT) {
+      status = statusFromErrno(errno);
+    }
+  }
+  ::close(fd);
+  return status;
+}
+
+}  // namespace
+
+std::string tempNameFor(std::string_view destination) {
+  const std::size_t cut = destination.find_last_of("\\/:");
+  const std::string_view directory =
+      cut == std::string_view::npos ? std::string_view() : destination.substr(0, cut + 1);
+  std::string last = internal::upperAscii(
+      cut == std::string_view::npos ? destination : destination.substr(cut + 1));
+  // An existing destination is named by its DOS name (an alias, say).
+  ResolvedPath resolved;
+  if (internal::resolvePath(destination, resolved) == kSuccess && !resolved.parts.empty() &&
+      resolved.complete() && !resolved.trailingSeparator) {
+    last = resolved.parts.back().dos;
+  }
+  return std::string(directory) + tempNameOf(last);
+}
+
 int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName) {
   internal::checkTermination();
   handle = kNoHandle;
-  const std::size_t cut = destination.find_last_of("\\/:");
-  const std::string directory(cut == std::string_view::npos ? std::string_view()
-                                                            : destination.substr(0, cut + 1));
-  static unsigned counter = 0;
-  const unsigned process = static_cast<unsigned>(::getpid()) & 0xFFFF;
-  for (int attempt = 0; attempt < 256; ++attempt) {
-    char name[16];
-    std::snprintf(name, sizeof name, "RS%04X%02X.$$$", process, counter++ & 0xFF);
-    const std::string candidate = directory + name;
-    ResolvedPath resolved;
-    if (const int status = internal::resolvePath(candidate, resolved); status != kSuccess) {
-      return status;
-    }
-    if (resolved.parts.empty() || !resolved.parentExists()) return kPathNotFound;
-    if (resolved.complete()) continue;  // the name is in use
-    const std::string host = resolved.hostPath();
-    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return openStatus(errno);
-    }
-    if (!internal::registerTemp(candidate, host)) {
-      ::close(fd);
-      ::unlink(host.c_str());
-      return kTooManyOpenFiles;
-    }
-    internal::forgetDirectory(resolved.hostDirectory());
-    handle = fd;
-    tempName = candidate;
-    return kSuccess;
+  const std::string candidate = tempNameFor(destination);
+  ResolvedPath resolved;
+  if (const int status = internal::resolvePath(candidate, resolved); status != kSuccess) {
+    return status;
   }
-  return kAccessDenied;
+  if (resolved.parts.empty() || resolved.trailingSeparator || !resolved.parentExists()) {
+    return kPathNotFound;
+  }
+  const std::string host = resolved.hostPath();
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) break;
+    if (errno != EEXIST || attempt > 0) return openStatus(errno);
+    if (const int status = removeLeftoverTemp(host); status != kSuccess) return status;
+  }
+  // Held while the file is open: the mark of a temp file in use.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  if (!internal::registerTemp(candidate, host)) {
+    ::close(fd);
+    ::unlink(host.c_str());
+    return kTooManyOpenFiles;
+  }
+  internal::forgetDirectory(resolved.hostDirectory());
+  handle = fd;
+  tempName = candidate;
+  return kSuccess;
 }
 
 int commitTemp(std::string_view tempName, std::string_view destination) {

@@ -144,6 +144,12 @@ void installTerminationHandling() {
   struct sigaction grace = action;
   grace.sa_handler = onGraceEnd;
   ::sigaction(SIGALRM, &grace, nullptr);
+  // A write beyond the file-size limit (ulimit -f) then fails with EFBIG and
+  // is reported like a full disk, instead of killing the program mid-file.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 struct Startup {

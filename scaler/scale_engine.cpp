@@ -494,7 +494,7 @@ void openScaleJob() {
     fatalError(msg::wrongSize);
   }
   job.greyscale = job.bytesPerPixel == 1;
-  job.outRowBytes = static_cast<std::uint16_t>(job.outWidth * job.bytesPerPixel);
+  job.outRowBytes = std::uint32_t{job.outWidth} * job.bytesPerPixel;
 
   // 10. The destination header: the source's, with origins 0 and the new size.
   job.destHeader = job.sourceHeader;
@@ -509,11 +509,11 @@ void openScaleJob() {
 
   // 11. The fixed buffers.
   const std::uint32_t widest = std::max(job.inWidth, job.outWidth);
-  allocate(job.sourceRow, widest * job.bytesPerPixel);
+  allocate(job.sourceRow, std::size_t{widest} * job.bytesPerPixel);
   allocate(job.destRow, job.outRowBytes);
   allocate(job.spanTable, 2 * widest);
   allocate(job.rowSums, std::size_t{job.outWidth} * 3);
-  job.rowsPerWrite = kWriteBlockBytes / job.outRowBytes;
+  job.rowsPerWrite = std::max<std::uint32_t>(1, kWriteBlockBytes / job.outRowBytes);
   allocate(job.writeBlock, std::size_t{job.rowsPerWrite} * job.outRowBytes);
 
   // 12. The row cache, as many nodes as memory and the cap allow.
@@ -537,7 +537,7 @@ void openScaleJob() {
   if (!o.quiet) {
     const std::uint32_t nodes = static_cast<std::uint32_t>(job.rowNodes.size());
     dos::writeLine("Using " + std::to_string(nodes) + " line buffers, " +
-                   std::to_string(nodes * std::uint32_t{job.outRowBytes}) + " bytes.");
+                   std::to_string(std::uint64_t{nodes} * job.outRowBytes) + " bytes.");
   }
 }
 
@@ -640,7 +640,8 @@ void scaleImage() {
 void storeDestRow() {
   ScaleJob& job = scaleJob;
   if (job.currentNode == nullptr) flushRowCache();
-  copyBytes(job.destRow.data(), job.currentNode->row.get(), job.outRowBytes);
+  // A row may be longer than copyBytes' 16-bit count (65535 colour pixels).
+  std::copy_n(job.destRow.data(), job.outRowBytes, job.currentNode->row.get());
   job.currentNode = job.currentNode->next;
 }
 
@@ -652,7 +653,7 @@ void flushRowCache() {
     std::uint32_t rows = 0;
     std::uint8_t* block = job.writeBlock.data();
     for (; rows < job.rowsPerWrite && node != job.currentNode; ++rows, node = node->next) {
-      copyBytes(node->row.get(), block + std::size_t{rows} * job.outRowBytes, job.outRowBytes);
+      std::copy_n(node->row.get(), job.outRowBytes, block + std::size_t{rows} * job.outRowBytes);
     }
     if (dos::writeFile(job.dest, block, std::size_t{rows} * job.outRowBytes) != dos::kSuccess) {
       fatalError(msg::writingOutput);

@@ -101,6 +101,7 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
                                                 "ECHO *** Deleting unnecessary files ***\n"
                                                 "IF EXIST *.TGS DEL *.TGS >NUL\n"
                                                 "IF EXIST *.TGA DEL *.TGA >NUL\n"
+                                                "IF EXIST *.??$ DEL *.??$ >NUL\n"
                                                 "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL\n"
                                                 "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\n"
                                                 "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL\n") +
