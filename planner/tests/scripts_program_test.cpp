@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,35 +115,29 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
                                               "100 66 R ZZZZZZZZ\n"));
 }
 
-// The scripts are written one after the other; a name that cannot be
-// created stops the run, and what was written before stays.
-TEST(WholeRun, StopsAtAScriptThatCannotBeCreated) {
-  struct Case {
-    const char* blocked;
-    std::vector<std::string> written;
-  };
-  const std::vector<Case> cases = {
-      {"INDEX.BAT", {}},
-      {"CLEANUP.BAT", {"INDEX.BAT"}},
-      {"INDEX.MRG", {"INDEX.BAT", "CLEANUP.BAT"}},
-      {"INDEX.WRT", {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG"}},
-  };
-  for (const Case& c : cases) {
+// The four files go into place together or not at all: a name that cannot be
+// replaced stops the run before any file of the earlier plan changes, and no
+// temp file is left.
+TEST(WholeRun, AScriptThatCannotBeReplacedLeavesTheEarlierPlanAsItWas) {
+  const std::vector<std::string> scripts = {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"};
+  for (const std::string& blocked : scripts) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
     directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
-    std::filesystem::create_directory(directory.path() / c.blocked);
-    const auto result = runPlanner(directory, {"/D-", "A", "B"});
-    EXPECT_EQ(result.exitCode, 20) << c.blocked;
-    EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + std::string(c.blocked) +
-                                        " for writing\r\n"))
-        << result.output;
-    std::vector<std::string> written;
-    for (const auto& [name, bytes] : result.files) {
-      if (!name.ends_with(".JPG")) written.push_back(name);
+    std::map<std::string, std::string> earlier;
+    for (const std::string& name : scripts) {
+      if (name == blocked) continue;
+      earlier[name] = "earlier " + name;
+      directory.write(name, earlier[name]);
     }
-    std::vector<std::string> expected = c.written;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(written, expected) << c.blocked;
+    std::filesystem::create_directory(directory.path() / blocked);
+    const auto result = runPlanner(directory, {"/D-", "A", "B"});
+    EXPECT_EQ(result.exitCode, 20) << blocked;
+    EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + blocked + " for writing\r\n"))
+        << result.output;
+    std::map<std::string, std::string> left = result.files;
+    left.erase("A.JPG");
+    left.erase("B.JPG");
+    EXPECT_EQ(left, earlier) << blocked;
   }
 }
