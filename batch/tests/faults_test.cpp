@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -66,7 +67,7 @@ TEST(FileSizeLimit, EveryProgramReportsTheFailedWriteAndLeavesNoDestination) {
     std::map<std::string, std::string> files;  // made before the run
     long long limit;
     int exitCode;
-    std::string outputEnd;           // the last line(s) of the console output
+    std::string outputEnd;          // the last line(s) of the console output
     std::vector<std::string> left;  // every file afterwards
   };
   TempDir photoDir;
@@ -134,6 +135,133 @@ TEST(FileSizeLimit, EveryProgramReportsTheFailedWriteAndLeavesNoDestination) {
       }
     }
   }
+}
+
+// ---------------------------------------------------------------- kill -9 and a rerun
+
+// Kills the program with SIGKILL once its temp file has appeared in the
+// directory; true when it was killed so.
+std::function<void(int)> killWhenTempAppears(const fs::path& directory, bool& killed) {
+  return [&directory, &killed](int pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(directory, error)) {
+        if (isTempName(entry.path().filename().string()) && entry.file_size(error) > 0) {
+          killed = ::kill(pid, SIGKILL) == 0;
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  };
+}
+
+std::vector<std::string> tempFiles(const RunResult& run) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : run.files) {
+    if (isTempName(name)) names.push_back(name);
+  }
+  return names;
+}
+
+// A step killed outright leaves its temp file (no program can remove it
+// then); running the same step again removes it before it starts, and the
+// rerun leaves only its complete destination.
+TEST(KilledRuns, TheRerunOfTheStepLeavesNoTempFile) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> words;
+    std::string destination;
+    std::size_t destinationSize;
+  };
+  TempDir dir;
+  dir.write("SRC.TGA", colourTarga(6000, 3000));
+  dir.write("MERGE.RSP", "0 0 SRC.TGA\r\n");
+  jpegPhoto(dir, "BIG.JPG", 6000, 4000);
+  const std::vector<Case> cases = {
+      {"raszoom",
+       {"/Q", "SRC.TGA", "OUT.TGS", "X*3", "X/4", "Y*3", "Y/4"},
+       "OUT.TGS",
+       18 + 4500 * 2250 * 3},
+      {"raspaste",
+       {"MERGED", "6000", "4000", "C", "MERGE.RSP"},
+       "MERGED.TGA",
+       18 + 6000 * 4000 * 3},
+      {"rasdjpeg", {"-t", "BIG.JPG"}, "BIG.TGA", 18 + 6000 * 4000 * 3},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.directory = dir.path();
+    options.timeoutSeconds = 120;
+    bool killed = false;
+    options.whileRunning = killWhenTempAppears(dir.path(), killed);
+    const RunResult first = testing_support::runProgram(c.program, c.words, options);
+    ASSERT_TRUE(killed) << c.program << " ended before its temp file was seen";
+    EXPECT_EQ(first.exitCode, 128 + SIGKILL) << c.program;
+    EXPECT_EQ(tempFiles(first).size(), 1u) << c.program;
+    EXPECT_FALSE(first.files.count(c.destination)) << c.program;
+
+    options.whileRunning = nullptr;
+    const RunResult rerun = testing_support::runProgram(c.program, c.words, options);
+    EXPECT_EQ(rerun.exitCode, 0) << c.program << "\n" << rerun.output;
+    EXPECT_EQ(tempFiles(rerun), std::vector<std::string>()) << c.program;
+    ASSERT_TRUE(rerun.files.count(c.destination)) << c.program;
+    EXPECT_EQ(rerun.files.at(c.destination).size(), c.destinationSize) << c.program;
+  }
+}
+
+// ---------------------------------------------------------------- a panorama
+
+// The number after `prefix` in the text ("X*" in a RASZOOM line, say).
+int numberAfter(const std::string& text, const std::string& prefix) {
+  const std::size_t at = text.find(prefix);
+  return at == std::string::npos ? -1 : std::stoi(text.substr(at + prefix.size()));
+}
+
+// A photograph 30000 pixels wide, far beyond the old limit of the scaler,
+// goes through the whole chain: planned, decoded, scaled to its stamp (which
+// is exactly the box filter of the photograph), merged, labelled, compressed.
+TEST(WidePhotographs, APanoramaOf30000By200GoesThroughTheWholeChain) {
+  TempDir dir;
+  jpegPhoto(dir, "PANORAMA.JPG", 30000, 200);
+  jpegPhoto(dir, "SMALL.JPG", 640, 480);
+  RunOptions options;
+  options.directory = dir.path();
+  options.timeoutSeconds = 300;
+  const RunResult plan =
+      testing_support::runProgram("rasplan", {"/D-", "PANORAMA", "SMALL"}, options);
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  const RunResult index = testing_support::runProgram("rasbat", {"INDEX"}, options);
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_TRUE(index.output.ends_with("*** Ready, index image successfully built ***\r\n"))
+      << index.output;
+  EXPECT_TRUE(index.files.count("INDEX.JPG"));
+  for (const auto& [name, bytes] : index.files) {
+    EXPECT_FALSE(name.ends_with(".TGS") || isTempName(name)) << name << " is left";
+  }
+
+  const std::string batch = dir.read("INDEX.BAT");
+  const int m = numberAfter(batch, " X*"), n = numberAfter(batch, " X/");
+  ASSERT_GT(m, 0);
+  ASSERT_GT(n, 0);
+  const std::string merge = dir.read("INDEX.MRG");  // the panorama's line comes first
+  const int x = std::stoi(merge), y = std::stoi(merge.substr(merge.find(' ') + 1));
+  const photos::Image stamp =
+      photos::boxFilter(photos::decodeJpeg(dir.path() / "PANORAMA.JPG"), m, n);
+  ASSERT_EQ(stamp.width, (30000 * m - 1) / n + 1);
+  const photos::Image merged = photos::readTarga(dir.path() / "INDEX.TGA");
+  ASSERT_GE(merged.width, x + stamp.width);
+  ASSERT_GE(merged.height, y + stamp.height);
+  int wrong = 0;
+  for (int row = 0; row < stamp.height; ++row) {
+    for (int column = 0; column < stamp.width; ++column) {
+      for (int c = 0; c < 3; ++c) {
+        wrong += merged.at(x + column, y + row, c) != stamp.at(column, row, c);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "stamp values that differ from the box filter";
 }
 
 }  // namespace
