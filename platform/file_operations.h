@@ -50,7 +50,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 
 namespace dos {
 
