@@ -54,10 +54,12 @@ void createScript(const char* name, dos::Handle& handle, std::string_view messag
 // fail after others were done, INDEX.BAT is deleted: no plan is better than a
 // mixed one.
 void commitScripts() {
+  bool renamed = false;  // a script of the new plan is in place
   for (const char* name : {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT", "INDEX.BAT"}) {
     const int status = dos::commitTemp(pendingScript(name).tempName, name);
+    renamed = renamed || status == dos::kSuccess;
     if (status != dos::kSuccess) {
-      dos::deleteFile("INDEX.BAT");
+      if (renamed) dos::deleteFile("INDEX.BAT");
       recordIoError(status);
       checkIo(std::string(" # renaming ") + pendingScript(name).tempName + " to " + name);
     }

@@ -141,3 +141,54 @@ TEST(WholeRun, AScriptThatCannotBeReplacedLeavesTheEarlierPlanAsItWas) {
     EXPECT_EQ(left, earlier) << blocked;
   }
 }
+
+// A full disk while any of the four files is written, or a rename that fails
+// while they are put in place: never a batch file beside scripts of another
+// plan. Until the renames begin the earlier plan stays as it was; once one of
+// them is done, a later failure takes the earlier INDEX.BAT away. No temp
+// file is left either way.
+TEST(WholeRun, AFaultWhileThePlanIsWrittenNeverLeavesAMixOfPlans) {
+  const std::vector<std::string> scripts = {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"};
+  struct Case {
+    std::string fault;                  // RAS_FAULT
+    std::string message;                // the last line
+    std::vector<std::string> replaced;  // scripts of the new plan in place
+  };
+  const std::vector<Case> cases = {
+      {"write:1+:ENOSPC:INDEX.BA$", "Error #39 writing batch file", {}},
+      {"write:1+:ENOSPC:CLEANUP.BA$", "Error #39 writing batch file", {}},
+      {"write:1+:ENOSPC:INDEX.MR$", "Error #39 writing merge script file", {}},
+      {"write:1+:ENOSPC:INDEX.WR$", "Error #39 writing text script file", {}},
+      {"close:1:EIO:INDEX.WR$", "Error #29 closing text script file", {}},
+      {"rename:1:EACCES", "Error #5 renaming CLEANUP.BA$ to CLEANUP.BAT", {}},
+      {"rename:3:EACCES", "Error #5 renaming INDEX.WR$ to INDEX.WRT", {"CLEANUP.BAT", "INDEX.MRG"}},
+      {"rename:4:EACCES",
+       "Error #5 renaming INDEX.BA$ to INDEX.BAT",
+       {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    for (const std::string& name : scripts) directory.write(name, "earlier " + name);
+    const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
+    EXPECT_EQ(result.exitCode, 20) << c.fault;
+    EXPECT_TRUE(result.output.ends_with("\r\n" + c.message + "\r\n")) << result.output;
+    std::vector<std::string> earlier, replaced;
+    for (const auto& [name, bytes] : result.files) {
+      if (name.ends_with(".JPG")) continue;
+      (bytes == "earlier " + name ? earlier : replaced).push_back(name);
+    }
+    std::vector<std::string> expectedEarlier;
+    for (const std::string& name : scripts) {
+      const bool isNew = std::find(c.replaced.begin(), c.replaced.end(), name) != c.replaced.end();
+      // The earlier batch file goes once a script of the new plan is in place.
+      if (!isNew && (c.replaced.empty() || name != "INDEX.BAT")) expectedEarlier.push_back(name);
+    }
+    std::sort(expectedEarlier.begin(), expectedEarlier.end());
+    std::vector<std::string> expectedReplaced = c.replaced;
+    std::sort(expectedReplaced.begin(), expectedReplaced.end());
+    EXPECT_EQ(earlier, expectedEarlier) << c.fault;
+    EXPECT_EQ(replaced, expectedReplaced) << c.fault;
+  }
+}
