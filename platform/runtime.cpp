@@ -226,9 +226,22 @@ void setExitCode(int code) {
   exitCodeSet = true;
 }
 
+namespace {
+EndOfRun endOfRunHook = nullptr;
+}
+
+void setEndOfRun(EndOfRun endOfRun) {
+  endOfRunHook = endOfRun;
+}
+
 void exitProgram(int code) {
   setExitCode(code);
   finishRun();
+  if (endOfRunHook != nullptr) {
+    ending = 0;  // the harness runs the routines again, to the same end
+    exitCodeSet = false;
+    endOfRunHook(exitCode);
+  }
   std::_Exit(exitCode);
 }
 

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config clang-format
+  clang
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,62 @@
+// The batch file reader on any bytes, as rasbat runs INDEX.BAT: every line
+// read, parsed and run, with the programs it would start only written to a
+// log (the platform's process services are replaced here). COPY, DEL and the
+// other commands work on the scratch directory and cannot leave it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace {
+std::vector<std::string> startLog;  // the programs of the current run
+}
+
+// ---------------------------------------------------------------- process services
+// Every program is found; starting one logs it and ends it with an exit code
+// taken from its words, so that IF ERRORLEVEL lines see both outcomes.
+namespace dos {
+
+std::string programDirectory() {
+  return "/fuzz/bin";
+}
+
+bool findExecutable(std::string_view directory, std::string_view name, std::string& hostPath) {
+  hostPath = std::string(directory) + "/" + std::string(name);
+  return true;
+}
+
+bool findOnSearchPath(std::string_view name, std::string& hostPath) {
+  return findExecutable("/fuzz/path", name, hostPath);
+}
+
+int execProgram(const std::string& hostPath, const std::vector<std::string>& words,
+                bool outputToNul, ProgramResult& result) {
+  std::string line = hostPath;
+  for (const std::string& word : words) line += " " + word;
+  if (startLog.size() < 1000) startLog.push_back(line);
+  result = ProgramResult{};
+  result.exitCode = static_cast<int>(line.size() * 7 % 23);
+  (void)outputToNul;
+  return kSuccess;
+}
+
+}  // namespace dos
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::setUp("batch");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz_support::writeScratchFile("INDEX.BAT", data, size);
+  startLog.clear();
+  fuzz_support::runAsProgram([&] {
+    batch = BatchRun{};
+    runBatchFile(fuzz_support::dosNameOf("INDEX.BAT"), {"INDEX", "A", "B"});
+  });
+  return 0;
+}
