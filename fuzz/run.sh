@@ -20,7 +20,7 @@ if [[ ${1:-} == --no-clang ]]; then
 fi
 
 if [[ ${1:-} == --smoke ]]; then
-  binary=$2 corpus=$3 runs=${4:-1000}
+  binary=$(realpath "$2") corpus=$3 runs=${4:-1000}
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   cp -r "$corpus" "$work/corpus"
@@ -37,6 +37,8 @@ shift $(($# >= 2 ? 2 : 1))
 targets=("$@")
 if ((${#targets[@]} == 0)); then targets=(jpeg_probe targa merge_script text_script batch); fi
 cd "$here/.."
+mkdir -p "$build"
+build=$(cd "$build" && pwd)  # the targets change directory: every path absolute
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRAS_FUZZ=ON >/dev/null
 cmake --build "$build" --target fuzz_targets -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
