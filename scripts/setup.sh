@@ -2,6 +2,7 @@
 # Installs, from Debian packages, whatever the build, the tests and the sample
 # run need and the machine does not have yet, and keeps the sample photographs
 # in .cache/photos, so that later test runs need no network. Safe to run again.
+#   scripts/setup.sh [--package]   (--package: also what checks the .deb, lintian)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -12,8 +13,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps
   imagemagick fonts-dejavu-core time
-  dpkg-dev
+  dpkg-dev fakeroot file
+  man-db groff-base
 )
+if [[ ${1:-} == --package ]]; then packages+=(lintian); fi
 
 missing=()
 for p in "${packages[@]}"; do
