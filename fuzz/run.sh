@@ -40,7 +40,7 @@ cd "$here/.."
 mkdir -p "$build"
 build=$(cd "$build" && pwd)  # the targets change directory: every path absolute
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRAS_FUZZ=ON >/dev/null
+  -DRAS_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target fuzz_targets -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
