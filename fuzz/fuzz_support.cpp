@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // A run may open this many files; a batch file that jumps back for ever
 // reopens itself at every line and so ends by a failed open.
-constexpr int kOpensPerRun = 4000;
+constexpr int kOpensPerRun = 600;
 
 std::string scratch;        // host path of the scratch directory
 std::set<int> openHandles;  // opened in the current run, not yet closed
