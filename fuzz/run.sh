@@ -57,5 +57,6 @@ for target in "${targets[@]}"; do
     "$corpus" "$work/$target" 2>>"$work/$target.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log" | head -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/$target.log" | head -1)
-  printf '%-14s %12s %12s %10s\n' "$target" "$runs" "$rate" $(($(ls "$corpus" | wc -l) - before))
+  after=$(ls "$corpus" | wc -l)
+  printf '%-14s %12s %12s %10s\n' "$target" "$runs" "$rate" "$((after - before))"
 done

@@ -211,6 +211,24 @@ TEST(KilledRuns, TheRerunOfTheStepLeavesNoTempFile) {
   }
 }
 
+// What killed runs left and no rerun took away (the run was given up, say),
+// CLEANUP.BAT removes with the rest of the work files: every temp file of the
+// folder, whichever step left it.
+TEST(KilledRuns, CleanupRemovesEveryTempFileOfTheFolder) {
+  TempDir dir;
+  jpegPhoto(dir, "A.JPG", 64, 48);
+  jpegPhoto(dir, "B.JPG", 48, 64);
+  RunOptions options;
+  options.directory = dir.path();
+  ASSERT_EQ(testing_support::runProgram("rasplan", {"/D-", "A", "B"}, options).exitCode, 0);
+  for (const char* name : {"A.TG$", "INDEX.TG$", "INDEX.JP$", "INDEX.BA$", "OUT.$$$"}) {
+    dir.write(name, "left by a killed run");
+  }
+  const RunResult cleanup = testing_support::runProgram("rasbat", {"CLEANUP"}, options);
+  EXPECT_EQ(cleanup.exitCode, 0) << cleanup.output;
+  EXPECT_EQ(namesOf(cleanup), (std::vector<std::string>{"A.JPG", "B.JPG"}));
+}
+
 // ---------------------------------------------------------------- a panorama
 
 // The number after `prefix` in the text ("X*" in a RASZOOM line, say).
