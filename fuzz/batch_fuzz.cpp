@@ -47,7 +47,7 @@ int execProgram(const std::string& hostPath, const std::vector<std::string>& wor
 }  // namespace dos
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::setUp("batch");
+  fuzz_support::setUp();
   return 0;
 }
 

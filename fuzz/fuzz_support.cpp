@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <stdexcept>
 
 #include "platform/file_operations.h"
 #include "platform/files.h"
@@ -77,7 +76,7 @@ int confinedRename(const char* from, const char* to) {
 
 }  // namespace
 
-void setUp(const char* target) {
+void setUp() {
   const char* tmp = std::getenv("TMPDIR");
   const fs::path base = tmp != nullptr && *tmp != 0 ? fs::path(tmp) : fs::path("/tmp");
   // An 8.3 name, so that the DOS view shows it as it is.
@@ -90,7 +89,6 @@ void setUp(const char* target) {
     }
   }
   fs::current_path(scratch);
-  (void)target;
   // No key ever comes: a question (DEL *.*, say) is answered as at the end of
   // its input, never waited for.
   if (std::freopen("/dev/null", "r", stdin) == nullptr) std::abort();

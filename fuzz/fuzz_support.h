@@ -19,10 +19,9 @@
 namespace fuzz_support {
 
 // Once, from LLVMFuzzerInitialize: makes a fresh scratch directory (below
-// TMPDIR, /tmp by default) named after the target, makes it the current
-// directory, and puts the confining file table and the end-of-run hook in
-// place.
-void setUp(const char* target);
+// TMPDIR, /tmp by default), makes it the current directory, and puts the
+// confining file table and the end-of-run hook in place.
+void setUp();
 
 // The DOS full name of a file in the scratch directory ("C:\TMP\...\A.TGA").
 std::string dosNameOf(const std::string& name);

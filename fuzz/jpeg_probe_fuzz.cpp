@@ -8,7 +8,7 @@
 #include "planner/image_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::setUp("jpeg_probe");
+  fuzz_support::setUp();
   return 0;
 }
 

@@ -23,7 +23,7 @@ void writeTarga(const char* name, std::uint16_t width, std::uint16_t height, boo
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::setUp("merge_script");
+  fuzz_support::setUp();
   writeTarga("A.TGA", 7, 5, false);
   writeTarga("G.TGA", 4, 9, true);
   return 0;

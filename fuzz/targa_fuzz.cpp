@@ -14,7 +14,7 @@
 #include "scaler/scaler.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::setUp("targa");
+  fuzz_support::setUp();
   return 0;
 }
 

@@ -9,7 +9,7 @@
 #include "writer/writer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::setUp("text_script");
+  fuzz_support::setUp();
   return 0;
 }
 
