@@ -173,7 +173,7 @@ TEST(KilledRuns, TheRerunOfTheStepLeavesNoTempFile) {
     std::string program;
     std::vector<std::string> words;
     std::string destination;
-    std::size_t destinationSize;
+    std::size_t destinationSize;  // 0: any
   };
   TempDir dir;
   dir.write("SRC.TGA", colourTarga(6000, 3000));
@@ -189,6 +189,7 @@ TEST(KilledRuns, TheRerunOfTheStepLeavesNoTempFile) {
        "MERGED.TGA",
        18 + 6000 * 4000 * 3},
       {"rasdjpeg", {"-t", "BIG.JPG"}, "BIG.TGA", 18 + 6000 * 4000 * 3},
+      {"rascjpeg", {"-q", "75", "-o", "-sm", "10", "SRC.TGA"}, "SRC.JPG", 0},
   };
   for (const Case& c : cases) {
     RunOptions options;
@@ -207,7 +208,9 @@ TEST(KilledRuns, TheRerunOfTheStepLeavesNoTempFile) {
     EXPECT_EQ(rerun.exitCode, 0) << c.program << "\n" << rerun.output;
     EXPECT_EQ(tempFiles(rerun), std::vector<std::string>()) << c.program;
     ASSERT_TRUE(rerun.files.count(c.destination)) << c.program;
-    EXPECT_EQ(rerun.files.at(c.destination).size(), c.destinationSize) << c.program;
+    if (c.destinationSize != 0) {  // a JPEG file's size is the encoder's
+      EXPECT_EQ(rerun.files.at(c.destination).size(), c.destinationSize) << c.program;
+    }
   }
 }
 
