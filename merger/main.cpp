@@ -4,7 +4,7 @@
 //   raspaste <destination> <w> <h> <type> <scriptfile>
 #include "common/common.h"
 #include "merger/compose.h"
-#include "merger/merger.h"
+#include "merger/command_line.h"
 
 int main(int argc, char** argv) {
   commonStartup();

@@ -3,7 +3,7 @@
 #include "common/common.h"
 #include "platform/dos.h"
 #include "writer/draw_text.h"
-#include "writer/writer.h"
+#include "writer/command_line.h"
 
 int main(int argc, char** argv) {
   commonStartup();

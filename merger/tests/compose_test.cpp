@@ -8,7 +8,7 @@
 
 #include "common/targa.h"
 #include "merger/compose.h"
-#include "merger/merger.h"
+#include "merger/command_line.h"
 #include "tests/support/run_program.h"
 
 using testing_support::TempDir;
