@@ -365,8 +365,7 @@ void scaleRowWith(ScaleJob& job) {
   // column has enough whole pixels: from 3 source pixels a column in grey,
   // from 7 in colour (measured on 4000-pixel rows).
   constexpr std::uint32_t kShrinkRowFrom = kBytesPerPixel == 1 ? 3 : 7;
-  if (job.xMul < job.xDiv &&
-      job.xDiv / job.xMul >= kShrinkRowFrom &&
+  if (job.xMul < job.xDiv && job.xDiv / job.xMul >= kShrinkRowFrom &&
       std::endian::native == std::endian::little) {
     shrinkRow<kBytesPerPixel>(job);
     return;

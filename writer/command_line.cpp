@@ -39,8 +39,8 @@ void readLabelCommandLine(const std::vector<std::string>& words) {
 
   labelRun.scriptMode = labelRun.commandText.starts_with('@');
   if (labelRun.scriptMode) {
-    labelRun.commandText = completeName(std::string_view(labelRun.commandText).substr(1), "RSP",
-                                        kWholeName);
+    labelRun.commandText =
+        completeName(std::string_view(labelRun.commandText).substr(1), "RSP", kWholeName);
   }
   labelRun.imageName = completeName(labelRun.imageName, "TGA", kWholeName);
 

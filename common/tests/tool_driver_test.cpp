@@ -75,7 +75,9 @@ TEST(PendingOutput, DiscardingLeavesTheOldDestinationOpenOrClosed) {
     PendingOutput output;
     ASSERT_TRUE(createPendingOutput(output, dosNameIn(dir, "OUT.TGA")));
     ASSERT_TRUE(writeText(output, "new"));
-    if (closeFirst) ASSERT_TRUE(closePendingOutput(output));
+    if (closeFirst) {
+      ASSERT_TRUE(closePendingOutput(output));
+    }
     discardPendingOutput(output);
     EXPECT_EQ(output.handle, dos::kNoHandle);
     EXPECT_EQ(dir.files(), (std::map<std::string, std::string>{{"OUT.TGA", "old"}})) << closeFirst;
