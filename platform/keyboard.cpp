@@ -17,7 +17,8 @@
 #include <csignal>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/keyboard.h"
+
 #include "platform/internal.h"
 #include "platform/terminal.h"
 

@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 extern char** environ;
 
