@@ -3,13 +3,12 @@
 #include "common/targa.h"
 #include "merger/command_line.h"
 
-ComposeServices composeServices;
 PendingOutput destination;
 std::uint16_t destBytesPerPixel = 3;
 std::vector<std::uint8_t> rowBuffer;
 
 std::vector<std::uint8_t> reserveBuffer(std::size_t count) {
-  if (composeServices.largestFreeBlock() < count) fatalError(msg::notEnoughMemory);
+  if (dos::largestFreeBlock() < count) fatalError(msg::notEnoughMemory);
   return std::vector<std::uint8_t>(count, 0);
 }
 
@@ -29,8 +28,7 @@ void createDestination() {
 
   const TargaBytes header =
       encodeTargaHeader(newTargaHeader(mergeRun.destWidth, mergeRun.destHeight, mergeRun.destGrey));
-  if (composeServices.writeFile(destination.handle, header.data(), header.size()) !=
-      dos::kSuccess) {
+  if (dos::writeFile(destination.handle, header.data(), header.size()) != dos::kSuccess) {
     fatalError(msg::writingHeader);
   }
 
@@ -39,14 +37,12 @@ void createDestination() {
     std::uint64_t total =
         std::uint64_t{mergeRun.destHeight} * mergeRun.destWidth * destBytesPerPixel;
     while (total >= kClearingBlockSize) {
-      if (composeServices.writeFile(destination.handle, block.data(), kClearingBlockSize) !=
-          dos::kSuccess) {
+      if (dos::writeFile(destination.handle, block.data(), kClearingBlockSize) != dos::kSuccess) {
         fatalError(msg::writingDestination);
       }
       total -= kClearingBlockSize;
     }
-    if (total > 0 &&
-        composeServices.writeFile(destination.handle, block.data(), total) != dos::kSuccess) {
+    if (total > 0 && dos::writeFile(destination.handle, block.data(), total) != dos::kSuccess) {
       fatalError(msg::writingDestination);
     }
   }  // the clearing block is released before the row buffer is taken
@@ -96,12 +92,10 @@ void pasteSource(std::uint32_t x, std::uint32_t y, const std::string& name) {
         static_cast<std::int64_t>(kTargaHeaderSize) +
         static_cast<std::int64_t>((std::uint64_t{y + r} * mergeRun.destWidth + x) *
                                   destBytesPerPixel);
-    if (composeServices.seekFile(destination.handle, offset, dos::Origin::start, nullptr) !=
-        dos::kSuccess) {
+    if (dos::seekFile(destination.handle, offset, dos::Origin::start, nullptr) != dos::kSuccess) {
       fatalError(msg::seekingDestination);
     }
-    if (composeServices.writeFile(destination.handle, rowBuffer.data(), writeBytes) !=
-        dos::kSuccess) {
+    if (dos::writeFile(destination.handle, rowBuffer.data(), writeBytes) != dos::kSuccess) {
       fatalError(msg::writingDestination);
     }
   }
@@ -110,9 +104,7 @@ void pasteSource(std::uint32_t x, std::uint32_t y, const std::string& name) {
 }
 
 void closeDestination() {
-  const dos::Handle handle = destination.handle;
-  destination.handle = dos::kNoHandle;
-  if (composeServices.closeFile(handle) != dos::kSuccess) fatalError(msg::closingOutput);
+  if (!closePendingOutput(destination)) fatalError(msg::closingOutput);
 }
 
 void commitDestination() {

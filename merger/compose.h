@@ -19,17 +19,6 @@
 // The clearing block: the raster is cleared with writes of this many bytes.
 inline constexpr std::size_t kClearingBlockSize = 65528;
 
-// The services through which the compositing writes, positions and closes the
-// destination and asks for memory. Tests replace single entries to count the
-// writes, to make one of them fail or to shrink the free memory.
-struct ComposeServices {
-  int (*writeFile)(dos::Handle, const void*, std::size_t) = dos::writeFile;
-  int (*seekFile)(dos::Handle, std::int64_t, dos::Origin, std::int64_t*) = dos::seekFile;
-  int (*closeFile)(dos::Handle) = dos::closeFile;
-  std::uint32_t (*largestFreeBlock)() = dos::largestFreeBlock;
-};
-extern ComposeServices composeServices;
-
 // The image while it is being built: open from createDestination to
 // closeDestination, put in place by commitDestination.
 extern PendingOutput destination;

@@ -112,15 +112,14 @@ struct ScaleJob {
 
 extern ScaleJob scaleJob;
 
-// The engine's view of memory. The defaults are the platform's; tests change
-// them to run the cache with few nodes or to simulate a full heap.
+// The size of the RowCache. Tests lower it to run the cache with few nodes; the
+// free memory it is measured against is the platform's (dos::largestFreeBlock).
 struct ScaleLimits {
   // The most RowNodes the cache takes. 0 means one write block of rows
   // (rowsPerWrite), but no more than the image has: every flush is then a
   // single write of up to kWriteBlockBytes, and the cache holds less than 64 KB
   // of rows whatever the size of the image.
   std::uint32_t maxCacheRows = 0;
-  std::uint32_t (*largestFreeBlock)() = dos::largestFreeBlock;
 };
 
 extern ScaleLimits scaleLimits;

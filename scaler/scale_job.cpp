@@ -19,7 +19,7 @@ namespace {
 // Allocates a fixed buffer after testing that the heap has room for it.
 template <typename T>
 void allocate(std::vector<T>& buffer, std::size_t count) {
-  if (scaleLimits.largestFreeBlock() < count * sizeof(T)) fatalError(msg::noConventionalMemory);
+  if (dos::largestFreeBlock() < count * sizeof(T)) fatalError(msg::noConventionalMemory);
   buffer.assign(count, T{});
 }
 
@@ -119,14 +119,14 @@ void allocateRowCache(ScaleJob& job) {
                                 ? scaleLimits.maxCacheRows
                                 : std::min<std::uint32_t>(job.rowsPerWrite, job.outHeight);
   job.rowNodes.clear();
-  if (scaleLimits.largestFreeBlock() < nodeBytes) fatalError(msg::noMemory);
+  if (dos::largestFreeBlock() < nodeBytes) fatalError(msg::noMemory);
   RowNode* previous = nullptr;
   do {
     RowNode& node = job.rowNodes.emplace_back();
     node.row = std::make_unique<std::uint8_t[]>(job.outRowBytes);
     if (previous != nullptr) previous->next = &node;
     previous = &node;
-  } while (job.rowNodes.size() < cap && scaleLimits.largestFreeBlock() >= nodeBytes);
+  } while (job.rowNodes.size() < cap && dos::largestFreeBlock() >= nodeBytes);
   job.firstNode = &job.rowNodes.front();
   job.currentNode = job.firstNode;
 }

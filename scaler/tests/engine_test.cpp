@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 
+#include "platform/file_operations.h"
 #include "scaler/command_line.h"
 #include "scaler/scale_engine.h"
 #include "scaler/tests/scaler_files.h"
@@ -123,7 +124,9 @@ std::string openWithHeap(std::uint32_t (*probe)(), const TempDir& dir) {
       {
         std::freopen(console.c_str(), "w", stdout);
         installBreakHandling();
-        scaleLimits.largestFreeBlock = probe;
+        dos::FileOperations shortOfMemory = dos::hostFileOperations();
+        shortOfMemory.largestFreeBlock = probe;
+        dos::setFileOperations(shortOfMemory);
         openScaleJob();
       },
       testing::ExitedWithCode(20), "");
