@@ -163,11 +163,12 @@ TEST_F(ComposeTest, TooLittleMemoryGetsTheMemoryMessageAfterError) {
 TEST_F(ComposeTest, AFailedRowWriteOrSeekOrCloseEndsTheRunWithoutAnImage) {
   struct Case {
     const char* message;
-    const char* faults;  // laid over the destination once it is cleared
+    const char* faults;  // on the image being built
   };
   const Case cases[] = {
-      {"Error writing to destination file!\r\n", "write:1+:ENOSPC:.$$$"},
-      {"Error seeking in destination file!\r\n", "seek:1+:EIO:.$$$"},
+      // writes 1 and 2 are the header and the cleared raster
+      {"Error writing to destination file!\r\n", "write:3:ENOSPC:.$$$"},
+      {"Error seeking in destination file!\r\n", "seek:1:EIO:.$$$"},
       {"Error closing output file!\r\n", "close:1:EIO:.$$$"},
   };
   const std::string source = dos::dosPathOfHost((dir.path() / "A.TGA").string());
@@ -180,8 +181,8 @@ TEST_F(ComposeTest, AFailedRowWriteOrSeekOrCloseEndsTheRunWithoutAnImage) {
   for (const Case& c : cases) {
     prepare(4, 4, true);
     EXPECT_EQ(failingRun([&] {
-                createDestination();
                 useFaults(c.faults);
+                createDestination();
                 pasteSource(1, 1, source);
                 closeDestination();
               }),
