@@ -5,13 +5,13 @@
 // Names are resolved through the DOS view (view.cpp). The read-only attribute
 // is honoured as DOS honours it: such a file is not opened for writing,
 // truncated, replaced or deleted, also where the host would allow it (root).
+#include "platform/files.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-
-#include "platform/files.h"
 
 #include "platform/file_operations.h"
 #include "platform/internal.h"

@@ -15,6 +15,8 @@
 // reach a service within kGraceSeconds, or a second request arrive, the handler
 // ends the run itself with what is safe there: pending temp files removed,
 // terminal restored, _exit(20).
+#include "platform/runtime.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/runtime.h"
 
 #include "platform/console.h"
 #include "platform/file_operations.h"

@@ -9,6 +9,8 @@
 // with a DOS name: its host name upper-cased when that is a valid 8.3 name,
 // else an alias made in the Windows manner (IMG_20~1.JPG). The order makes the
 // aliases the same in every process that looks at the same directory.
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +23,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/files.h"
 #include "platform/internal.h"
 
 namespace dos {

@@ -1,8 +1,9 @@
 // raszoom's RowCache: finished destination rows wait in the list of RowNodes
 // until it is full, then leave in writes of up to rowsPerWrite rows.
+#include "scaler/scale_engine.h"
+
 #include "common/common.h"
 #include "scaler/command_line.h"
-#include "scaler/scale_engine.h"
 
 void storeDestRow() {
   ScaleJob& job = scaleJob;

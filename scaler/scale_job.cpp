@@ -2,13 +2,14 @@
 // scaleImage runs the horizontal pass (buildSpanTable once, scaleSourceRow per
 // source row) and the vertical pass, closeScaleJob finishes the files. The
 // rows leave through the RowCache (row_cache.cpp).
+#include "scaler/scale_engine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "common/common.h"
 #include "scaler/command_line.h"
-#include "scaler/scale_engine.h"
 #include "scaler/scale_kernels.h"
 
 ScaleJob scaleJob;
