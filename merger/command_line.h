@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/tool_driver.h"
 #include "platform/dos.h"
 
 // The state of one run. The break flag that the Ctrl-Break handler sets lives

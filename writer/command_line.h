@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "common/targa.h"
-#include "common/tool_driver.h"
 #include "platform/dos.h"
 
 // ---------------------------------------------------------------- the run
