@@ -62,6 +62,7 @@ TEST(PendingOutput, TakesItsNameOnlyWhenCommitted) {
   EXPECT_EQ(dir.read("OUT.TGA"), "old");  // built beside, the old file untouched
   EXPECT_EQ(dir.files().size(), 2u);
   ASSERT_TRUE(closePendingOutput(output));
+  EXPECT_EQ(output.handle, dos::kNoHandle);  // closed once: nothing else closes it again
   ASSERT_TRUE(commitPendingOutput(output));
   EXPECT_EQ(dir.files(), (std::map<std::string, std::string>{{"OUT.TGA", "new"}}));
   discardPendingOutput(output);  // nothing is pending any more
