@@ -10,8 +10,8 @@
 
 #include "common/targa.h"
 #include "fuzz/fuzz_support.h"
+#include "scaler/command_line.h"
 #include "scaler/scale_engine.h"
-#include "scaler/scaler.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::setUp();
@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scalerOptions = ScalerOptions{};
     scaleJob = ScaleJob{};
     readScalerCommandLine(words);
+    prepareScaleJob();
     openScaleJob();
     scaleImage();
     closeScaleJob();

@@ -39,7 +39,7 @@
 //               name); without it every call counts
 // Examples:
 //   RAS_FAULT=write:3:ENOSPC         the 3rd write fails, the disk full
-//   RAS_FAULT=write:1+:ENOSPC:.$$$   every write to a file being built fails
+//   RAS_FAULT=write:1+:ENOSPC:.TG$   every write to a Targa file being built fails
 //   RAS_FAULT=open:1:EIO:photos.txt  the first open of PHOTOS.TXT fails
 //   RAS_FAULT=memory:1+:1000         every memory check finds 1000 bytes free
 // Operations: create is the creation of a file (createFile, createTempBeside),
