@@ -11,10 +11,10 @@
 #include <string>
 
 #include "common/common.h"
+#include "font/font.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 #include "platform/vga.h"
-#include "writer/font.h"
 
 PreviewState preview;
 

@@ -2,8 +2,8 @@
 
 #include "common/common.h"
 #include "common/targa.h"
+#include "font/font.h"
 #include "platform/dos.h"
-#include "writer/font.h"
 #include "writer/writer.h"
 
 namespace {

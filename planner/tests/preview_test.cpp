@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "common/common.h"
+#include "font/font.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 #include "platform/vga.h"
-#include "writer/font.h"
 
 namespace {
 
