@@ -11,4 +11,7 @@
 
 #include <cstdint>
 
-extern const std::uint8_t builtinFont[256][8];
+// A glyph's width and height in pixels: every character is one square cell.
+inline constexpr int kGlyphSize = 8;
+
+extern const std::uint8_t builtinFont[256][kGlyphSize];

@@ -12,6 +12,7 @@
 
 #include "common/common.h"
 #include "font/font.h"
+#include "planner/layout.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 #include "platform/vga.h"
@@ -36,7 +37,7 @@ std::string sizeText(std::uint16_t width, std::uint16_t height) {
 }
 
 int textWidth(const std::string& text) {
-  return 8 * static_cast<int>(text.size());
+  return kGlyphSize * static_cast<int>(text.size());
 }
 
 }  // namespace
@@ -149,13 +150,10 @@ void drawArrangement() {
     const std::string label = baseName(cursor->name).substr(0, 12);
     const std::int32_t tw = textWidth(label);
 
-    // The strip in which the name will be written into the index image,
-    // centred on the stamp but kept inside the index image.
-    std::int32_t lx = x + (cursor->stampWidth - tw) / 2;
-    if (lx + tw > w) lx = w - tw;
-    if (lx < 0) lx = 0;
-    std::int32_t lx1 = lx, ly1 = y + cursor->stampHeight + options.textSpacing - 8;
-    std::int32_t lx2 = lx + tw - 1, ly2 = y + cursor->stampHeight + options.textSpacing - 1;
+    // The strip in which the name will be written into the index image.
+    const NamePosition place = namePosition(*cursor, label.size());
+    std::int32_t lx1 = place.x, ly1 = place.y;
+    std::int32_t lx2 = place.x + tw - 1, ly2 = place.y + kGlyphSize - 1;
 
     toScreen(sx1, sy1);
     toScreen(sx2, sy2);

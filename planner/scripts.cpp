@@ -151,14 +151,9 @@ void writeTextScript() {
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     const ImageEntry& entry = *cursor;
     const std::string text = labelText(entry.name);
-    // Centred under the stamp in 8-pixel cells, kept inside the index image.
-    const std::int32_t textWidth = 8 * static_cast<std::int32_t>(text.size());
-    std::int32_t textX = entry.x + (static_cast<std::int32_t>(entry.stampWidth) - textWidth) / 2;
-    if (textX + textWidth > options.indexWidth) textX = options.indexWidth - textWidth;
-    if (textX < 0) textX = 0;
-    const std::int32_t textY = entry.y + entry.stampHeight + options.textSpacing - 8;
+    const NamePosition place = namePosition(entry, text.size());
     std::string line;
-    addLine(line, std::to_string(textX) + " " + std::to_string(textY) + " R " + text);
+    addLine(line, std::to_string(place.x) + " " + std::to_string(place.y) + " R " + text);
     writeScriptText(script, line, " # writing text script file");
   }
   closeScript(script, " # closing text script file");
