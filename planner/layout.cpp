@@ -18,6 +18,7 @@
 
 #include "common/common.h"
 #include "font/font.h"
+#include "planner/planner.h"
 
 std::uint16_t triedMultiplier = 0;
 std::uint16_t triedDivisor = 0;

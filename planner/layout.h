@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "planner/planner.h"
+#include "planner/image_list.h"
 
 // ---------------------------------------------------------------- layout state
 extern std::uint16_t triedMultiplier;  // m of the last attempt, 0 before any

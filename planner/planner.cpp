@@ -4,12 +4,6 @@
 
 PlannerOptions options;
 std::uint32_t indexArea = 0;
-ImageEntry* head = nullptr;
-ImageEntry* cursor = nullptr;
-std::uint16_t imageCount = 0;
-std::uint32_t totalPixels = 0;
-std::uint16_t maxWidth = 0;
-std::uint16_t maxHeight = 0;
 
 namespace {
 int pendingIoError = 0;

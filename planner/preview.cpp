@@ -12,6 +12,7 @@
 
 #include "common/common.h"
 #include "font/font.h"
+#include "planner/image_list.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "platform/dos.h"

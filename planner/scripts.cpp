@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/common.h"
+#include "planner/image_list.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "platform/dos.h"

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "planner/image_list.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "platform/dos.h"

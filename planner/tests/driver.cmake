@@ -7,6 +7,7 @@ target_link_libraries(planner_fixtures PUBLIC testsupport platform JPEG::JPEG)
 
 ras_add_test(planner_list_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/image_list_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/jpeg_probe_test.cpp
   LIBS planner_core planner_fixtures)
 ras_add_test(planner_driver_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp

@@ -23,6 +23,7 @@
 
 #include "common/common.h"
 #include "font/font.h"
+#include "planner/image_list.h"
 #include "planner/planner.h"
 #include "planner/preview.h"
 #include "platform/vga.h"

@@ -14,6 +14,7 @@
 
 #include "common/common.h"
 #include "font/font.h"
+#include "planner/image_list.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 #include "platform/vga.h"
