@@ -2,6 +2,7 @@
 
 #include "common/common.h"
 #include "planner/image_list.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 
@@ -36,10 +37,10 @@ void collectPattern(const std::string& pattern, std::size_t position) {
     status = dos::findNext(search, found);
   }
   if (status != dos::kNoMoreFiles) {
-    fatalError(" #" + wordToText(static_cast<std::uint16_t>(status)) + "@1/" +
-               wordToText(static_cast<std::uint16_t>(position)));
+    fatalError(std::string(msg::searchFailed) + wordToText(static_cast<std::uint16_t>(status)) +
+               std::string(msg::atArgument) + wordToText(static_cast<std::uint16_t>(position)));
   }
-  if (!collected) warning("no files matching " + pattern);
+  if (!collected) warning(std::string(msg::noFilesMatching) + pattern);
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void printUsage() {
 std::uint16_t parseNumber(std::string_view text) {
   std::int64_t value = 0;
   if (!dos::readWholeNumber(text, value) || value < 0 || value > 2048) {
-    fatalError(": number out of range, or illegal number");
+    fatalError(msg::illegalNumber);
   }
   return static_cast<std::uint16_t>(value);
 }
@@ -85,7 +86,7 @@ void readOptions() {
   for (const std::string& word : commandArguments) {
     if (word.empty() || word[0] != '/') continue;
     const std::string argument = upperCase(word);
-    if (argument.size() == 1) fatalError(": unknown option \"/\"");
+    if (argument.size() == 1) fatalError(msg::unknownSlash);
     const std::string_view rest = std::string_view(argument).substr(2);
     const char sign = rest.empty() ? '\0' : rest[0];
     switch (argument[1]) {
@@ -114,7 +115,7 @@ void readOptions() {
           options.sortByName = false;
           options.optimizeOrder = true;
         } else {
-          fatalError(": \"+\", \"-\", or \"*\" expected in \"" + argument + "\"");
+          fatalError(std::string(msg::sortSignExpected) + argument + std::string(msg::quote));
         }
         break;
       case 'D':
@@ -123,7 +124,7 @@ void readOptions() {
         } else if (sign == '-') {
           options.showArrangement = false;
         } else {
-          fatalError(": \"+\" or \"-\" expected in \"" + argument + "\"");
+          fatalError(std::string(msg::signExpected) + argument + std::string(msg::quote));
         }
         break;
       case 'A':
@@ -131,7 +132,7 @@ void readOptions() {
           options.shiftVertically = sign == '+';
           shiftGiven = true;
         } else {
-          fatalError(": \"+\" or \"-\" expected in \"" + argument + "\"");
+          fatalError(std::string(msg::signExpected) + argument + std::string(msg::quote));
         }
         break;
       case 'G':
@@ -141,7 +142,7 @@ void readOptions() {
         options.colourMode = 'C';
         break;
       default:
-        fatalError(": unknown option \"" + argument + "\"");
+        fatalError(std::string(msg::unknownOption) + argument + std::string(msg::quote));
     }
   }
   if (!shiftGiven) options.shiftVertically = options.optimizeOrder;
@@ -162,10 +163,10 @@ void collectFiles() {
     } else if (fileExists(name)) {
       addImage(name);
     } else {
-      fatalError(": file " + name + " not found");
+      fatalError(std::string(msg::fileMissing) + name + std::string(msg::notFound));
     }
   }
-  if (cursor == nullptr) fatalError(": no files");
+  if (cursor == nullptr) fatalError(msg::noFiles);
   indexArea = static_cast<std::uint32_t>(options.indexWidth) * options.indexHeight;
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/common.h"
 #include "planner/jpeg_probe.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 
@@ -16,9 +17,9 @@ std::uint16_t maxWidth = 0;
 std::uint16_t maxHeight = 0;
 
 void addImage(std::string_view name) {
-  if (dos::largestFreeBlock() < sizeof(ImageEntry)) fatalError(": not enough memory!");
+  if (dos::largestFreeBlock() < sizeof(ImageEntry)) fatalError(msg::noMemory);
   auto* entry = new ImageEntry;
-  entry->name = std::string(name.substr(0, 79));
+  entry->name = std::string(name.substr(0, kMaxNameLength));
   if (options.sortByName) {
     if (cursor == nullptr) {
       head = entry;
@@ -74,17 +75,18 @@ void probeImages() {
     const ImageEntry& entry = *cursor;
     dos::writeLine(padFileName(entry.name) + alignRight(wordToText(entry.width), 7) + "*" +
                    padText(wordToText(entry.height), 5) +
-                   (entry.components == 1 ? "greyscale" : "true colour"));
+                   std::string(entry.components == 1 ? msg::greyscale : msg::trueColour));
   }
-  dos::writeLine("------ " + wordToText(imageCount) + " files, index image will be " +
-                 (options.colourMode == 'G' ? "greyscale" : "true colour"));
-  if (imageCount < 2) fatalError(": at least two files needed");
+  dos::writeLine(std::string(msg::totalLine) + wordToText(imageCount) +
+                 std::string(msg::indexWillBe) +
+                 std::string(options.colourMode == 'G' ? msg::greyscale : msg::trueColour));
+  if (imageCount < 2) fatalError(msg::tooFewFiles);
 }
 
 void dropNonJpegEntries() {
   for (ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
     if (entry->components != 0) continue;
-    dos::writeLine(padFileName(entry->name) + " is not a JPEG file");
+    dos::writeLine(padFileName(entry->name) + std::string(msg::notJpeg));
     if (entry == head) head = entry->next;
     if (entry->prev != nullptr) entry->prev->next = entry->next;
     if (entry->next != nullptr) entry->next->prev = entry->prev;

@@ -14,6 +14,7 @@
 #include "font/font.h"
 #include "planner/image_list.h"
 #include "planner/layout.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 #include "platform/vga.h"
@@ -56,13 +57,13 @@ void previewArrangement() {
 void startGraphics() {
   preview.screenWidth = 0;
   if (dos::largestFreeBlock() < kGraphicsMemory) {
-    warning("not enough memory to display graphics");
+    warning(msg::previewMemory);
     return;
   }
   preview.savedCursorColumn = cursorColumn();
   preview.savedCursorRow = cursorRow();
   if (vga::openGraphics() != vga::kGraphicsOk) {
-    warning("no VGA detected");
+    warning(msg::noVga);
     return;
   }
   vga::setBitmapFont(&builtinFont);

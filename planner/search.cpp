@@ -6,6 +6,7 @@
 
 #include "planner/image_list.h"
 #include "planner/layout.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 
@@ -35,8 +36,9 @@ void cropAndEstimate() {
   options.indexWidth = static_cast<std::uint16_t>(right - left);
   tempKb += fileKb(std::uint64_t{options.indexWidth} * options.indexHeight * bytesPerPixel);
   tempKb += fileKb(std::uint64_t{maxWidth} * maxHeight * bytesPerPixel);
-  dos::writeLine("Using max. " + std::to_string(tempKb) + " Kb of temporary disk space (" +
-                 std::to_string(tempKb * 1024) + " bytes).");
+  dos::writeLine(std::string(msg::diskEstimate) + std::to_string(tempKb) +
+                 std::string(msg::kbOfDisk) + std::to_string(tempKb * 1024) +
+                 std::string(msg::bytesEnd));
 }
 
 }  // namespace
@@ -95,23 +97,23 @@ void searchScalingFactor() {
   do {
     const bool fits = arrangeStamps(factor);
     if (!repeatedRatio) {
-      dos::writeText("Trying scaling factor " + factorText(factor) + " -> " +
+      dos::writeText(std::string(msg::tryingFactor) + factorText(factor) + std::string(msg::arrow) +
                      alignRight(std::to_string(triedMultiplier), 2) + "/" +
                      alignRight(std::to_string(triedDivisor), 2));
     }
     if (fits) {
       factor += step;
       neverFitted = false;
-      if (!repeatedRatio) dos::writeLine(" fits");
+      if (!repeatedRatio) dos::writeLine(msg::fits);
     } else {
       factor -= step;
-      if (!repeatedRatio) dos::writeLine(" doesn't fit");
+      if (!repeatedRatio) dos::writeLine(msg::doesNotFit);
     }
     step *= 0.5;
   } while (!(step < 0.0001));
 
-  if (neverFitted) fatalError(": reached minimum scaling factor 0.01");
-  dos::writeLine("Ok, chose scaling factor " +
+  if (neverFitted) fatalError(msg::noRatioFits);
+  dos::writeLine(std::string(msg::choseFactor) +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
   cropAndEstimate();
 }
