@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/file_operations.h"
 #include "platform/internal.h"
 #include "platform/terminal.h"
 
@@ -278,10 +279,8 @@ std::string environmentValue(std::string_view name) {
   return value != nullptr ? value : "";
 }
 
-// A fixed figure: the heap grows on demand, and the programs' plans (how many
-// row buffers the scaler keeps, say) must not depend on the machine.
 std::uint32_t largestFreeBlock() {
-  return 64u << 20;
+  return fileOperations().largestFreeBlock();
 }
 
 // ---------------------------------------------------------------- numbers
