@@ -38,6 +38,14 @@ std::string sizeText(std::uint16_t width, std::uint16_t height) {
   return (wordToText(width) + "x" + wordToText(height)).substr(0, 12);
 }
 
+// A box filled with the pattern in the colour and outlined in that colour.
+void drawPatternBox(vga::FillStyle style, std::uint8_t colour, int x1, int y1, int x2, int y2) {
+  vga::setFillStyle(style, colour);
+  vga::fillBar(x1, y1, x2, y2);
+  vga::setColour(colour);
+  vga::drawRectangle(x1, y1, x2, y2);
+}
+
 int textWidth(const std::string& text) {
   return kGlyphSize * static_cast<int>(text.size());
 }
@@ -136,10 +144,7 @@ void drawArrangement() {
   std::int32_t x1 = 0, y1 = 0, x2 = w - 1, y2 = h - 1;
   toScreen(x1, y1);
   toScreen(x2, y2);
-  vga::setFillStyle(vga::FillStyle::closeDots, kBlue);
-  vga::fillBar(x1, y1, x2, y2);
-  vga::setColour(kBlue);
-  vga::drawRectangle(x1, y1, x2, y2);
+  drawPatternBox(vga::FillStyle::closeDots, kBlue, x1, y1, x2, y2);
   const int labelX = x1 + 2;
   const int labelY = y2 - 8;
 
@@ -162,10 +167,7 @@ void drawArrangement() {
     toScreen(lx1, ly1);
     toScreen(lx2, ly2);
 
-    vga::setFillStyle(vga::FillStyle::crossHatch, kLightGreen);
-    vga::fillBar(sx1, sy1, sx2, sy2);
-    vga::setColour(kLightGreen);
-    vga::drawRectangle(sx1, sy1, sx2, sy2);
+    drawPatternBox(vga::FillStyle::crossHatch, kLightGreen, sx1, sy1, sx2, sy2);
     vga::drawRectangle(sx1 + 1, sy1 + 1, sx2 - 1, sy2 - 1);
 
     // The name at screen size in the stamp's corner, not clipped to the stamp.
@@ -174,10 +176,7 @@ void drawArrangement() {
     vga::setColour(kWhite);
     vga::writeText(sx1 + 3, sy1 + 3, label);
 
-    vga::setFillStyle(vga::FillStyle::thickSlashes, kOrange);
-    vga::fillBar(lx1, ly1, lx2, ly2);
-    vga::setColour(kOrange);
-    vga::drawRectangle(lx1, ly1, lx2, ly2);
+    drawPatternBox(vga::FillStyle::thickSlashes, kOrange, lx1, ly1, lx2, ly2);
   }
 
   // The index size inside the bottom-left corner of the index area.
