@@ -37,10 +37,10 @@ void collectPattern(const std::string& pattern, std::size_t position) {
     status = dos::findNext(search, found);
   }
   if (status != dos::kNoMoreFiles) {
-    fatalError(std::string(msg::searchFailed) + wordToText(static_cast<std::uint16_t>(status)) +
-               std::string(msg::atArgument) + wordToText(static_cast<std::uint16_t>(position)));
+    fatalError(msg::searchFailed + wordToText(static_cast<std::uint16_t>(status)) +
+               msg::atArgument + wordToText(static_cast<std::uint16_t>(position)));
   }
-  if (!collected) warning(std::string(msg::noFilesMatching) + pattern);
+  if (!collected) warning(msg::noFilesMatching + pattern);
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ void readOptions() {
           options.sortByName = false;
           options.optimizeOrder = true;
         } else {
-          fatalError(std::string(msg::sortSignExpected) + argument + std::string(msg::quote));
+          fatalError(msg::sortSignExpected + argument + msg::quote);
         }
         break;
       case 'D':
@@ -124,7 +124,7 @@ void readOptions() {
         } else if (sign == '-') {
           options.showArrangement = false;
         } else {
-          fatalError(std::string(msg::signExpected) + argument + std::string(msg::quote));
+          fatalError(msg::signExpected + argument + msg::quote);
         }
         break;
       case 'A':
@@ -132,7 +132,7 @@ void readOptions() {
           options.shiftVertically = sign == '+';
           shiftGiven = true;
         } else {
-          fatalError(std::string(msg::signExpected) + argument + std::string(msg::quote));
+          fatalError(msg::signExpected + argument + msg::quote);
         }
         break;
       case 'G':
@@ -142,7 +142,7 @@ void readOptions() {
         options.colourMode = 'C';
         break;
       default:
-        fatalError(std::string(msg::unknownOption) + argument + std::string(msg::quote));
+        fatalError(msg::unknownOption + argument + msg::quote);
     }
   }
   if (!shiftGiven) options.shiftVertically = options.optimizeOrder;
@@ -163,7 +163,7 @@ void collectFiles() {
     } else if (fileExists(name)) {
       addImage(name);
     } else {
-      fatalError(std::string(msg::fileMissing) + name + std::string(msg::notFound));
+      fatalError(msg::fileMissing + name + msg::notFound);
     }
   }
   if (cursor == nullptr) fatalError(msg::noFiles);

@@ -75,18 +75,17 @@ void probeImages() {
     const ImageEntry& entry = *cursor;
     dos::writeLine(padFileName(entry.name) + alignRight(wordToText(entry.width), 7) + "*" +
                    padText(wordToText(entry.height), 5) +
-                   std::string(entry.components == 1 ? msg::greyscale : msg::trueColour));
+                   (entry.components == 1 ? msg::greyscale : msg::trueColour));
   }
-  dos::writeLine(std::string(msg::totalLine) + wordToText(imageCount) +
-                 std::string(msg::indexWillBe) +
-                 std::string(options.colourMode == 'G' ? msg::greyscale : msg::trueColour));
+  dos::writeLine(msg::totalLine + wordToText(imageCount) + msg::indexWillBe +
+                 (options.colourMode == 'G' ? msg::greyscale : msg::trueColour));
   if (imageCount < 2) fatalError(msg::tooFewFiles);
 }
 
 void dropNonJpegEntries() {
   for (ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
     if (entry->components != 0) continue;
-    dos::writeLine(padFileName(entry->name) + std::string(msg::notJpeg));
+    dos::writeLine(padFileName(entry->name) + msg::notJpeg);
     if (entry == head) head = entry->next;
     if (entry->prev != nullptr) entry->prev->next = entry->next;
     if (entry->next != nullptr) entry->next->prev = entry->prev;

@@ -79,19 +79,19 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   height = 0;
   components = 0;
   const std::string file(name);
-  const std::string readingMessage = std::string(msg::readingFile) + file;
+  const std::string readingMessage = msg::readingFile + file;
 
   // The planner only reads the file: read access is enough and keeps
   // read-only photographs usable.
   HeaderReader reader;
   recordIoError(dos::openFile(file, dos::Access::read, reader.handle));
-  checkIo(std::string(msg::openingFile) + file);
+  checkIo(msg::openingFile + file);
 
   std::uint8_t bytes[6] = {};
   readHeaderBytes(reader, bytes, 2);
   checkIo(readingMessage);
   if (bytes[0] != 0xFF || bytes[1] != 0xD8) {
-    warning(file + std::string(msg::notJpeg));
+    warning(file + msg::notJpeg);
     dos::closeFile(reader.handle);
     return;
   }
@@ -102,7 +102,7 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
     readHeaderBytes(reader, bytes, 2);  // marker byte, marker code
     checkIo(readingMessage);
     if (bytes[0] != 0xFF) {
-      warning(std::string(msg::missingMarker) + file);
+      warning(msg::missingMarker + file);
       dos::closeFile(reader.handle);
       return;
     }
@@ -113,7 +113,7 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
     }
     if (isStandaloneMarker(code)) continue;
     if (code == 0xDA || code == 0xD9) {  // image data or its end, and no frame header yet
-      warning(std::string(msg::missingFrame) + file);
+      warning(msg::missingFrame + file);
       dos::closeFile(reader.handle);
       return;
     }
@@ -127,13 +127,13 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   readHeaderBytes(reader, bytes, 6);
   checkIo(readingMessage);
   recordIoError(dos::closeFile(reader.handle));
-  checkIo(std::string(msg::closingFile) + file);
+  checkIo(msg::closingFile + file);
 
   const auto frameHeight = static_cast<std::uint16_t>(bytes[1] * 256 + bytes[2]);
   const auto frameWidth = static_cast<std::uint16_t>(bytes[3] * 256 + bytes[4]);
   if (frameWidth == 0 || frameHeight == 0) {
     // No stamp can be made of it; it is dropped like a file that is no JPEG.
-    warning(std::string(msg::zeroSize) + file);
+    warning(msg::zeroSize + file);
     return;
   }
   width = frameWidth;

@@ -36,9 +36,8 @@ void cropAndEstimate() {
   options.indexWidth = static_cast<std::uint16_t>(right - left);
   tempKb += fileKb(std::uint64_t{options.indexWidth} * options.indexHeight * bytesPerPixel);
   tempKb += fileKb(std::uint64_t{maxWidth} * maxHeight * bytesPerPixel);
-  dos::writeLine(std::string(msg::diskEstimate) + std::to_string(tempKb) +
-                 std::string(msg::kbOfDisk) + std::to_string(tempKb * 1024) +
-                 std::string(msg::bytesEnd));
+  dos::writeLine(msg::diskEstimate + std::to_string(tempKb) + msg::kbOfDisk +
+                 std::to_string(tempKb * 1024) + msg::bytesEnd);
 }
 
 }  // namespace
@@ -97,7 +96,7 @@ void searchScalingFactor() {
   do {
     const bool fits = arrangeStamps(factor);
     if (!repeatedRatio) {
-      dos::writeText(std::string(msg::tryingFactor) + factorText(factor) + std::string(msg::arrow) +
+      dos::writeText(msg::tryingFactor + factorText(factor) + msg::arrow +
                      alignRight(std::to_string(triedMultiplier), 2) + "/" +
                      alignRight(std::to_string(triedDivisor), 2));
     }
@@ -113,7 +112,7 @@ void searchScalingFactor() {
   } while (!(step < 0.0001));
 
   if (neverFitted) fatalError(msg::noRatioFits);
-  dos::writeLine(std::string(msg::choseFactor) +
+  dos::writeLine(msg::choseFactor +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
   cropAndEstimate();
 }
