@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 
 inline constexpr std::size_t kTargaHeaderSize = 18;
 

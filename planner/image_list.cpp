@@ -7,7 +7,8 @@
 #include "planner/jpeg_probe.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 ImageEntry* head = nullptr;
 ImageEntry* cursor = nullptr;

@@ -8,7 +8,7 @@
 #include "planner/image_list.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "planner/planner.h"
 
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 PlannerOptions options;
 std::uint32_t indexArea = 0;

@@ -16,7 +16,8 @@
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 #include "platform/vga.h"
 
 PreviewState preview;

@@ -8,7 +8,8 @@
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 
 namespace {
 

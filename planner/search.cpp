@@ -8,7 +8,7 @@
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/console.h"
 
 namespace {
 

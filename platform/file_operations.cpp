@@ -198,7 +198,7 @@ bool readRule(std::string_view text, FaultRule& rule) {
   }
   if (more) {
     if (text.empty()) return false;
-    rule.path = internal::upperAscii(text);  // the rest, colons and all
+    rule.path = upperCase(text);  // the rest, colons and all
   }
   return true;
 }
@@ -218,7 +218,7 @@ bool readRules(std::string_view text, std::vector<FaultRule>& rules) {
 
 bool pathMatches(const FaultRule& rule, const char* path) {
   return rule.path.empty() ||
-         (path != nullptr && internal::upperAscii(path).find(rule.path) != std::string::npos);
+         (path != nullptr && upperCase(path).find(rule.path) != std::string::npos);
 }
 
 // Counts the call against every rule of its operation that matches one of the

@@ -17,7 +17,9 @@
 // - In a program started by a test: the environment variable RAS_FAULT, read
 //   once at start-up, holds the same rules. A value that cannot be read ends
 //   the program at once with exit code 125 and a line on standard error, so a
-//   mistyped rule never passes for a run without faults.
+//   mistyped rule never passes for a run without faults. The programs that a
+//   program starts (rasbat's) inherit the variable, and each counts its calls
+//   from 1 on its own.
 //
 // The rules:
 //   rules     = rule { "," rule }
@@ -50,7 +52,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 
 namespace dos {
 
@@ -100,8 +102,9 @@ const FileOperations& fileOperations();
 FileOperations setFileOperations(const FileOperations& operations);
 
 // Puts the fault rules (the grammar above) over the host operations, with
-// every count starting again; an empty text takes them away. False, and
-// nothing changed, when the text is not made of rules.
+// every count starting again; an empty text takes them away. A rule with a
+// path knows the handles opened from then on. False, and nothing changed, when
+// the text is not made of rules.
 bool injectFaults(std::string_view rules);
 
 }  // namespace dos

@@ -5,12 +5,14 @@
 // Names are resolved through the DOS view (view.cpp). The read-only attribute
 // is honoured as DOS honours it: such a file is not opened for writing,
 // truncated, replaced or deleted, also where the host would allow it (root).
+#include "platform/files.h"
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/dos.h"
 #include "platform/file_operations.h"
 #include "platform/internal.h"
 
@@ -113,7 +115,7 @@ int resolveTarget(std::string_view name, ResolvedPath& resolved, bool& exists) {
   if (resolved.trailingSeparator || !resolved.parentExists()) return kPathNotFound;
   exists = resolved.complete();
   if (!exists) {
-    return internal::hasWildcards(resolved.parts.back().host) ? kPathNotFound : kSuccess;
+    return hasWildcards(resolved.parts.back().host) ? kPathNotFound : kSuccess;
   }
   FileStatus st;
   if (host().stat(resolved.hostPath().c_str(), st) != 0) {
@@ -352,8 +354,8 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
   // A mask without wildcards also finds the entry it names by its host name,
   // the way a path names it.
   internal::ViewEntry named;
-  const bool plain = !mask.empty() && !internal::hasWildcards(mask) &&
-                     internal::findComponent(hostDirectory, mask, named);
+  const bool plain =
+      !mask.empty() && !hasWildcards(mask) && internal::findComponent(hostDirectory, mask, named);
   const std::vector<internal::ViewEntry>* entries = internal::directoryEntries(hostDirectory);
   if (entries == nullptr) return errno == EACCES ? kAccessDenied : kPathNotFound;
   if (!mask.empty()) {
@@ -387,43 +389,77 @@ int findNext(FindState& state, FindEntry& found) {
 
 int openTextFile(std::string_view name, TextReader& reader) {
   reader = TextReader{};
-  reader.buffer.resize(65536);
+  reader.buffer.resize(kTextBlockSize);
   return openFile(name, Access::read, reader.handle);
 }
+
+void startTextReader(TextReader& reader, Handle handle, std::int64_t position,
+                     std::size_t blockSize) {
+  reader = TextReader{};
+  reader.buffer.resize(blockSize);
+  reader.handle = handle;
+  reader.consumed = position;
+}
+
+namespace {
+
+// The next byte of the file without taking it: -1 at the end of the file (or
+// at a Ctrl-Z), -2 on a read error (status set).
+int peekText(TextReader& reader, int& status) {
+  if (reader.ended) return -1;
+  if (reader.position == reader.filled) {
+    std::size_t done = 0;
+    status = readFile(reader.handle, reader.buffer.data(), reader.buffer.size(), done);
+    if (status != kSuccess) return -2;
+    reader.position = 0;
+    reader.filled = done;
+    if (done == 0) {
+      reader.ended = true;
+      return -1;
+    }
+  }
+  const unsigned char c = static_cast<unsigned char>(reader.buffer[reader.position]);
+  if (c == 26) {
+    reader.ended = true;
+    return -1;
+  }
+  return c;
+}
+
+void takeText(TextReader& reader) {
+  ++reader.position;
+  ++reader.consumed;
+}
+
+}  // namespace
 
 bool readTextLine(TextReader& reader, std::string& line, std::size_t maxLength, int& status) {
   line.clear();
   status = kSuccess;
-  bool any = false;  // a line has begun
+  reader.lineEnded = false;
+  int c = peekText(reader, status);
+  if (c < 0) return false;  // no line begins here
   for (;;) {
-    if (reader.ended) return any;
-    if (reader.position == reader.filled) {
-      std::size_t done = 0;
-      status = readFile(reader.handle, reader.buffer.data(), reader.buffer.size(), done);
-      if (status != kSuccess) return false;
-      reader.position = 0;
-      reader.filled = done;
-      if (done == 0) {
-        reader.ended = true;
-        return any;
-      }
-    }
-    const char c = reader.buffer[reader.position++];
-    if (reader.pendingCarriageReturn) {
-      reader.pendingCarriageReturn = false;
-      if (c == '\n') continue;  // the line feed of a CR LF
-    }
-    if (c == 26) {
-      reader.ended = true;
-      return any;
-    }
-    if (c == '\r') {
-      reader.pendingCarriageReturn = true;
+    if (c == -2) return false;
+    if (c == -1) return true;  // the last line, without a line end
+    // The rest of the line within the buffer, up to a line end or Ctrl-Z.
+    const char* start = reader.buffer.data() + reader.position;
+    const char* end = reader.buffer.data() + reader.filled;
+    const char* stop = start;
+    while (stop != end && *stop != '\n' && *stop != '\r' && *stop != 26) ++stop;
+    const std::size_t length = static_cast<std::size_t>(stop - start);
+    if (line.size() < maxLength) line.append(start, std::min(length, maxLength - line.size()));
+    reader.position += length;
+    reader.consumed += static_cast<std::int64_t>(length);
+    c = peekText(reader, status);
+    if (c == '\n' || c == '\r') {
+      takeText(reader);
+      reader.lineEnded = true;
+      // A failed look for the line feed of a CR LF is left to the next line.
+      int lookStatus = kSuccess;
+      if (c == '\r' && peekText(reader, lookStatus) == '\n') takeText(reader);
       return true;
     }
-    if (c == '\n') return true;
-    any = true;
-    if (line.size() < maxLength) line += c;
   }
 }
 

@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_operations.h"
+#include "platform/runtime.h"
 #include "platform/tests/fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "font/font.h"
-#include "platform/dos.h"
+#include "platform/video.h"
 
 namespace {
 
