@@ -4,7 +4,7 @@
 #include "common/targa.h"
 #include "font/font.h"
 #include "platform/dos.h"
-#include "writer/writer.h"
+#include "writer/command_line.h"
 
 namespace {
 
