@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
-#include "planner/image_list.h"
+#include "planner/jpeg_probe.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::setUp();

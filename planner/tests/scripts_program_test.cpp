@@ -1,5 +1,5 @@
 // A whole rasplan run on real JPEG files, checked against the four files
-// worked out by hand, and a run whose scripts cannot all be written.
+// worked out by hand, and runs whose scripts cannot all be created or written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,5 +190,43 @@ TEST(WholeRun, AFaultWhileThePlanIsWrittenNeverLeavesAMixOfPlans) {
     std::sort(expectedReplaced.begin(), expectedReplaced.end());
     EXPECT_EQ(earlier, expectedEarlier) << c.fault;
     EXPECT_EQ(replaced, expectedReplaced) << c.fault;
+  }
+}
+
+// A full disk while the scripts are written: the run stops at the write that
+// failed, with its step's message and the code 39, and none of the four
+// scripts is left, complete or partial (each was built beside its name, and
+// none was renamed yet).
+TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
+  struct Case {
+    const char* fault;  // the platform's fault rule, on a script being built
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"write:1:ENOSPC:INDEX.BA$", "writing batch file"},
+      {"write:3:ENOSPC:INDEX.BA$", "writing batch file"},  // after A's block
+      {"write:1:ENOSPC:CLEANUP.BA$", "writing batch file"},
+      {"write:2:ENOSPC:INDEX.MR$", "writing merge script file"},
+      {"write:2:ENOSPC:INDEX.WR$", "writing text script file"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    const auto full = runPlanner(directory, {"/D-", "A", "B"});
+    ASSERT_EQ(full.exitCode, 0) << full.output;
+    ASSERT_TRUE(full.output.ends_with("\r\nOk.\r\n")) << full.output;
+    for (const char* script : {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}) {
+      std::filesystem::remove(directory.path() / script);
+    }
+
+    const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
+    EXPECT_EQ(result.exitCode, 20) << c.fault;
+    EXPECT_EQ(result.output,
+              full.output.substr(0, full.output.size() - 5) + "Error #39 " + c.message + "\r\n")
+        << c.fault;
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : result.files) left.push_back(name);
+    EXPECT_EQ(left, (std::vector<std::string>{"A.JPG", "B.JPG"})) << c.fault;
   }
 }
