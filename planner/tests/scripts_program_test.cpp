@@ -230,3 +230,20 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
     EXPECT_EQ(left, (std::vector<std::string>{"A.JPG", "B.JPG"})) << c.fault;
   }
 }
+
+// A plan killed outright leaves its temp files; the next plan removes them
+// before it writes its own, and leaves only the four scripts.
+TEST(WholeRun, ThePlanAfterAKilledOneLeavesNoTempFile) {
+  testing_support::TempDir directory;
+  directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+  directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+  for (const char* temp : {"INDEX.BA$", "CLEANUP.BA$", "INDEX.MR$", "INDEX.WR$"}) {
+    directory.write(temp, "left by a killed run");
+  }
+  const auto result = runPlanner(directory, {"/D-", "A", "B"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : result.files) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{"A.JPG", "B.JPG", "CLEANUP.BAT", "INDEX.BAT",
+                                            "INDEX.MRG", "INDEX.WRT"}));
+}
