@@ -209,8 +209,11 @@ TEST(Djpeg, DecodesDamagedScanDataWithAWarning) {
 
 TEST(Djpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: DJPEG -t [-gr] name.JPG\n"
-      "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n");
+      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\n"
+      "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n"
+      "  -outfile   the Targa image to write instead\n"
+      "  -identity  refuse the JPEG file unless it has this size in bytes and this\n"
+      "             time of last change (seconds since 1970)\n");
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{}, {"-t"}, {"-x", "A.JPG"}, {"-t", "A.JPG", "B.JPG"}}) {
     TempDir dir;
