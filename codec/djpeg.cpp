@@ -17,8 +17,9 @@
 // decoded leaves no Targa file.
 //
 // Exit codes: 0 decoded; 2 decoded, but the data had faults (a warning was
-// shown, damaged parts are grey); 1 nothing written; 20 nothing written, the
-// photograph is not the one that was planned.
+// shown, damaged parts are grey); 20 nothing written, the failure code of the
+// suite's own tools, which the batch file tests for ("IF ERRORLEVEL 20", so
+// that a decode with warnings goes on); 1 the usage text.
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -64,9 +65,7 @@ constexpr std::string_view kWarningPrefix = "warning, ";
 constexpr std::string_view kChanged = " has changed since it was planned; run RASPLAN again";
 constexpr std::string_view kGone = " no longer exists; run RASPLAN again";
 
-// The exit code of a photograph that is not the planned one: the failure code
-// of the suite's own tools.
-constexpr int kNotPlanned = 20;
+constexpr int kFailed = 20;
 
 // Closes and deletes an unfinished Targa image at every end of the program.
 void discardUnfinishedTarga() {
@@ -78,7 +77,7 @@ void discardUnfinishedTarga() {
 
 [[noreturn]] void fatalError(std::string_view message) {
   dos::writeLine(std::string(kProgramPrefix) + std::string(message));
-  dos::exitProgram(1);
+  dos::exitProgram(kFailed);
 }
 
 void decodeError(std::string_view message) {
@@ -92,7 +91,7 @@ void decodeWarning(std::string_view message) {
 
 [[noreturn]] void refusePhotograph(std::string_view reason) {
   dos::writeLine(std::string(kProgramPrefix) + run.sourceName + std::string(reason));
-  dos::exitProgram(kNotPlanned);
+  dos::exitProgram(kFailed);
 }
 
 [[noreturn]] void printUsage() {

@@ -36,9 +36,9 @@ void closeScript(dos::Handle handle, std::string_view message) {
 // the stamp is there from an earlier run of this plan. The decoded image and
 // the stamp are made here, named after the label, so that the photographs'
 // folders are only read. The decoder is given the photograph's size and time
-// as the probe saw them and refuses a photograph that has changed since; it
-// leaves no decoded image when it fails, which the line after it tests
-// (decoding with warnings still gives an image and goes on).
+// as the probe saw them and refuses a photograph that has changed since. It
+// fails with 20, as the other tools do; a decode with warnings (2) gives an
+// image and goes on.
 std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   const std::string decoded = label + ".TGA";
   const std::string stamp = label + ".TGS";
@@ -51,7 +51,7 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   addLine(block, std::string(options.colourMode == 'G' ? "DJPEG -t -gr " : "DJPEG -t ") +
                      "-outfile " + decoded + " -identity " + std::to_string(entry.fileSize) + " " +
                      std::to_string(entry.fileTime) + " " + entry.name);
-  addLine(block, "IF NOT EXIST " + decoded + " GOTO SCRPTERR");
+  addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   addLine(block,
           "RASZOOM /Q " + decoded + " " + stamp + " X*" + m + " Y*" + m + " X/" + n + " Y/" + n);
   addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
@@ -102,7 +102,7 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
                                           : "CJPEG -q 75 -o -sm 10 INDEX.TGA");
   // The encoder leaves no INDEX.JPG of its own when it fails; the stamps go
   // only once the index image is there, so a rerun pastes again from them.
-  addLine(text, "IF ERRORLEVEL 1 GOTO SCRPTERR");
+  addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   addLine(text, "ECHO *** Cleaning up ***");
   writeScriptText(batch, text, kWriting);
 

@@ -183,13 +183,13 @@ TEST(Djpeg, RefusesWhatItCannotDecodeAndLeavesNoTargaImage) {
     TempDir dir;
     dir.write("BROKEN.JPG", c.bytes);
     const RunResult result = run(dir, "rasdjpeg", {"-t", "BROKEN.JPG"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 20);
     EXPECT_EQ(result.output, c.message + "\r\n");
     EXPECT_EQ(result.files.size(), 1u) << "only the source is left";
   }
   TempDir dir;
   const RunResult missing = run(dir, "rasdjpeg", {"-t", "NONE.JPG"});
-  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.exitCode, 20);
   EXPECT_EQ(missing.output, crlf("DJPEG: cannot open NONE.JPG\n"));
   EXPECT_TRUE(missing.files.empty());
 }
@@ -352,14 +352,14 @@ TEST(Cjpeg, RefusesATargaImageOutsideTheSubsetAndKeepsTheOldJpegFile) {
     dir.write("INDEX.TGA", c.bytes);
     dir.write("INDEX.JPG", "the index image of an earlier run");
     const RunResult result = run(dir, "rascjpeg", {"-q", "75", "-o", "-sm", "10", "INDEX.TGA"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 20);
     EXPECT_EQ(result.output, c.message + "\r\n");
     EXPECT_EQ(result.files.size(), 2u) << "no temporary file is left";
     EXPECT_EQ(dir.read("INDEX.JPG"), "the index image of an earlier run");
   }
   TempDir dir;
   const RunResult missing = run(dir, "rascjpeg", {"INDEX.TGA"});
-  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.exitCode, 20);
   EXPECT_EQ(missing.output, crlf("CJPEG: cannot open INDEX.TGA\n"));
 }
 

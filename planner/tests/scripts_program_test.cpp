@@ -38,7 +38,7 @@ std::string block(const std::string& label, const std::string& photograph,
               "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL\n" +          //
               "DJPEG -t -outfile " + label + ".TGA -identity " + identity + " " +  //
               photograph + "\n" +                                                  //
-              "IF NOT EXIST " + label + ".TGA GOTO SCRPTERR\n" +                   //
+              "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "RASZOOM /Q " + label + ".TGA " + label + ".TGS " + scale + "\n" +   //
               "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "GOTO " + label + "A\n" +                                            //
@@ -97,7 +97,7 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
                      ":SCRPTLAB\n"
                      "ECHO *** Compressing index image ***\n"
                      "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
-                     "IF ERRORLEVEL 1 GOTO SCRPTERR\n"
+                     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
                      "ECHO *** Cleaning up ***\n"
                      "IF EXIST AAAAAAA.TGS DEL AAAAAAA.TGS >NUL\n"
                      "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
