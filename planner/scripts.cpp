@@ -247,9 +247,10 @@ int removeEarlierWork(const std::vector<std::string>& labels) {
     checkIo(" # deleting " + name);
     ++removed;
   }
-  if (removed == 1) dos::writeLine("Removed 1 work file of an earlier plan.");
-  if (removed > 1)
-    dos::writeLine("Removed " + std::to_string(removed) + " work files of an earlier plan.");
+  if (removed > 0) {
+    dos::writeLine("Removed " + std::to_string(removed) +
+                   (removed == 1 ? " work file" : " work files") + " of an earlier plan.");
+  }
   return removed;
 }
 
