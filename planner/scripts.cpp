@@ -255,6 +255,10 @@ int removeEarlierWork(const std::vector<std::string>& labels) {
 }
 
 void writeScripts() {
+  // The work files are made here; their full names must fit the programs.
+  if (dos::currentDirectory().size() + std::string_view("CLEANUP.BAT").size() > kMaxNameLength) {
+    fatalError(": the name of the current directory is too long for the work files");
+  }
   const std::vector<std::string> labels = distinctBatchLabels();
   removeEarlierWork(labels);
   writeIndexBatch(labels);

@@ -210,3 +210,28 @@ TEST(WholeRun, StopsAtAnEarlierStampThatCannotBeRemoved) {
   EXPECT_TRUE(result.output.ends_with("\r\nError #5 deleting B.TGS\r\n")) << result.output;
   EXPECT_FALSE(directory.exists("INDEX.BAT"));
 }
+
+// Every work file's full name must fit the programs that read it:
+// C:\...\CLEANUP.BAT in 255 characters.
+TEST(WholeRun, StopsInAFolderWhoseNameLeavesNoRoomForTheWorkFiles) {
+  testing_support::TempDir directory;
+  std::filesystem::path deep = directory.path();
+  while (dosName(deep).size() + 9 <= 243) deep /= "ABCDEFGH";
+  const std::string last(243 - dosName(deep).size() - 1, 'Z');
+  for (const auto& [here, fits] :
+       {std::pair{deep / last, true}, std::pair{deep / (last + "Y"), false}}) {
+    std::filesystem::create_directories(here);
+    testing_support::TempDir photos;
+    photos.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    photos.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    testing_support::RunOptions options;
+    options.directory = here;
+    const auto result =
+        testing_support::runProgram("rasplan", {"/D-", photos.path().string()}, options);
+    EXPECT_EQ(result.exitCode, fits ? 0 : 20) << dosName(here);
+    EXPECT_EQ(result.output.ends_with("\r\nError: the name of the current directory is too long "
+                                      "for the work files\r\n"),
+              !fits)
+        << result.output;
+  }
+}
