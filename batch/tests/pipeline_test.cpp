@@ -604,7 +604,9 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
     const char* note;
     std::function<void(const fs::path&)> breakIt, mendIt;
     const char* message;
+    std::map<std::string, std::string> environment;  // of the failing run
   };
+  auto nothing = [](const fs::path&) {};
   const Case cases[] = {
       {"the text script is damaged",
        [](const fs::path& work) {
@@ -612,11 +614,19 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
          writeFile(work / "INDEX.WRT", "twelve 12 R NAME\r\n");
        },
        [](const fs::path& work) { fs::rename(work / "GOOD.WRT", work / "INDEX.WRT"); },
-       "Error in scriptfile line 1: "},
+       "Error in scriptfile line 1: ",
+       {}},
       {"INDEX.JPG cannot be written",
        [](const fs::path& work) { fs::create_directory(work / "INDEX.JPG"); },
        [](const fs::path& work) { fs::remove(work / "INDEX.JPG"); },
-       "CJPEG: cannot create INDEX.JPG\r\n"},
+       "CJPEG: cannot create INDEX.JPG\r\n",
+       {}},
+      // Only the compression's file is hit; the fault ends with the run.
+      {"the disk is full when INDEX.JPG is put in place",
+       nothing,
+       nothing,
+       "CJPEG: cannot create INDEX.JPG\r\n",
+       {{"RAS_FAULT", "rename:1+:ENOSPC:INDEX.JPG"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -625,7 +635,7 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
     const std::vector<fs::path> sources = jpegFilesIn(work.path());
     ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "."}).exitCode, 0);
     c.breakIt(work.path());
-    const RunResult failed = run(work.path(), "rasbat", {"INDEX"});
+    const RunResult failed = run(work.path(), "rasbat", {"INDEX"}, c.environment);
     EXPECT_EQ(failed.exitCode, 20);
     EXPECT_NE(failed.output.find(c.message), std::string::npos) << failed.output;
     EXPECT_EQ(failed.output.find("Ready"), std::string::npos) << failed.output;

@@ -363,6 +363,33 @@ TEST(Cjpeg, RefusesATargaImageOutsideTheSubsetAndKeepsTheOldJpegFile) {
   EXPECT_EQ(missing.output, crlf("CJPEG: cannot open INDEX.TGA\n"));
 }
 
+// A full disk while compressing: the batch needs a failure it can test and no
+// INDEX.JPG that looks finished.
+TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
+  struct Case {
+    const char* note;
+    const char* fault;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"writing", "write:1+:ENOSPC:.$$$",
+       "CJPEG: INDEX.JPG: Output file write error --- out of disk space?\r\n"},
+      {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG", "CJPEG: cannot create INDEX.JPG\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    makeTarga(dir, "INDEX.TGA", false);
+    RunOptions options;
+    options.directory = dir.path();
+    options.environment = {{"RAS_FAULT", c.fault}};
+    const RunResult result = runProgram("rascjpeg", {"INDEX.TGA"}, options);
+    EXPECT_EQ(result.exitCode, 20);
+    EXPECT_EQ(result.output, c.message);
+    EXPECT_EQ(result.files.size(), 1u) << "only INDEX.TGA is left";
+  }
+}
+
 TEST(Cjpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
       "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\n"
