@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/video.h"
 #include "tests/support/run_program.h"
 
 namespace {
