@@ -110,6 +110,23 @@ TEST(WholeNumber, ReadsSignedDecimalAndDollarHexAndNothingElse) {
   }
 }
 
+TEST(Texts, SkipLeadingAndTrimEndsDropOnlyTheGivenBlanks) {
+  struct Case {
+    std::string_view text, blanks, skipped, trimmed;
+  };
+  const Case cases[] = {
+      {"", " \t", "", ""},
+      {" \t \t", " \t", "", ""},
+      {"\t a b \t", " \t", "a b \t", "a b"},
+      {"\t a b \t", " ", "\t a b \t", "\t a b \t"},
+      {"  x  ", " ", "x  ", "x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(skipLeading(c.text, c.blanks), c.skipped) << "[" << c.text << "]";
+    EXPECT_EQ(trimEnds(c.text, c.blanks), c.trimmed) << "[" << c.text << "]";
+  }
+}
+
 TEST(Texts, GreatestCommonDivisorByRemainders) {
   EXPECT_EQ(greatestCommonDivisor(12, 18), 6);
   EXPECT_EQ(greatestCommonDivisor(7, 1), 1);
