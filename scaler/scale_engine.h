@@ -23,7 +23,7 @@
 
 #include "common/pending_output.h"
 #include "common/targa.h"
-#include "platform/dos.h"
+#include "platform/files.h"
 
 // The widest source and destination: every width a Targa header can hold.
 // The buffers take about 34 bytes per pixel of the wider of the two rows (for
