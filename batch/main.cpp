@@ -16,8 +16,10 @@ namespace {
 constexpr int kMostJobs = 64;
 
 void printUsage() {
-  dos::writeLine("Usage: rasbat name[.BAT] [words]");
+  dos::writeLine("Usage: rasbat [/Jn] name[.BAT] [words]");
   dos::writeLine("Runs the batch file, the words standing for %1 to %9 in its lines.");
+  dos::writeLine("/Jn: up to n photographs (1 to 64) decoded and scaled at once;");
+  dos::writeLine("     by default as many as there are processors.");
 }
 
 // "/Jn" with n from 1 to 64, letter case ignored.
