@@ -10,9 +10,10 @@ namespace {
 
 dos::TextReader scriptReader;
 
-constexpr std::size_t kNameLength = 79;
+constexpr std::size_t kNameLength = kMaxNameLength;
 constexpr std::size_t kScriptNameLength = 255;
-constexpr std::size_t kScriptLineLength = 255;
+// Room for two coordinates and a source name of the longest length.
+constexpr std::size_t kScriptLineLength = kMaxNameLength + 32;
 
 // Upper case and the full path on the current drive and directory. A name the
 // expansion refuses (another drive) stays as typed; opening it fails later.

@@ -19,7 +19,7 @@
 // The state of one run. The break flag that the Ctrl-Break handler sets lives
 // in the platform layer (dos::breakRequested).
 struct MergeRun {
-  std::string destName;          // full path of the image to create, at most 79 characters
+  std::string destName;          // full path of the image to create, at most kMaxNameLength
   std::uint16_t destWidth = 0;   // 1..65535
   std::uint16_t destHeight = 0;  // 1..65535
   bool destGrey = false;         // type G (8 bit grey) rather than C (24 bit colour)

@@ -70,9 +70,16 @@ bool isStandaloneMarker(std::uint8_t code) {
 }  // namespace
 
 void addImage(std::string_view name) {
+  // A cut name would stand for another file, or none: such a photograph is
+  // left out, and said so.
+  if (name.size() > kMaxNameLength) {
+    warning("name longer than " + std::to_string(kMaxNameLength) +
+            " characters, left out: " + std::string(name));
+    return;
+  }
   if (dos::largestFreeBlock() < sizeof(ImageEntry)) fatalError(": not enough memory!");
   auto* entry = new ImageEntry;
-  entry->name = std::string(name.substr(0, 79));
+  entry->name = std::string(name);
   if (options.sortByName) {
     if (cursor == nullptr) {
       head = entry;
@@ -184,6 +191,8 @@ void probeImages() {
     ImageEntry& entry = *cursor;
     probeJpegHeader(entry.name, entry.width, entry.height, entry.components);
     if (entry.components != 0) {
+      recordIoError(dos::fileIdentity(entry.name, entry.fileSize, entry.fileTime));
+      checkIo(" # reading from file " + entry.name);
       ++imageCount;
       totalPixels += static_cast<std::uint32_t>(entry.width) * entry.height;
       if (entry.components != 1 && options.colourMode == '-') options.colourMode = 'C';

@@ -22,7 +22,7 @@ struct PlannerOptions {
 struct ImageEntry {
   ImageEntry* next = nullptr;
   ImageEntry* prev = nullptr;
-  std::string name;  // full upper-case DOS path, at most 79 characters
+  std::string name;  // full upper-case DOS path, at most kMaxNameLength characters
   std::uint16_t width = 0;
   std::uint16_t height = 0;
   std::uint16_t stampWidth = 0;
@@ -34,6 +34,9 @@ struct ImageEntry {
   std::uint16_t row = 0;
   std::uint16_t savedRow = 0;
   std::uint8_t components = 0;  // 0: not a JPEG file (or not probed yet)
+  // The photograph as the probe saw it; the batch's decoder refuses another.
+  std::int64_t fileSize = 0;
+  std::int64_t fileTime = 0;  // seconds since 1970-01-01 00:00 UTC
 };
 
 extern PlannerOptions options;

@@ -272,6 +272,17 @@ int getAttributes(std::string_view name, std::uint8_t& attributes) {
   return kSuccess;
 }
 
+int fileIdentity(std::string_view name, std::int64_t& size, std::int64_t& modified) {
+  internal::checkTermination();
+  ResolvedPath resolved;
+  struct stat st {};
+  if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
+  if (S_ISDIR(st.st_mode)) return kAccessDenied;
+  size = st.st_size;
+  modified = st.st_mtime;
+  return kSuccess;
+}
+
 // ---------------------------------------------------------------- temp files
 
 int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName) {
