@@ -131,13 +131,13 @@ std::string blockLabel(const std::vector<BatchLine>& lines, std::size_t first,
 // The status line below the written output, on a terminal only.
 struct StatusLine {
   bool shown = false;
-  std::size_t width = 0;
+  std::string text;
 };
 StatusLine status;
 
 void clearStatus() {
   if (!status.shown) return;
-  dos::writeText("\r" + std::string(status.width, ' ') + "\r");
+  dos::writeText("\r" + std::string(status.text.size(), ' ') + "\r");
   status.shown = false;
 }
 
@@ -145,10 +145,11 @@ void showStatus(std::size_t written, std::size_t total) {
   if (!dos::consoleIsTerminal()) return;
   const std::string text = "Decoding and scaling: " + std::to_string(written) + " of " +
                            std::to_string(total) + " photographs";
+  if (status.shown && status.text == text) return;
   clearStatus();
   dos::writeText(text);
   status.shown = true;
-  status.width = text.size();
+  status.text = text;
 }
 
 // ---------------------------------------------------------------- running a run of blocks
@@ -217,6 +218,9 @@ RunEnd runJobs(std::vector<Job>& jobs, int errorLevelBefore) {
   const std::size_t total = jobs.size();
   std::size_t written = 0;
   bool failureSeen = false;
+  // A break was asked about: the jobs it ended report it too, but the question
+  // is not asked again for them.
+  bool breakAnswered = false;
   auto levelBefore = [&](std::size_t i) {
     return i == 0 ? errorLevelBefore : jobs[i - 1].errorLevel;
   };
@@ -269,6 +273,7 @@ RunEnd runJobs(std::vector<Job>& jobs, int errorLevelBefore) {
       failed.program.output.clear();
       ++written;
       failureSeen = false;
+      breakAnswered = false;
       for (Job& job : jobs) {
         if (job.state == JobState::failed) job.state = JobState::waiting;
       }
@@ -281,7 +286,7 @@ RunEnd runJobs(std::vector<Job>& jobs, int errorLevelBefore) {
     for (Job& job : jobs) {
       if (job.state != JobState::running || !job.program.ended) continue;
       const int code = job.program.exitCode;
-      if (code >= kJobCompleted && code < kJobLeftBlock) {
+      if (code >= kJobCompleted && code < kJobCompleted + kJobMostLevels) {
         job.state = JobState::done;
         job.errorLevel = code - kJobCompleted;
       } else {
@@ -299,7 +304,8 @@ RunEnd runJobs(std::vector<Job>& jobs, int errorLevelBefore) {
       dos::endCollectedRun();
       return RunEnd::terminated;
     }
-    if (seen.breakSeen || interrupted) {
+    if (seen.breakSeen || (interrupted && !breakAnswered)) {
+      breakAnswered = true;
       // One question for all jobs; they go on while it waits for the answer.
       writeCompleted();
       clearStatus();
@@ -357,7 +363,7 @@ int runJob(std::string_view name, const std::vector<std::string>& words, const J
   while (batch.nextLine >= range.start && batch.nextLine < range.end && runNextLine(false)) {
   }
   const bool completed = !batch.endedEarly && batch.nextLine == range.end;
-  if (!completed || batch.errorLevel >= kJobLeftBlock - kJobCompleted) return kJobLeftBlock;
+  if (!completed || batch.errorLevel >= kJobMostLevels) return kJobLeftBlock;
   return kJobCompleted + batch.errorLevel;
 }
 
@@ -365,7 +371,7 @@ bool runEntryBlocks(std::int64_t start, std::string_view line) {
   if (!line.starts_with("IF EXIST ") || line.find(".TGS GOTO ") == std::string_view::npos) {
     return false;
   }
-  if (batch.errorLevel >= kJobLeftBlock - kJobCompleted) return false;
+  if (batch.errorLevel >= kJobMostLevels) return false;
   std::vector<BatchLine> lines;
   if (!readBatchLines(lines)) return false;
   std::size_t first = 0;

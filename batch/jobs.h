@@ -25,10 +25,14 @@
 #include <vector>
 
 // The exit codes by which a job tells the interpreter that started it how the
-// block went. Completed: kJobCompleted + the ERRORLEVEL in force at its end.
+// block went. Completed: kJobCompleted + the ERRORLEVEL in force at its end,
+// which is below kJobMostLevels (a block goes to the error block at 20). The
+// codes lie apart from those of a process ended by a signal (128 and above),
+// of a fatal end (20) and of a sanitizer's report (1), which all mean failed.
 inline constexpr int kJobCompleted = 100;
-inline constexpr int kJobLeftBlock = 200;    // it went elsewhere (the error block)
-inline constexpr int kJobInterrupted = 201;  // a break asked for the question
+inline constexpr int kJobMostLevels = 20;
+inline constexpr int kJobLeftBlock = 120;    // it went elsewhere (the error block)
+inline constexpr int kJobInterrupted = 121;  // a break asked for the question
 
 // The lines of one job: the block from byte `start` up to byte `end`.
 struct JobRange {

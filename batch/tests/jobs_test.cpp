@@ -226,7 +226,7 @@ TEST(Jobs, StopAtABrokenPhotographLikeASerialRunAndFinishOnceItIsMended) {
   setPhoto(good);
   const RunResult mended = runIn(work.run(), "rasbat", {"/J8", "INDEX"});
   EXPECT_EQ(mended.exitCode, 0) << mended.output;
-  EXPECT_EQ(readFile(work.run() / "INDEX.JPG"), cleanIndex);
+  EXPECT_TRUE(readFile(work.run() / "INDEX.JPG") == cleanIndex) << "INDEX.JPG differs";
 }
 
 // A block whose lines were edited by hand runs serially in its place; the
@@ -258,6 +258,101 @@ TEST(Jobs, RunAHandEditedBlockSeriallyInItsPlace) {
   EXPECT_NE(edited, std::string::npos);
   EXPECT_LT(consoles[1].find("P04.TGS"), edited);
   EXPECT_GT(consoles[1].find("P06.TGS"), edited);
+}
+
+// A file system too small for eight decoded photographs at once, but not for
+// one: the blocks that fail for want of space while others run are run again
+// alone, and the batch completes with the index image of a serial run.
+TEST(Jobs, RunABlockAgainAloneWhenItFailedOnlyBesideOthers) {
+  WorkDir work;
+  makePhotos(work, 12, 2);
+  plan(work);
+  const fs::path small = work.run().parent_path() / "SMALL";
+  fs::create_directories(small);
+  const RunResult mounted =
+      runIn(small, "/bin/mount", {"-t", "tmpfs", "-o", "size=12m", "tmpfs", small.string()});
+  if (mounted.exitCode != 0) GTEST_SKIP() << "no small file system can be mounted here (not root)";
+  for (const char* name : {"INDEX.BAT", "INDEX.MRG", "INDEX.WRT", "CLEANUP.BAT"}) {
+    fs::copy_file(work.run() / name, small / name);
+  }
+  const RunResult serial = runIn(small, "rasbat", {"/J1", "INDEX"});
+  EXPECT_EQ(serial.exitCode, 0) << serial.output;
+  const std::string serialIndex = readFile(small / "INDEX.JPG");
+  fs::remove(small / "INDEX.JPG");
+  fs::remove(small / "INDEX.TGA");
+
+  const RunResult result = runIn(small, "rasbat", {"/J8", "INDEX"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output, serial.output);
+  EXPECT_TRUE(readFile(small / "INDEX.JPG") == serialIndex) << "INDEX.JPG differs";
+  runIn(work.run(), "/bin/umount", {small.string()});
+}
+
+// Photographs that take a while to decode, for breaking in while jobs run.
+void makeSlowPhotos(const WorkDir& work) {
+  makePhotos(work, 24, 3, true);
+}
+
+// Ctrl-C at the terminal while jobs run: one question for all of them. Y ends
+// every job, leaving nothing half made; N lets them go on and the batch
+// completes. Either way a later run gives the index image of an undisturbed run.
+TEST(Jobs, AskOnceOnCtrlCAndEndEveryJobOnYes) {
+  WorkDir work;
+  makeSlowPhotos(work);
+  plan(work);
+  const RunResult clean = runIn(work.run(), "rasbat", {"/J8", "INDEX"});
+  ASSERT_EQ(clean.exitCode, 0) << clean.output;
+  const std::string cleanIndex = readFile(work.run() / "INDEX.JPG");
+
+  for (const char* answer : {"y", "n"}) {
+    SCOPED_TRACE(std::string("answer ") + answer);
+    removeWorkFiles(work);
+    TerminalRun terminal("rasbat", {"/J8", "INDEX"}, work.run());
+    ASSERT_TRUE(terminal.waitFor("Decoding and scaling: 0 of 24 photographs")) << terminal.output();
+    terminal.type("\x03");
+    ASSERT_TRUE(terminal.waitFor("Terminate batch job (Y/N)? ")) << terminal.output();
+    terminal.type(answer);
+    const int exitCode = terminal.finish(120000);
+    const std::string& output = terminal.output();
+    const std::size_t asked = output.find("Terminate batch job (Y/N)? ");
+    EXPECT_EQ(output.find("Terminate batch job (Y/N)? ", asked + 1), std::string::npos)
+        << "asked once";
+    if (answer[0] == 'y') {
+      EXPECT_NE(exitCode, 0);
+      EXPECT_EQ(output.find("*** Merging scaled images ***"), std::string::npos) << output;
+      expectNothingPartial(work);
+      const RunResult rerun = runIn(work.run(), "rasbat", {"INDEX"});
+      EXPECT_EQ(rerun.exitCode, 0) << rerun.output;
+    } else {
+      EXPECT_EQ(exitCode, 0) << output;
+      EXPECT_NE(output.find("*** Ready, index image successfully built ***"), std::string::npos)
+          << output;
+    }
+    EXPECT_TRUE(readFile(work.run() / "INDEX.JPG") == cleanIndex) << "INDEX.JPG differs";
+  }
+}
+
+// A termination request ends every job the same way, and rasbat with 20.
+TEST(Jobs, EndEveryJobOnATerminationRequest) {
+  WorkDir work;
+  makeSlowPhotos(work);
+  plan(work);
+  const RunResult clean = runIn(work.run(), "rasbat", {"/J8", "INDEX"});
+  ASSERT_EQ(clean.exitCode, 0) << clean.output;
+  const std::string cleanIndex = readFile(work.run() / "INDEX.JPG");
+  removeWorkFiles(work);
+
+  const RunResult ended = runIn(work.run(), "rasbat", {"/J8", "INDEX"}, [&](int pid) {
+    for (int i = 0; i < 2000 && workFiles(work, ".TGA").empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGTERM);
+  });
+  EXPECT_EQ(ended.exitCode, 20) << ended.output;
+  expectNothingPartial(work);
+  const RunResult rerun = runIn(work.run(), "rasbat", {"INDEX"});
+  EXPECT_EQ(rerun.exitCode, 0) << rerun.output;
+  EXPECT_TRUE(readFile(work.run() / "INDEX.JPG") == cleanIndex) << "INDEX.JPG differs";
 }
 
 }  // namespace
