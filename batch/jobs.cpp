@@ -106,7 +106,7 @@ std::string blockLabel(const std::vector<BatchLine>& lines, std::size_t first,
   const std::string removeDecoded = "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL";
   const bool sameLines =
       head == "IF EXIST " + label + ".TGS GOTO " + skipLabel && text(1) == removeDecoded &&
-      isDecoderLine(text(2), label) && text(3) == "IF NOT EXIST " + label + ".TGA GOTO SCRPTERR" &&
+      isDecoderLine(text(2), label) && text(3) == "IF ERRORLEVEL 20 GOTO SCRPTERR" &&
       isScalerLine(text(4), label) && text(5) == "IF ERRORLEVEL 20 GOTO SCRPTERR" &&
       text(6) == "GOTO " + afterLabel && text(7) == ":" + skipLabel &&
       text(8) == "ECHO " + label + ".TGS already exists" && text(9) == ":" + afterLabel &&

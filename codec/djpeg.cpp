@@ -17,8 +17,9 @@
 // decoded leaves no Targa file.
 //
 // Exit codes: 0 decoded; 2 decoded, but the data had faults (a warning was
-// shown, damaged parts are grey); 1 nothing written; 20 nothing written, the
-// photograph is not the one that was planned.
+// shown, damaged parts are grey); 20 nothing written, the failure code of the
+// suite's own tools, which the batch file tests for ("IF ERRORLEVEL 20", so
+// that a decode with warnings goes on); 1 the usage text.
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "codec/jpeg_files.h"
 #include "common/common.h"
+#include "common/pending_output.h"
 #include "common/targa.h"
 #include "platform/dos.h"
 
@@ -34,7 +36,7 @@ namespace {
 struct DecodeRun {
   std::string sourceName;
   std::string targaName;
-  std::string tempName;  // the Targa image being built; empty when none
+  PendingOutput output;  // the Targa image being built
   bool greyscale = false;
   bool identityGiven = false;  // -identity: the planned size and time follow
   std::int64_t plannedSize = 0;
@@ -49,36 +51,33 @@ DecodeRun run;
 
 // ---------------------------------------------------------------- messages
 
-constexpr std::string_view kProgramPrefix = "DJPEG: ";
-constexpr std::string_view kUsage[] = {
+namespace msg {
+inline constexpr std::string_view programPrefix = "DJPEG: ";
+inline constexpr std::string_view usage[] = {
     "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG",
     "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).",
     "  -outfile   the Targa image to write instead",
     "  -identity  refuse the JPEG file unless it has this size in bytes and this",
     "             time of last change (seconds since 1970)",
 };
-constexpr std::string_view kCannotOpen = "cannot open ";
-constexpr std::string_view kCannotCreate = "cannot create ";
-constexpr std::string_view kCannotWrite = "cannot write ";
-constexpr std::string_view kWarningPrefix = "warning, ";
-constexpr std::string_view kChanged = " has changed since it was planned; run RASPLAN again";
-constexpr std::string_view kGone = " no longer exists; run RASPLAN again";
+inline constexpr std::string_view cannotOpen = "cannot open ";
+inline constexpr std::string_view cannotCreate = "cannot create ";
+inline constexpr std::string_view cannotWrite = "cannot write ";
+inline constexpr std::string_view warningPrefix = "warning, ";
+inline constexpr std::string_view changed = " has changed since it was planned; run RASPLAN again";
+inline constexpr std::string_view gone = " no longer exists; run RASPLAN again";
+}  // namespace msg
 
-// The exit code of a photograph that is not the planned one: the failure code
-// of the suite's own tools.
-constexpr int kNotPlanned = 20;
+constexpr int kFailed = 20;
 
 // Closes and deletes an unfinished Targa image at every end of the program.
 void discardUnfinishedTarga() {
-  if (run.tempName.empty()) return;
-  dos::closeFile(run.targa.handle);
-  dos::discardTemp(run.tempName);
-  run.tempName.clear();
+  discardPendingOutput(run.output);
 }
 
 [[noreturn]] void fatalError(std::string_view message) {
-  dos::writeLine(std::string(kProgramPrefix) + std::string(message));
-  dos::exitProgram(1);
+  dos::writeLine(std::string(msg::programPrefix) + std::string(message));
+  dos::exitProgram(kFailed);
 }
 
 void decodeError(std::string_view message) {
@@ -86,17 +85,17 @@ void decodeError(std::string_view message) {
 }
 
 void decodeWarning(std::string_view message) {
-  dos::writeLine(std::string(kProgramPrefix) + std::string(kWarningPrefix) + run.sourceName + ": " +
-                 std::string(message));
+  dos::writeLine(std::string(msg::programPrefix) + std::string(msg::warningPrefix) +
+                 run.sourceName + ": " + std::string(message));
 }
 
 [[noreturn]] void refusePhotograph(std::string_view reason) {
-  dos::writeLine(std::string(kProgramPrefix) + run.sourceName + std::string(reason));
-  dos::exitProgram(kNotPlanned);
+  dos::writeLine(std::string(msg::programPrefix) + run.sourceName + std::string(reason));
+  dos::exitProgram(kFailed);
 }
 
 [[noreturn]] void printUsage() {
-  for (std::string_view line : kUsage) dos::writeLine(line);
+  for (std::string_view line : msg::usage) dos::writeLine(line);
   dos::exitProgram(1);
 }
 
@@ -148,9 +147,9 @@ void checkIdentity() {
   std::int64_t size = 0;
   std::int64_t modified = 0;
   const int status = dos::fileIdentity(run.sourceName, size, modified);
-  if (status == dos::kFileNotFound || status == dos::kPathNotFound) refusePhotograph(kGone);
+  if (status == dos::kFileNotFound || status == dos::kPathNotFound) refusePhotograph(msg::gone);
   if (status != dos::kSuccess) return;  // opening it tells what is wrong
-  if (size != run.plannedSize || modified != run.plannedTime) refusePhotograph(kChanged);
+  if (size != run.plannedSize || modified != run.plannedTime) refusePhotograph(msg::changed);
 }
 
 // ---------------------------------------------------------------- decoding
@@ -178,7 +177,7 @@ void inkRowToTarga(const JSAMPLE* ink, std::uint8_t* out, JDIMENSION width, bool
 
 void openPhotograph() {
   if (dos::openFile(run.sourceName, dos::Access::read, run.source) != dos::kSuccess) {
-    fatalError(std::string(kCannotOpen) + run.sourceName);
+    fatalError(std::string(msg::cannotOpen) + run.sourceName);
   }
   run.cinfo.err = useCodecErrors(run.errors, {decodeError, decodeWarning});
   jpeg_create_decompress(&run.cinfo);
@@ -187,10 +186,10 @@ void openPhotograph() {
 }
 
 void createTarga(bool grey) {
-  if (dos::createTempBeside(run.targaName, run.targa.handle, run.tempName) != dos::kSuccess) {
-    run.tempName.clear();
-    fatalError(std::string(kCannotCreate) + run.targaName);
+  if (!createPendingOutput(run.output, run.targaName)) {
+    fatalError(std::string(msg::cannotCreate) + run.targaName);
   }
+  run.targa.handle = run.output.handle;
   const TargaBytes header =
       encodeTargaHeader(newTargaHeader(static_cast<std::uint16_t>(run.cinfo.output_width),
                                        static_cast<std::uint16_t>(run.cinfo.output_height), grey));
@@ -237,17 +236,15 @@ void decodeRows() {
 
 void finishTarga() {
   flushBlocks(run.targa);
-  const bool closed = dos::closeFile(run.targa.handle) == dos::kSuccess;
+  const bool closed = closePendingOutput(run.output);
   run.targa.handle = dos::kNoHandle;
   if (run.targa.failed || !closed) {
-    dos::discardTemp(run.tempName);
-    run.tempName.clear();
-    fatalError(std::string(kCannotWrite) + run.targaName);
+    discardPendingOutput(run.output);
+    fatalError(std::string(msg::cannotWrite) + run.targaName);
   }
-  if (dos::commitTemp(run.tempName, run.targaName) != dos::kSuccess) {
-    fatalError(std::string(kCannotCreate) + run.targaName);
+  if (!commitPendingOutput(run.output)) {
+    fatalError(std::string(msg::cannotCreate) + run.targaName);
   }
-  run.tempName.clear();
 }
 
 }  // namespace

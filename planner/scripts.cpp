@@ -4,9 +4,12 @@
 #include <set>
 
 #include "common/common.h"
+#include "planner/image_list.h"
 #include "planner/layout.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -36,9 +39,9 @@ void closeScript(dos::Handle handle, std::string_view message) {
 // the stamp is there from an earlier run of this plan. The decoded image and
 // the stamp are made here, named after the label, so that the photographs'
 // folders are only read. The decoder is given the photograph's size and time
-// as the probe saw them and refuses a photograph that has changed since; it
-// leaves no decoded image when it fails, which the line after it tests
-// (decoding with warnings still gives an image and goes on).
+// as the probe saw them and refuses a photograph that has changed since. It
+// fails with 20, as the other tools do; a decode with warnings (2) gives an
+// image and goes on.
 std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   const std::string decoded = label + ".TGA";
   const std::string stamp = label + ".TGS";
@@ -51,7 +54,7 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   addLine(block, std::string(options.colourMode == 'G' ? "DJPEG -t -gr " : "DJPEG -t ") +
                      "-outfile " + decoded + " -identity " + std::to_string(entry.fileSize) + " " +
                      std::to_string(entry.fileTime) + " " + entry.name);
-  addLine(block, "IF NOT EXIST " + decoded + " GOTO SCRPTERR");
+  addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   addLine(block,
           "RASZOOM /Q " + decoded + " " + stamp + " X*" + m + " Y*" + m + " X/" + n + " Y/" + n);
   addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
@@ -64,18 +67,17 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
 }
 
 void writeIndexBatch(const std::vector<std::string>& labels) {
-  constexpr std::string_view kWriting = " # writing batch file";
   dos::Handle batch = dos::kNoHandle;
-  createScript("INDEX.BAT", batch, " # opening INDEX.BAT for writing");
+  createScript("INDEX.BAT", batch, msg::openingIndexBatch);
 
   std::string text;
   addLine(text, "@ECHO OFF");
   addLine(text, "ECHO *** Decompressing and scaling JPEG images ***");
-  writeScriptText(batch, text, kWriting);
+  writeScriptText(batch, text, msg::writingBatch);
 
   std::size_t i = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
-    writeScriptText(batch, entryBlock(*cursor, labels[i++]), kWriting);
+    writeScriptText(batch, entryBlock(*cursor, labels[i++]), msg::writingBatch);
   }
 
   const std::string prefix = findTempPrefix();
@@ -102,14 +104,14 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
                                           : "CJPEG -q 75 -o -sm 10 INDEX.TGA");
   // The encoder leaves no INDEX.JPG of its own when it fails; the stamps go
   // only once the index image is there, so a rerun pastes again from them.
-  addLine(text, "IF ERRORLEVEL 1 GOTO SCRPTERR");
+  addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   addLine(text, "ECHO *** Cleaning up ***");
-  writeScriptText(batch, text, kWriting);
+  writeScriptText(batch, text, msg::writingBatch);
 
   for (const std::string& label : labels) {
     text.clear();
     addLine(text, "IF EXIST " + label + ".TGS DEL " + label + ".TGS >NUL");
-    writeScriptText(batch, text, kWriting);
+    writeScriptText(batch, text, msg::writingBatch);
   }
 
   text.clear();
@@ -123,14 +125,14 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
   addLine(text, "ECHO If you want to start from the beginning, delete all files");
   addLine(text, "ECHO with a .TGS extension (DEL *.TGS).");
   addLine(text, ":SCRPTEND");
-  writeScriptText(batch, text, kWriting);
+  writeScriptText(batch, text, msg::writingBatch);
 
-  closeScript(batch, " # closing batch file");
+  closeScript(batch, msg::closingBatch);
 }
 
 void writeCleanupBatch() {
   dos::Handle batch = dos::kNoHandle;
-  createScript("CLEANUP.BAT", batch, " # opening CLEANUP.BAT for writing");
+  createScript("CLEANUP.BAT", batch, msg::openingCleanupBatch);
   std::string text;
   addLine(text, "@ECHO OFF");
   addLine(text, "ECHO *** Deleting unnecessary files ***");
@@ -140,39 +142,34 @@ void writeCleanupBatch() {
   addLine(text, "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL");
   addLine(text, "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL");
   text += "DEL CLEANUP.BAT";  // the batch deletes itself: nothing may follow
-  writeScriptText(batch, text, " # writing batch file");
-  closeScript(batch, " # closing batch file");
+  writeScriptText(batch, text, msg::writingBatch);
+  closeScript(batch, msg::closingBatch);
 }
 
 void writeMergeScript(const std::vector<std::string>& labels) {
   dos::Handle script = dos::kNoHandle;
-  createScript("INDEX.MRG", script, " # opening INDEX.MRG for writing");
+  createScript("INDEX.MRG", script, msg::openingMergeScript);
   std::size_t i = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     std::string line;
     addLine(line, wordToText(cursor->x) + " " + wordToText(cursor->y) + " " + labels[i++] + ".TGS");
-    writeScriptText(script, line, " # writing merge script file");
+    writeScriptText(script, line, msg::writingMergeScript);
   }
-  closeScript(script, " # closing merge script file");
+  closeScript(script, msg::closingMergeScript);
 }
 
 void writeTextScript() {
   dos::Handle script = dos::kNoHandle;
-  createScript("INDEX.WRT", script, " # opening INDEX.WRT for writing");
+  createScript("INDEX.WRT", script, msg::openingTextScript);
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     const ImageEntry& entry = *cursor;
     const std::string text = labelText(entry.name);
-    // Centred under the stamp in 8-pixel cells, kept inside the index image.
-    const std::int32_t textWidth = 8 * static_cast<std::int32_t>(text.size());
-    std::int32_t textX = entry.x + (static_cast<std::int32_t>(entry.stampWidth) - textWidth) / 2;
-    if (textX + textWidth > options.indexWidth) textX = options.indexWidth - textWidth;
-    if (textX < 0) textX = 0;
-    const std::int32_t textY = entry.y + entry.stampHeight + options.textSpacing - 8;
+    const NamePosition place = namePosition(entry, text.size());
     std::string line;
-    addLine(line, std::to_string(textX) + " " + std::to_string(textY) + " R " + text);
-    writeScriptText(script, line, " # writing text script file");
+    addLine(line, std::to_string(place.x) + " " + std::to_string(place.y) + " R " + text);
+    writeScriptText(script, line, msg::writingTextScript);
   }
-  closeScript(script, " # closing text script file");
+  closeScript(script, msg::closingTextScript);
 }
 
 }  // namespace
@@ -227,7 +224,7 @@ std::string findTempPrefix() {
   if (value.size() == 2 && value[1] == ':') value += '\\';
   if (value.back() != '\\' && directoryExists(value)) value += '\\';
   if (value.size() + std::string_view("INDEX.TGA").size() > kMaxNameLength) {
-    warning("temporary directory name too long, the index image is made here: " + value);
+    warning(msg::tempTooLong + value);
     return {};
   }
   return value;
@@ -244,16 +241,21 @@ int removeEarlierWork(const std::vector<std::string>& labels) {
     if (!fileExists(name)) continue;
     // A stamp that stayed would be pasted into this plan's index image.
     recordIoError(dos::deleteFile(name));
-    checkIo(" # deleting " + name);
+    checkIo(msg::deletingFile + name);
     ++removed;
   }
-  if (removed == 1) dos::writeLine("Removed 1 work file of an earlier plan.");
-  if (removed > 1)
-    dos::writeLine("Removed " + std::to_string(removed) + " work files of an earlier plan.");
+  if (removed > 0) {
+    dos::writeLine(msg::removed + std::to_string(removed) +
+                   (removed == 1 ? msg::workFile : msg::workFiles) + msg::ofEarlierPlan);
+  }
   return removed;
 }
 
 void writeScripts() {
+  // The work files are made here; their full names must fit the programs.
+  if (dos::currentDirectory().size() + std::string_view("CLEANUP.BAT").size() > kMaxNameLength) {
+    fatalError(msg::directoryTooLong);
+  }
   const std::vector<std::string> labels = distinctBatchLabels();
   removeEarlierWork(labels);
   writeIndexBatch(labels);

@@ -277,9 +277,12 @@ TEST(Rasbat, NamesTheBatchFileLikeDos) {
   const RunResult missing = runBatch(dir, {"NONE"});
   EXPECT_EQ(missing.output, "Bad command or file name\r\n");
   EXPECT_EQ(missing.exitCode, 1);
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{}, {"/J0", "T"}, {"/J65", "T"}, {"/Jx", "T"}, {"/J", "T"},
-        {"/J8"}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{},
+                                              {"/J0", "T"},
+                                              {"/J65", "T"},
+                                              {"/Jx", "T"},
+                                              {"/J", "T"},
+                                              {"/J8"}}) {
     SCOPED_TRACE(bad.empty() ? "no words" : bad[0]);
     const RunResult usage = runBatch(dir, bad);
     EXPECT_EQ(usage.output,

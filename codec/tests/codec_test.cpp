@@ -183,13 +183,13 @@ TEST(Djpeg, RefusesWhatItCannotDecodeAndLeavesNoTargaImage) {
     TempDir dir;
     dir.write("BROKEN.JPG", c.bytes);
     const RunResult result = run(dir, "rasdjpeg", {"-t", "BROKEN.JPG"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 20);
     EXPECT_EQ(result.output, c.message + "\r\n");
     EXPECT_EQ(result.files.size(), 1u) << "only the source is left";
   }
   TempDir dir;
   const RunResult missing = run(dir, "rasdjpeg", {"-t", "NONE.JPG"});
-  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.exitCode, 20);
   EXPECT_EQ(missing.output, crlf("DJPEG: cannot open NONE.JPG\n"));
   EXPECT_TRUE(missing.files.empty());
 }
@@ -352,15 +352,42 @@ TEST(Cjpeg, RefusesATargaImageOutsideTheSubsetAndKeepsTheOldJpegFile) {
     dir.write("INDEX.TGA", c.bytes);
     dir.write("INDEX.JPG", "the index image of an earlier run");
     const RunResult result = run(dir, "rascjpeg", {"-q", "75", "-o", "-sm", "10", "INDEX.TGA"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 20);
     EXPECT_EQ(result.output, c.message + "\r\n");
     EXPECT_EQ(result.files.size(), 2u) << "no temporary file is left";
     EXPECT_EQ(dir.read("INDEX.JPG"), "the index image of an earlier run");
   }
   TempDir dir;
   const RunResult missing = run(dir, "rascjpeg", {"INDEX.TGA"});
-  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.exitCode, 20);
   EXPECT_EQ(missing.output, crlf("CJPEG: cannot open INDEX.TGA\n"));
+}
+
+// A full disk while compressing: the batch needs a failure it can test and no
+// INDEX.JPG that looks finished.
+TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
+  struct Case {
+    const char* note;
+    const char* fault;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"writing", "write:1+:ENOSPC:.$$$",
+       "CJPEG: INDEX.JPG: Output file write error --- out of disk space?\r\n"},
+      {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG", "CJPEG: cannot create INDEX.JPG\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    makeTarga(dir, "INDEX.TGA", false);
+    RunOptions options;
+    options.directory = dir.path();
+    options.environment = {{"RAS_FAULT", c.fault}};
+    const RunResult result = runProgram("rascjpeg", {"INDEX.TGA"}, options);
+    EXPECT_EQ(result.exitCode, 20);
+    EXPECT_EQ(result.output, c.message);
+    EXPECT_EQ(result.files.size(), 1u) << "only INDEX.TGA is left";
+  }
 }
 
 TEST(Cjpeg, ShowsItsUsageForWrongWords) {

@@ -1,5 +1,6 @@
 // A whole rasplan run on real JPEG files, checked against the four files
-// worked out by hand, and a run whose scripts cannot all be written.
+// worked out by hand, runs whose scripts cannot all be created or written,
+// and what a plan does with the work files of an earlier one.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -38,7 +39,7 @@ std::string block(const std::string& label, const std::string& photograph,
               "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL\n" +          //
               "DJPEG -t -outfile " + label + ".TGA -identity " + identity + " " +  //
               photograph + "\n" +                                                  //
-              "IF NOT EXIST " + label + ".TGA GOTO SCRPTERR\n" +                   //
+              "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "RASZOOM /Q " + label + ".TGA " + label + ".TGS " + scale + "\n" +   //
               "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "GOTO " + label + "A\n" +                                            //
@@ -97,7 +98,7 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
                      ":SCRPTLAB\n"
                      "ECHO *** Compressing index image ***\n"
                      "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
-                     "IF ERRORLEVEL 1 GOTO SCRPTERR\n"
+                     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
                      "ECHO *** Cleaning up ***\n"
                      "IF EXIST AAAAAAA.TGS DEL AAAAAAA.TGS >NUL\n"
                      "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
@@ -161,6 +162,68 @@ TEST(WholeRun, StopsAtAScriptThatCannotBeCreated) {
   }
 }
 
+// A full disk while the scripts are written: the run stops at the write that
+// failed, with its step's message and the code 39; the scripts before it are
+// complete, the one being written holds what went out before the failure, and
+// none after it is made.
+TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
+  struct Case {
+    const char* fault;  // the platform's fault rule
+    const char* message;
+    const char* partial;  // the script being written
+    std::size_t keptLines;
+    std::vector<std::string> complete;
+  };
+  const std::vector<Case> cases = {
+      {"write:1:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 0, {}},
+      {"write:3:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 13, {}},  // after A's block
+      {"write:1:ENOSPC:CLEANUP.BAT", "writing batch file", "CLEANUP.BAT", 0, {"INDEX.BAT"}},
+      {"write:2:ENOSPC:INDEX.MRG",
+       "writing merge script file",
+       "INDEX.MRG",
+       1,
+       {"CLEANUP.BAT", "INDEX.BAT"}},
+      {"write:2:ENOSPC:INDEX.WRT",
+       "writing text script file",
+       "INDEX.WRT",
+       1,
+       {"CLEANUP.BAT", "INDEX.BAT", "INDEX.MRG"}},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    const auto full = runPlanner(directory, {"/D-", "A", "B"});
+    ASSERT_EQ(full.exitCode, 0) << full.output;
+    ASSERT_TRUE(full.output.ends_with("\r\nOk.\r\n")) << full.output;
+    for (const char* script : {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}) {
+      std::filesystem::remove(directory.path() / script);
+    }
+
+    const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
+    EXPECT_EQ(result.exitCode, 20) << c.fault;
+    EXPECT_EQ(result.output,
+              full.output.substr(0, full.output.size() - 5) + "Error #39 " + c.message + "\r\n")
+        << c.fault;
+
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : result.files) {
+      if (!name.ends_with(".JPG")) left.push_back(name);
+    }
+    std::vector<std::string> expected = c.complete;
+    expected.push_back(c.partial);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected) << c.fault;
+    for (const std::string& name : c.complete) {
+      EXPECT_EQ(directory.read(name), full.files.at(name)) << c.fault << ": " << name;
+    }
+    const std::string& whole = full.files.at(c.partial);
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < c.keptLines; ++i) end = whole.find("\r\n", end) + 2;
+    EXPECT_EQ(directory.read(c.partial), whole.substr(0, end)) << c.fault;
+  }
+}
+
 // A plan is built from its own stamps only: what an earlier plan left under
 // the names this one uses goes before the scripts are written.
 TEST(WholeRun, RemovesTheWorkFilesOfAnEarlierPlan) {
@@ -209,4 +272,29 @@ TEST(WholeRun, StopsAtAnEarlierStampThatCannotBeRemoved) {
   EXPECT_EQ(result.exitCode, 20);
   EXPECT_TRUE(result.output.ends_with("\r\nError #5 deleting B.TGS\r\n")) << result.output;
   EXPECT_FALSE(directory.exists("INDEX.BAT"));
+}
+
+// Every work file's full name must fit the programs that read it:
+// C:\...\CLEANUP.BAT in 255 characters.
+TEST(WholeRun, StopsInAFolderWhoseNameLeavesNoRoomForTheWorkFiles) {
+  testing_support::TempDir directory;
+  std::filesystem::path deep = directory.path();
+  while (dosName(deep).size() + 9 <= 243) deep /= "ABCDEFGH";
+  const std::string last(243 - dosName(deep).size() - 1, 'Z');
+  for (const auto& [here, fits] :
+       {std::pair{deep / last, true}, std::pair{deep / (last + "Y"), false}}) {
+    std::filesystem::create_directories(here);
+    testing_support::TempDir photos;
+    photos.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    photos.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    testing_support::RunOptions options;
+    options.directory = here;
+    const auto result =
+        testing_support::runProgram("rasplan", {"/D-", photos.path().string()}, options);
+    EXPECT_EQ(result.exitCode, fits ? 0 : 20) << dosName(here);
+    EXPECT_EQ(result.output.ends_with("\r\nError: the name of the current directory is too long "
+                                      "for the work files\r\n"),
+              !fits)
+        << result.output;
+  }
 }

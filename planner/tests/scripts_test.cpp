@@ -45,11 +45,21 @@ class Scripts : public testing::Test {
     std::filesystem::current_path(previous);
     ::unsetenv("TEMP");
     ::unsetenv("TMP");
+    forget();
+  }
+
+  // The entries are the test's own (the planner keeps its list until exit).
+  static void forget() {
+    while (head != nullptr) {
+      ImageEntry* next = head->next;
+      delete head;
+      head = next;
+    }
+    cursor = nullptr;
   }
 
   static void place(const std::vector<Placed>& entries) {
-    head = nullptr;
-    cursor = nullptr;
+    forget();
     ImageEntry* last = nullptr;
     std::int64_t number = 0;
     for (const Placed& p : entries) {
@@ -80,7 +90,7 @@ const std::string kSunsetBlock = crlf(
     "IF EXIST UNSET12.TGS GOTO UNSET12S\n"
     "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n"
     "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG\n"
-    "IF NOT EXIST UNSET12.TGA GOTO SCRPTERR\n"
+    "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8\n"
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "GOTO UNSET12A\n"
@@ -117,7 +127,7 @@ TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
                                         "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
                                         "ECHO *** Compressing index image ***\n"
                                         "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
-                                        "IF ERRORLEVEL 1 GOTO SCRPTERR\n"
+                                        "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
                                         "ECHO *** Cleaning up ***\n"
                                         "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
                                         "ECHO *** Ready, index image successfully built ***\n"
@@ -148,14 +158,14 @@ TEST_F(Scripts, AddsTheGreyscaleSwitchesInGreyMode) {
   const std::string batch = file("INDEX.BAT");
   for (const char* line : {
            "DJPEG -t -gr -outfile ABCDEFG.TGA -identity 48213 1700000000 C:\\PICS\\ABCDEFG.JPG\r\n"
-           "IF NOT EXIST ABCDEFG.TGA GOTO SCRPTERR\r\n"
+           "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
            "RASZOOM /Q ABCDEFG.TGA ABCDEFG.TGS X*3 Y*3 X/10 Y/10\r\n",
            ":ABCDEFGS\r\nECHO ABCDEFG.TGS already exists\r\n:ABCDEFGA\r\n",
            "DJPEG -t -gr -outfile B.TGA -identity 49213 1700000001 C:\\PICS\\B.JPG\r\n",
            "IF EXIST B.TGS GOTO BS\r\n",
            "RASPASTE INDEX 786 590 G INDEX.MRG\r\n",
            "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA\r\n"
-           "IF ERRORLEVEL 1 GOTO SCRPTERR\r\n"
+           "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
            "ECHO *** Cleaning up ***\r\n"
            "IF EXIST ABCDEFG.TGS DEL ABCDEFG.TGS >NUL\r\n"
            "IF EXIST B.TGS DEL B.TGS >NUL\r\n",
@@ -225,7 +235,7 @@ TEST_F(Scripts, MakesTheMergedImageInTheTempDirectoryAndFetchesIt) {
       ":SCRPTLAB\n"
       "ECHO *** Compressing index image ***\n"
       "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
-      "IF ERRORLEVEL 1 GOTO SCRPTERR\n"
+      "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
       "ECHO *** Cleaning up ***\n"
       "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
       "ECHO *** Ready, index image successfully built ***\n");
