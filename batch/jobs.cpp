@@ -11,8 +11,10 @@
 
 #include "batch/batch.h"
 #include "common/common.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
 #include "platform/process.h"
+#include "platform/runtime.h"
 
 namespace {
 

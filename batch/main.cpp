@@ -8,8 +8,9 @@
 #include "batch/batch.h"
 #include "batch/jobs.h"
 #include "common/common.h"
-#include "platform/dos.h"
+#include "platform/console.h"
 #include "platform/process.h"
+#include "platform/runtime.h"
 
 namespace {
 
