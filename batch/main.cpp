@@ -5,6 +5,7 @@
 
 #include "batch/batch.h"
 #include "common/common.h"
+#include "common/help.h"
 #include "platform/dos.h"
 
 namespace {
@@ -19,7 +20,7 @@ void printUsage() {
 int main(int argc, char** argv) {
   commonStartup();
   const std::vector<std::string> words = dos::commandWords(argc, argv);
-  if (words.empty()) {
+  if (words.empty() || isHelpWord(words[0])) {
     printUsage();
     dos::exitProgram(1);
   }

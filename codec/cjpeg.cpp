@@ -17,6 +17,7 @@
 
 #include "codec/jpeg_files.h"
 #include "common/common.h"
+#include "common/help.h"
 #include "common/targa.h"
 #include "platform/dos.h"
 
@@ -99,6 +100,7 @@ std::int64_t percentage(const std::vector<std::string>& words, std::size_t& i) {
 void readCommandLine(const std::vector<std::string>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    if (isHelpWord(word)) printUsage();
     if (switchMatches(word, "quality", 1)) {
       run.quality = percentage(words, i);
     } else if (switchMatches(word, "smooth", 2)) {

@@ -19,6 +19,7 @@
 
 #include "codec/jpeg_files.h"
 #include "common/common.h"
+#include "common/help.h"
 #include "common/targa.h"
 #include "platform/dos.h"
 
@@ -80,6 +81,7 @@ void decodeWarning(std::string_view message) {
 
 void readCommandLine(const std::vector<std::string>& words) {
   for (const std::string& word : words) {
+    if (isHelpWord(word)) printUsage();
     if (switchMatches(word, "targa", 1)) continue;  // the only output there is
     if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
       run.greyscale = true;

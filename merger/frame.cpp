@@ -1,6 +1,7 @@
 #include <string>
 
 #include "common/common.h"
+#include "common/help.h"
 #include "merger/compose.h"
 #include "merger/merger.h"
 
@@ -98,6 +99,9 @@ bool readNumber(std::string_view text, std::int64_t& value) {
 
 void readMergeCommandLine(const std::vector<std::string>& words) {
   if (words.size() != 5) printUsage();
+  for (const std::string& word : words) {
+    if (isHelpWord(word)) printUsage();  // no name, number or type of the command line is one
+  }
 
   mergeRun.destName = cutTo(addDefaultExtension(expandName(words[0]), "TGA"), kNameLength);
   if (pathExists(mergeRun.destName)) {

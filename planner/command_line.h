@@ -13,8 +13,12 @@ extern std::vector<std::string> commandArguments;
 
 // Writes the usage text with the current option values; exit code 5.
 [[noreturn]] void printUsage();
-// A value of 0..2048, or the program ends with the number message.
-std::uint16_t parseNumber(std::string_view text);
+// A value of 0..largest, or the program ends with the number message. The
+// spacings take up to 2048; an index side up to 65535, what the merged image
+// and the advice after a failed search (size_hint.h) can name.
+inline constexpr std::uint16_t kLargestSpacing = 2048;
+inline constexpr std::uint16_t kLargestIndexSide = 65535;
+std::uint16_t parseNumber(std::string_view text, std::uint16_t largest = kLargestSpacing);
 // The option pass, then the file pass; afterwards the list holds at least one
 // entry and indexArea is set.
 void readCommandLine();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "planner/layout.h"
+#include "planner/size_hint.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 
@@ -79,7 +80,7 @@ std::uint64_t fileKb(std::uint64_t pixelBytes) {
   return 2 * ((pixelBytes + 18 + 2047) / 2048);
 }
 
-void searchScalingFactor() {
+bool bisectFactors(bool report) {
   // At the start factor the stamps together would cover the index area; the
   // start never enlarges (no pixels at all counts as an endless quotient).
   double startFactor = 1.0;
@@ -93,7 +94,8 @@ void searchScalingFactor() {
   triedDivisor = 0;
   do {
     const bool fits = arrangeStamps(factor);
-    if (!repeatedRatio) {
+    const bool shown = report && !repeatedRatio;
+    if (shown) {
       dos::writeText("Trying scaling factor " + factorText(factor) + " -> " +
                      alignRight(std::to_string(triedMultiplier), 2) + "/" +
                      alignRight(std::to_string(triedDivisor), 2));
@@ -101,15 +103,19 @@ void searchScalingFactor() {
     if (fits) {
       factor += step;
       neverFitted = false;
-      if (!repeatedRatio) dos::writeLine(" fits");
+      if (shown) dos::writeLine(" fits");
     } else {
       factor -= step;
-      if (!repeatedRatio) dos::writeLine(" doesn't fit");
+      if (shown) dos::writeLine(" doesn't fit");
     }
     step *= 0.5;
   } while (!(step < 0.0001));
+  return !neverFitted;
+}
 
-  if (neverFitted) fatalError(": reached minimum scaling factor 0.01");
+void searchScalingFactor() {
+  // The advice is worked out before the error line; its searches print nothing.
+  if (!bisectFactors(true)) fatalError(": reached minimum scaling factor 0.01", sizeHint());
   dos::writeLine("Ok, chose scaling factor " +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
   cropAndEstimate();

@@ -13,6 +13,12 @@
 // indexHeight; ends the program when no ratio fits at all.
 void searchScalingFactor();
 
+// The bisection of the search alone, for the index size in the options: true
+// when some factor fitted, whose ratio is then in scaleMultiplier/
+// scaleDivisor and whose arrangement is in the entries. With `report` it
+// prints a line per new ratio tried.
+bool bisectFactors(bool report);
+
 // A factor (>= 0) with three decimals, rounded half up on its decimal digits
 // (0.4375 -> "0.438"), blanks in front to 5 characters.
 std::string factorText(double factor);

@@ -363,7 +363,11 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
   if (entries == nullptr) return errno == EACCES ? kAccessDenied : kPathNotFound;
   if (!mask.empty()) {
     for (const internal::ViewEntry& entry : *entries) {
-      if (!(internal::wildcardMatches(mask, entry.dos) || (plain && entry.host == named.host))) {
+      // Windows' rule: a mask matches the DOS name or the host name, and an
+      // entry matched either way is listed once, under its DOS name.
+      if (!(internal::wildcardMatches(mask, entry.dos) ||
+            internal::hostWildcardMatches(mask, entry.host) ||
+            (plain && entry.host == named.host))) {
         continue;
       }
       const std::string host =
@@ -374,7 +378,7 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
       if ((entryAttributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~attributes) != 0) {
         continue;
       }
-      state.entries.push_back({entry.dos, entryAttributes,
+      state.entries.push_back({entry.dos, entry.host, entryAttributes,
                                S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size)});
     }
   }

@@ -34,6 +34,10 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHo
 // "?" matches any character or a blank.
 bool wildcardMatches(std::string_view mask, std::string_view dosName);
 bool hasWildcards(std::string_view text);
+// Matching of a search mask against a host name in the ordinary manner: "?"
+// stands for one character, "*" for any run of characters (dots included),
+// letter case ignored. "IMG_2024*.JPG" matches IMG_20240101_120000.jpg.
+bool hostWildcardMatches(std::string_view mask, std::string_view hostName);
 
 // ---------------------------------------------------------------- directory views
 struct ViewEntry {

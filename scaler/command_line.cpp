@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/common.h"
+#include "common/help.h"
 #include "platform/dos.h"
 #include "scaler/scale_engine.h"
 #include "scaler/scaler.h"
@@ -99,7 +100,7 @@ void readScalerCommandLine(const std::vector<std::string>& words) {
   if (words.size() < 3) printUsage();
   for (const std::string& word : words) {
     const std::string w = upperCase(word);
-    if (w == "/?" || w == "-?" || w == "?") printUsage();
+    if (w == "/?" || w == "-?" || w == "?" || isHelpWord(w)) printUsage();
     if (w.size() >= 2 && (w[1] == '*' || w[1] == '/')) {
       readOperation(w);
     } else if (w != "/Q") {

@@ -3,6 +3,7 @@
 ras_add_test(planner_layout_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/search_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/size_hint_test.cpp
   LIBS planner_core)
 ras_add_test(planner_layout_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_program_test.cpp)
