@@ -47,7 +47,8 @@ TEST(PlannerSearch, EndsWithTheMinimumFactorErrorWhenNothingFits) {
       testing_support::runProgram("rasplan", {"/W100", "/H10", "/D-", "*.JPG"}, run);
   const std::string ending =
       "Trying scaling factor 0.008 ->  1/99 doesn't fit\r\n"
-      "Error: reached minimum scaling factor 0.01\r\n";
+      "Error: reached minimum scaling factor 0.01\r\n"
+      "Try /W208 /H21 for a larger index image.\r\n";
   ASSERT_GE(result.output.size(), ending.size()) << result.output;
   EXPECT_EQ(result.output.substr(result.output.size() - ending.size()), ending) << result.output;
   EXPECT_EQ(result.exitCode, 20);

@@ -134,7 +134,7 @@ TEST(WholeRun, StopsAtAScriptThatCannotBeCreated) {
     const auto result = runPlanner(directory, {"/D-", "A", "B"});
     EXPECT_EQ(result.exitCode, 20) << c.blocked;
     EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + std::string(c.blocked) +
-                                        " for writing\r\n"))
+                                        " for writing (access denied)\r\n"))
         << result.output;
     std::vector<std::string> written;
     for (const auto& [name, bytes] : result.files) {
