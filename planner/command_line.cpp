@@ -14,10 +14,6 @@ constexpr std::uint8_t kEveryAttribute = dos::kAttrReadOnly | dos::kAttrHidden |
                                          dos::kAttrVolumeLabel | dos::kAttrDirectory |
                                          dos::kAttrArchive;
 
-bool isWildcardName(std::string_view name) {
-  return name.find_first_of("?*") != std::string_view::npos;
-}
-
 // True when a host name ends in one of the extensions photographs carry:
 // .jpg, .jpeg, .jpe or .jfif, letter case ignored.
 bool isPhotographName(std::string_view hostName) {
@@ -94,7 +90,7 @@ void printUsage() {
 
 std::uint16_t parseNumber(std::string_view text, std::uint16_t largest) {
   std::int64_t value = 0;
-  if (!dos::readWholeNumber(text, value) || value < 0 || value > largest) {
+  if (!readWholeNumber(text, value) || value < 0 || value > largest) {
     fatalError(": number out of range, or illegal number");
   }
   return static_cast<std::uint16_t>(value);
@@ -176,13 +172,13 @@ void collectFiles() {
     std::string name = upperCase(word);
     std::string expanded;
     if (dos::fullPath(name, expanded) == dos::kSuccess) name = expanded;
-    if (!name.ends_with('\\') && !isWildcardName(name) && directoryExists(name)) name += '\\';
+    if (!name.ends_with('\\') && !dos::hasWildcards(name) && directoryExists(name)) name += '\\';
     if (name.ends_with('\\')) {
       collectDirectory(name, i + 1);
       continue;
     }
     name = addDefaultExtension(name, "JPG");
-    if (isWildcardName(name)) {
+    if (dos::hasWildcards(name)) {
       collectMatches(name, false, name, i + 1);
     } else if (fileExists(name)) {
       addImage(name);

@@ -1,9 +1,9 @@
 // The meanings of the status codes the DOS layer returns, as messages show
 // them after the code: "Error #39 writing batch file (disk full)".
 //
-// ORDER: one row per constant of the status codes in dos.h; a code added there
+// ORDER: one row per constant of the status codes in files.h; a code added there
 // gets its row here, or it is shown without a meaning.
-#include "platform/dos.h"
+#include "platform/files.h"
 
 namespace dos {
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/dos.h"
+#include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "platform/vga_window.h"
 
