@@ -148,8 +148,9 @@ struct FindState {
 
 // Searches the directory of `pattern` for names matching its last component,
 // as Windows matches: against the 8.3 name with the DOS rules for "?" and "*",
-// or against the host name with the ordinary ones (letter case ignored), each
-// entry listed once. Normal files are always
+// or, when it has wildcards, against the host name with the ordinary ones
+// (letter case ignored), each entry listed once; a plain name finds the entry
+// it names as a path does. Normal files are always
 // found; hidden, system and directory entries only when `attributes` asks for
 // them. Returns 0 with the first entry, 18 when nothing (more) matches, 3 when
 // the directory does not exist.

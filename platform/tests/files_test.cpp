@@ -262,6 +262,12 @@ TEST_F(FileServices, DirectorySearchMatchesHostNamesAsWellAndListsEachEntryOnce)
     EXPECT_EQ(found.names, c.expected) << c.pattern << ": " << c.note;
     EXPECT_EQ(found.status, dos::kNoMoreFiles) << c.pattern;
   }
+  // Without a wildcard a name finds the one entry it names, not its twin.
+  hostFile("twin.jpg");
+  hostFile("TWIN.JPG");
+  EXPECT_EQ(search("twin.jpg", 0).names, Names{"TWIN.JPG"});
+  EXPECT_EQ(search("twin*.jpg", 0).names, (Names{"TWIN.JPG", "TWIN~1.JPG"}));
+
   dos::FindState state;
   dos::FindEntry entry;
   ASSERT_EQ(dos::findFirst("*.JPE", 0, state, entry), dos::kSuccess);
