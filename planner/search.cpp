@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "planner/layout.h"
-#include "planner/size_hint.h"
 #include "planner/planner.h"
+#include "planner/size_hint.h"
 #include "platform/dos.h"
 
 namespace {
