@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "planner/command_line.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "planner/search.h"
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr std::uint32_t kWidthStep = 16;
-constexpr std::uint32_t kLargestSide = 65535;
 // In 3000 random sets of up to 200 photographs the smallest candidate that
 // did lay up to 12 steps below the one the halving found.
 constexpr std::uint32_t kScanBelow = 32;
@@ -81,8 +81,8 @@ IndexSize smallestFittingSize(const IndexSize& requested) {
   const std::uint32_t savedArea = indexArea;
   // Candidates are numbered by their width in steps: first..last.
   const std::uint32_t first = requested.width / kWidthStep + 1;
-  std::uint32_t last = kLargestSide / kWidthStep;
-  while (last >= first && candidateHeight(last * kWidthStep, requested) > kLargestSide) --last;
+  std::uint32_t last = kLargestIndexSide / kWidthStep;
+  while (last >= first && candidateHeight(last * kWidthStep, requested) > kLargestIndexSide) --last;
   const auto candidate = [&](std::uint32_t k) {
     return IndexSize{static_cast<std::uint16_t>(k * kWidthStep),
                      static_cast<std::uint16_t>(candidateHeight(k * kWidthStep, requested))};

@@ -4,11 +4,12 @@
 // A candidate is an index image of the requested shape: a width that is a
 // multiple of 16 above the requested width, and the height that keeps the
 // requested ratio, rounded to the nearest pixel (halves up); neither may pass
-// 65535. A candidate does when the real factor search, run silently on it with
-// every other option as given, chooses a ratio at which the median photograph
-// (the middle one by its longer side; of an even count the smaller of the two
-// middle ones) gets a stamp of at least kLeastStampSide pixels on its longer
-// side, or of its own size when it is smaller than that.
+// kLargestIndexSide (32768, command_line.h), the largest index the chain
+// builds. A candidate does when the real factor search, run silently on it
+// with every other option as given, chooses a ratio at which the median
+// photograph (the middle one by its longer side; of an even count the smaller
+// of the two middle ones) gets a stamp of at least kLeastStampSide pixels on
+// its longer side, or of its own size when it is smaller than that.
 //
 // The search: doubling the step from the first candidate until one does (none
 // does when the largest fails: too many photographs), then halving the
@@ -30,12 +31,14 @@ struct IndexSize {
 };
 
 // The height of the candidate `width` pixels wide for the requested size (a
-// height of 0 or above 65535 is returned as it is: such a candidate is out).
+// height of 0 or above the largest is returned as it is: such a candidate is
+// out).
 std::uint32_t candidateHeight(std::uint32_t width, const IndexSize& requested);
 
 // True when the search on an index of this size gives the median photograph a
-// stamp of at least kLeastStampSide pixels (or of its own size, if smaller). Changes the options'
-// index size and area, the layout state and the entries' placement.
+// stamp of at least kLeastStampSide pixels (or of its own size, if smaller).
+// Changes the options' index size and area, the layout state and the entries'
+// placement.
 bool sizeDoes(const IndexSize& size);
 
 // The smallest candidate for the requested size that does, or a size of 0 x 0
@@ -44,5 +47,6 @@ IndexSize smallestFittingSize(const IndexSize& requested);
 
 // The line of advice for the options' index size: "Try /W2400 /H1800 for a
 // larger index image.", or "Too many photographs for one index image: plan
-// them in smaller groups.". Empty when the requested size has no shape (a width or height of 0).
+// them in smaller groups.". Empty when the requested size has no shape (a
+// width or height of 0).
 std::string sizeHint();

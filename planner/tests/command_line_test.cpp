@@ -44,10 +44,10 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
   const std::string number = ": number out of range, or illegal number";
   const std::vector<Case> cases = {
       {{"/W2048", "A"}, with([](PlannerOptions& o) { o.indexWidth = 2048; }), ""},
-      {{"/W2400", "/h65535", "A"},
+      {{"/W2400", "/h32768", "A"},
        with([](PlannerOptions& o) {
          o.indexWidth = 2400;
-         o.indexHeight = 65535;
+         o.indexHeight = 32768;
        }),
        ""},
       {{"/W$400", "A"}, with([](PlannerOptions& o) { o.indexWidth = 1024; }), ""},
@@ -92,8 +92,8 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/"}, {}, ": unknown option \"/\""},
       {{"/x", "/?"}, {}, ": unknown option \"/X\""},
       {{"A.JPG", "/qw"}, {}, ": unknown option \"/QW\""},
-      {{"/W65536"}, {}, number},
-      {{"/H70000"}, {}, number},
+      {{"/W32769"}, {}, number},
+      {{"/H65535"}, {}, number},
       {{"/S2049"}, {}, number},
       {{"/W-1"}, {}, number},
       {{"/W"}, {}, number},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "planner/command_line.h"
 #include "planner/tests/layout_fixture.h"
 
 using namespace layout_test;
@@ -19,9 +20,10 @@ using SizeHint = LayoutFixture;
 
 // The first candidate, in order of width, that does: the definition itself.
 IndexSize scanEveryCandidate(const IndexSize& requested) {
-  for (std::uint32_t width = (requested.width / 16 + 1) * 16; width <= 65535; width += 16) {
+  for (std::uint32_t width = (requested.width / 16 + 1) * 16; width <= kLargestIndexSide;
+       width += 16) {
     const std::uint32_t height = candidateHeight(width, requested);
-    if (height > 65535) break;
+    if (height > kLargestIndexSide) break;
     if (height != 0 &&
         sizeDoes({static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)})) {
       return {static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
