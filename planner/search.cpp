@@ -80,7 +80,7 @@ std::uint64_t fileKb(std::uint64_t pixelBytes) {
   return 2 * ((pixelBytes + 18 + 2047) / 2048);
 }
 
-bool bisectFactors(bool report) {
+bool bisectFactors(bool report, RatioTest enough) {
   // At the start factor the stamps together would cover the index area; the
   // start never enlarges (no pixels at all counts as an endless quotient).
   double startFactor = 1.0;
@@ -109,8 +109,15 @@ bool bisectFactors(bool report) {
       if (shown) dos::writeLine(" doesn't fit");
     }
     step *= 0.5;
+    if (enough != nullptr) {
+      // Every later fit is larger, so the ratio chosen at the end does once a
+      // fitting one does; and none does once the largest factor still to be
+      // tried (below factor + 2 * step) maps to a ratio that does not.
+      if (fits && enough({triedMultiplier, triedDivisor})) return true;
+      if (!enough(ratioForFactor(factor + 2 * step))) return false;
+    }
   } while (!(step < 0.0001));
-  return !neverFitted;
+  return enough == nullptr ? !neverFitted : !neverFitted && enough({scaleMultiplier, scaleDivisor});
 }
 
 void searchScalingFactor() {

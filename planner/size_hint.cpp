@@ -27,6 +27,15 @@ std::int32_t medianLongerSide() {
   return *middle;
 }
 
+// The median photograph's longer side for givesTheMedianItsStamp.
+std::int32_t medianSide = 0;
+
+bool givesTheMedianItsStamp(Ratio ratio) {
+  const std::int32_t least = std::min(medianSide, kLeastStampSide);
+  return scaledSize(static_cast<std::uint16_t>(medianSide), ratio.multiplier, ratio.divisor) >=
+         least;
+}
+
 // What any arrangement that does needs at the least: its ratio gives the
 // median photograph (longer side L) a stamp of at least T pixels, so it is
 // above (T - 1) / L, and a source side s gets at least s * (T - 1) div L + 1
@@ -70,10 +79,8 @@ bool sizeDoes(const IndexSize& size) {
   options.indexWidth = size.width;
   options.indexHeight = size.height;
   indexArea = std::uint32_t{size.width} * size.height;
-  if (!bisectFactors(false)) return false;
-  const std::int32_t side = medianLongerSide();
-  const std::int32_t least = std::min(side, kLeastStampSide);
-  return scaledSize(static_cast<std::uint16_t>(side), scaleMultiplier, scaleDivisor) >= least;
+  medianSide = medianLongerSide();
+  return bisectFactors(false, givesTheMedianItsStamp);
 }
 
 IndexSize smallestFittingSize(const IndexSize& requested) {

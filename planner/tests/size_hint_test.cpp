@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "planner/command_line.h"
+#include "planner/layout.h"
+#include "planner/search.h"
 #include "planner/tests/layout_fixture.h"
 
 using namespace layout_test;
@@ -18,16 +21,29 @@ namespace {
 
 using SizeHint = LayoutFixture;
 
-// The first candidate, in order of width, that does: the definition itself.
-IndexSize scanEveryCandidate(const IndexSize& requested) {
+// The longer side of the median photograph's stamp at the ratio the whole
+// search chooses for the size; 0 when nothing fits.
+int medianStampOfWholeSearch(const IndexSize& size, std::uint16_t medianSide) {
+  options.indexWidth = size.width;
+  options.indexHeight = size.height;
+  indexArea = std::uint32_t{size.width} * size.height;
+  if (!bisectFactors(false)) return 0;
+  return scaledSize(medianSide, scaleMultiplier, scaleDivisor);
+}
+
+// The first candidate, in order of width, whose whole search gives the median
+// photograph a stamp of 64 pixels: the definition itself. On the way, the
+// search that stops early must agree with the whole one on every candidate.
+IndexSize scanEveryCandidate(const IndexSize& requested, std::uint16_t medianSide) {
   for (std::uint32_t width = (requested.width / 16 + 1) * 16; width <= kLargestIndexSide;
        width += 16) {
     const std::uint32_t height = candidateHeight(width, requested);
     if (height > kLargestIndexSide) break;
-    if (height != 0 &&
-        sizeDoes({static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)})) {
-      return {static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
-    }
+    const IndexSize size{static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
+    const bool does =
+        medianStampOfWholeSearch(size, medianSide) >= std::min<int>(medianSide, kLeastStampSide);
+    EXPECT_EQ(sizeDoes(size), does) << width << " x " << height;
+    if (does) return size;
   }
   return {};
 }
@@ -68,7 +84,10 @@ TEST_F(SizeHint, FindsTheSmallestCandidateAScanOfEveryOneFinds) {
     const IndexSize found = smallestFittingSize(requested);
     EXPECT_EQ(options.indexWidth, requested.width) << "the options are left as they were";
     EXPECT_EQ(indexArea, std::uint32_t{requested.width} * requested.height);
-    const IndexSize expected = scanEveryCandidate(requested);
+    std::vector<std::uint16_t> sides;
+    for (const Source& s : sources) sides.push_back(std::max(s.width, s.height));
+    std::sort(sides.begin(), sides.end());
+    const IndexSize expected = scanEveryCandidate(requested, sides[(sides.size() - 1) / 2]);
     EXPECT_EQ(found.width, expected.width) << "round " << round;
     EXPECT_EQ(found.height, expected.height) << "round " << round;
   }
