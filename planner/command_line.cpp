@@ -3,8 +3,11 @@
 #include "common/common.h"
 #include "common/help.h"
 #include "planner/image_list.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 
 std::vector<std::string> commandArguments;
 
@@ -46,10 +49,11 @@ void collectMatches(const std::string& pattern, bool photographsOnly, const std:
     status = dos::findNext(search, found);
   }
   if (status != dos::kNoMoreFiles) {
-    fatalError(" #" + wordToText(static_cast<std::uint16_t>(status)) + "@1/" +
-               wordToText(static_cast<std::uint16_t>(position)) + codeMeaning(status));
+    fatalError(msg::searchFailed + wordToText(static_cast<std::uint16_t>(status)) +
+               msg::atArgument + wordToText(static_cast<std::uint16_t>(position)) +
+               codeMeaning(status));
   }
-  if (!collected) warning("no files matching " + shown);
+  if (!collected) warning(msg::noFilesMatching + shown);
 }
 
 // A directory argument (its name ends in "\\") stands for the photographs in
@@ -91,7 +95,7 @@ void printUsage() {
 std::uint16_t parseNumber(std::string_view text, std::uint16_t largest) {
   std::int64_t value = 0;
   if (!readWholeNumber(text, value) || value < 0 || value > largest) {
-    fatalError(": number out of range, or illegal number");
+    fatalError(msg::illegalNumber);
   }
   return static_cast<std::uint16_t>(value);
 }
@@ -103,7 +107,7 @@ void readOptions() {
     if (isHelpWord(word)) printUsage();  // "--help" and "-h" act as "/?" does, where they stand
     if (word.empty() || word[0] != '/') continue;
     const std::string argument = upperCase(word);
-    if (argument.size() == 1) fatalError(": unknown option \"/\"");
+    if (argument.size() == 1) fatalError(msg::unknownSlash);
     const std::string_view rest = std::string_view(argument).substr(2);
     const char sign = rest.empty() ? '\0' : rest[0];
     switch (argument[1]) {
@@ -132,7 +136,7 @@ void readOptions() {
           options.sortByName = false;
           options.optimizeOrder = true;
         } else {
-          fatalError(": \"+\", \"-\", or \"*\" expected in \"" + argument + "\"");
+          fatalError(msg::sortSignExpected + argument + msg::quote);
         }
         break;
       case 'D':
@@ -141,7 +145,7 @@ void readOptions() {
         } else if (sign == '-') {
           options.showArrangement = false;
         } else {
-          fatalError(": \"+\" or \"-\" expected in \"" + argument + "\"");
+          fatalError(msg::signExpected + argument + msg::quote);
         }
         break;
       case 'A':
@@ -149,7 +153,7 @@ void readOptions() {
           options.shiftVertically = sign == '+';
           shiftGiven = true;
         } else {
-          fatalError(": \"+\" or \"-\" expected in \"" + argument + "\"");
+          fatalError(msg::signExpected + argument + msg::quote);
         }
         break;
       case 'G':
@@ -159,7 +163,7 @@ void readOptions() {
         options.colourMode = 'C';
         break;
       default:
-        fatalError(": unknown option \"" + argument + "\"");
+        fatalError(msg::unknownOption + argument + msg::quote);
     }
   }
   if (!shiftGiven) options.shiftVertically = options.optimizeOrder;
@@ -183,10 +187,10 @@ void collectFiles() {
     } else if (fileExists(name)) {
       addImage(name);
     } else {
-      fatalError(": file " + name + " not found");
+      fatalError(msg::fileMissing + name + msg::notFound);
     }
   }
-  if (cursor == nullptr) fatalError(": no files");
+  if (cursor == nullptr) fatalError(msg::noFiles);
   indexArea = static_cast<std::uint32_t>(options.indexWidth) * options.indexHeight;
 }
 

@@ -1,15 +1,12 @@
 #include "planner/planner.h"
 
-#include "platform/dos.h"
+#include "planner/messages.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 
 PlannerOptions options;
 std::uint32_t indexArea = 0;
-ImageEntry* head = nullptr;
-ImageEntry* cursor = nullptr;
-std::uint16_t imageCount = 0;
-std::uint32_t totalPixels = 0;
-std::uint16_t maxWidth = 0;
-std::uint16_t maxHeight = 0;
 
 namespace {
 int pendingIoError = 0;
@@ -39,7 +36,7 @@ void warning(std::string_view message) {
 
 std::string codeMeaning(int code) {
   const std::string_view meaning =
-      code == kShortRead ? "unexpected end of file" : dos::statusText(code);
+      code == kShortRead ? msg::shortReadMeaning : dos::statusText(code);
   return meaning.empty() ? std::string() : " (" + std::string(meaning) + ")";
 }
 

@@ -11,10 +11,14 @@
 #include <string>
 
 #include "common/common.h"
+#include "font/font.h"
+#include "planner/image_list.h"
+#include "planner/layout.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 #include "platform/vga.h"
-#include "writer/font.h"
 
 PreviewState preview;
 
@@ -35,8 +39,16 @@ std::string sizeText(std::uint16_t width, std::uint16_t height) {
   return (wordToText(width) + "x" + wordToText(height)).substr(0, 12);
 }
 
+// A box filled with the pattern in the colour and outlined in that colour.
+void drawPatternBox(vga::FillStyle style, std::uint8_t colour, int x1, int y1, int x2, int y2) {
+  vga::setFillStyle(style, colour);
+  vga::fillBar(x1, y1, x2, y2);
+  vga::setColour(colour);
+  vga::drawRectangle(x1, y1, x2, y2);
+}
+
 int textWidth(const std::string& text) {
-  return 8 * static_cast<int>(text.size());
+  return kGlyphSize * static_cast<int>(text.size());
 }
 
 }  // namespace
@@ -54,13 +66,13 @@ void previewArrangement() {
 void startGraphics() {
   preview.screenWidth = 0;
   if (dos::largestFreeBlock() < kGraphicsMemory) {
-    warning("not enough memory to display graphics");
+    warning(msg::previewMemory);
     return;
   }
   preview.savedCursorColumn = cursorColumn();
   preview.savedCursorRow = cursorRow();
   if (vga::openGraphics() != vga::kGraphicsOk) {
-    warning("no VGA detected");
+    warning(msg::noVga);
     return;
   }
   vga::setBitmapFont(&builtinFont);
@@ -133,10 +145,7 @@ void drawArrangement() {
   std::int32_t x1 = 0, y1 = 0, x2 = w - 1, y2 = h - 1;
   toScreen(x1, y1);
   toScreen(x2, y2);
-  vga::setFillStyle(vga::FillStyle::closeDots, kBlue);
-  vga::fillBar(x1, y1, x2, y2);
-  vga::setColour(kBlue);
-  vga::drawRectangle(x1, y1, x2, y2);
+  drawPatternBox(vga::FillStyle::closeDots, kBlue, x1, y1, x2, y2);
   const int labelX = x1 + 2;
   const int labelY = y2 - 8;
 
@@ -149,23 +158,17 @@ void drawArrangement() {
     const std::string label = baseName(cursor->name).substr(0, 12);
     const std::int32_t tw = textWidth(label);
 
-    // The strip in which the name will be written into the index image,
-    // centred on the stamp but kept inside the index image.
-    std::int32_t lx = x + (cursor->stampWidth - tw) / 2;
-    if (lx + tw > w) lx = w - tw;
-    if (lx < 0) lx = 0;
-    std::int32_t lx1 = lx, ly1 = y + cursor->stampHeight + options.textSpacing - 8;
-    std::int32_t lx2 = lx + tw - 1, ly2 = y + cursor->stampHeight + options.textSpacing - 1;
+    // The strip in which the name will be written into the index image.
+    const NamePosition place = namePosition(*cursor, label.size());
+    std::int32_t lx1 = place.x, ly1 = place.y;
+    std::int32_t lx2 = place.x + tw - 1, ly2 = place.y + kGlyphSize - 1;
 
     toScreen(sx1, sy1);
     toScreen(sx2, sy2);
     toScreen(lx1, ly1);
     toScreen(lx2, ly2);
 
-    vga::setFillStyle(vga::FillStyle::crossHatch, kLightGreen);
-    vga::fillBar(sx1, sy1, sx2, sy2);
-    vga::setColour(kLightGreen);
-    vga::drawRectangle(sx1, sy1, sx2, sy2);
+    drawPatternBox(vga::FillStyle::crossHatch, kLightGreen, sx1, sy1, sx2, sy2);
     vga::drawRectangle(sx1 + 1, sy1 + 1, sx2 - 1, sy2 - 1);
 
     // The name at screen size in the stamp's corner, not clipped to the stamp.
@@ -174,10 +177,7 @@ void drawArrangement() {
     vga::setColour(kWhite);
     vga::writeText(sx1 + 3, sy1 + 3, label);
 
-    vga::setFillStyle(vga::FillStyle::thickSlashes, kOrange);
-    vga::fillBar(lx1, ly1, lx2, ly2);
-    vga::setColour(kOrange);
-    vga::drawRectangle(lx1, ly1, lx2, ly2);
+    drawPatternBox(vga::FillStyle::thickSlashes, kOrange, lx1, ly1, lx2, ly2);
   }
 
   // The index size inside the bottom-left corner of the index area.

@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "planner/image_list.h"
 #include "planner/layout.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
 #include "planner/size_hint.h"
-#include "platform/dos.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -35,8 +37,8 @@ void cropAndEstimate() {
   options.indexWidth = static_cast<std::uint16_t>(right - left);
   tempKb += fileKb(std::uint64_t{options.indexWidth} * options.indexHeight * bytesPerPixel);
   tempKb += fileKb(std::uint64_t{maxWidth} * maxHeight * bytesPerPixel);
-  dos::writeLine("Using max. " + std::to_string(tempKb) + " Kb of temporary disk space (" +
-                 std::to_string(tempKb * 1024) + " bytes).");
+  dos::writeLine(msg::diskEstimate + std::to_string(tempKb) + msg::kbOfDisk +
+                 std::to_string(tempKb * 1024) + msg::bytesEnd);
 }
 
 }  // namespace
@@ -96,17 +98,17 @@ bool bisectFactors(bool report, RatioTest enough) {
     const bool fits = arrangeStamps(factor);
     const bool shown = report && !repeatedRatio;
     if (shown) {
-      dos::writeText("Trying scaling factor " + factorText(factor) + " -> " +
+      dos::writeText(msg::tryingFactor + factorText(factor) + msg::arrow +
                      alignRight(std::to_string(triedMultiplier), 2) + "/" +
                      alignRight(std::to_string(triedDivisor), 2));
     }
     if (fits) {
       factor += step;
       neverFitted = false;
-      if (shown) dos::writeLine(" fits");
+      if (shown) dos::writeLine(msg::fits);
     } else {
       factor -= step;
-      if (shown) dos::writeLine(" doesn't fit");
+      if (shown) dos::writeLine(msg::doesNotFit);
     }
     step *= 0.5;
     if (enough != nullptr) {
@@ -122,8 +124,8 @@ bool bisectFactors(bool report, RatioTest enough) {
 
 void searchScalingFactor() {
   // The advice is worked out before the error line; its searches print nothing.
-  if (!bisectFactors(true)) fatalError(": reached minimum scaling factor 0.01", sizeHint());
-  dos::writeLine("Ok, chose scaling factor " +
+  if (!bisectFactors(true)) fatalError(msg::noRatioFits, sizeHint());
+  dos::writeLine(msg::choseFactor +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
   cropAndEstimate();
 }

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "planner/command_line.h"
+#include "planner/image_list.h"
 #include "planner/layout.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
 #include "planner/search.h"
 
@@ -150,8 +152,7 @@ std::string sizeHint() {
   const IndexSize requested{options.indexWidth, options.indexHeight};
   if (requested.width == 0 || requested.height == 0) return {};
   const IndexSize size = smallestFittingSize(requested);
-  if (size.width == 0)
-    return "Too many photographs for one index image: plan them in smaller groups.";
-  return "Try /W" + std::to_string(size.width) + " /H" + std::to_string(size.height) +
-         " for a larger index image.";
+  if (size.width == 0) return msg::tooManyPhotographs;
+  return std::string(msg::tryWidth) + std::to_string(size.width) + msg::tryHeight +
+         std::to_string(size.height) + msg::tryEnd;
 }
