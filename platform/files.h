@@ -37,6 +37,7 @@
 namespace dos {
 
 // ---------------------------------------------------------------- status codes
+// ORDER: every code below but kSuccess has its meaning in status_text.cpp.
 inline constexpr int kSuccess = 0;
 inline constexpr int kInvalidFunction = 1;
 inline constexpr int kFileNotFound = 2;
