@@ -6,7 +6,8 @@
 #include "batch/batch.h"
 #include "common/common.h"
 #include "common/help.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 namespace {
 

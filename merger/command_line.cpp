@@ -6,6 +6,8 @@
 #include "common/help.h"
 #include "common/tool_driver.h"
 #include "merger/compose.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 MergeRun mergeRun;
 

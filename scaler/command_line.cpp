@@ -8,7 +8,8 @@
 #include "common/common.h"
 #include "common/help.h"
 #include "common/tool_driver.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 #include "scaler/scale_engine.h"
 
 ScalerOptions scalerOptions;
