@@ -8,6 +8,7 @@
 #include "batch/batch.h"
 #include "batch/jobs.h"
 #include "common/common.h"
+#include "common/help.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
@@ -51,12 +52,14 @@ int main(int argc, char** argv) {
   }
   batch.jobs = std::min(dos::usableProcessorCount(), kMostJobs);
   if (!words.empty() && (words[0].starts_with("/J") || words[0].starts_with("/j"))) {
-    if (!readJobsSwitch(words[0], batch.jobs))
-      words.clear();
-    else
+    // A bad number of jobs gives the usage text.
+    if (readJobsSwitch(words[0], batch.jobs)) {
       words.erase(words.begin());
+    } else {
+      words.clear();
+    }
   }
-  if (words.empty()) {
+  if (words.empty() || isHelpWord(words[0])) {
     printUsage();
     dos::exitProgram(1);
   }
