@@ -27,6 +27,7 @@
 
 #include "codec/jpeg_files.h"
 #include "common/common.h"
+#include "common/help.h"
 #include "common/pending_output.h"
 #include "common/targa.h"
 #include "platform/console.h"
@@ -120,6 +121,7 @@ void readCommandLine(const std::vector<std::string>& words) {
   std::string outfile;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    if (isHelpWord(word)) printUsage();
     if (switchMatches(word, "targa", 1)) continue;  // the only output there is
     if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
       run.greyscale = true;

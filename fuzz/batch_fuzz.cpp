@@ -16,8 +16,7 @@ std::vector<std::string> startLog;  // the programs of the current run
 }
 
 // ---------------------------------------------------------------- process services
-// Every program is found; starting one logs it and ends it with an exit code
-// taken from its words, so that IF ERRORLEVEL lines see both outcomes.
+// Every program is found; starting one, alone or beside others, only logs it.
 namespace dos {
 
 std::string programDirectory() {
@@ -33,15 +32,54 @@ bool findOnSearchPath(std::string_view name, std::string& hostPath) {
   return findExecutable("/fuzz/path", name, hostPath);
 }
 
-int execProgram(const std::string& hostPath, const std::vector<std::string>& words,
-                bool outputToNul, ProgramResult& result) {
+// The exit code of a started program: from its words, so that IF ERRORLEVEL
+// lines see both outcomes.
+int logStart(const std::string& hostPath, const std::vector<std::string>& words) {
   std::string line = hostPath;
   for (const std::string& word : words) line += " " + word;
   if (startLog.size() < 1000) startLog.push_back(line);
+  return static_cast<int>(line.size() * 7 % 23);
+}
+
+int execProgram(const std::string& hostPath, const std::vector<std::string>& words,
+                bool outputToNul, ProgramResult& result) {
   result = ProgramResult{};
-  result.exitCode = static_cast<int>(line.size() * 7 % 23);
+  result.exitCode = logStart(hostPath, words);
   (void)outputToNul;
   return kSuccess;
+}
+
+// Programs side by side: each has ended, its output a line, by the time it
+// is started.
+void beginCollectedRun() {}
+void endCollectedRun() {}
+
+int startCollected(const std::string& hostPath, const std::vector<std::string>& words,
+                   CollectedProgram& program) {
+  program = CollectedProgram{};
+  program.exitCode = logStart(hostPath, words);
+  program.output = "ran " + hostPath + "\r\n";
+  program.ended = true;
+  return kSuccess;
+}
+
+void waitForCollected(const std::vector<CollectedProgram*>&, int) {}
+void signalCollected(const std::vector<CollectedProgram*>&, bool) {}
+
+CollectedSignals takeCollectedSignals() {
+  return {};
+}
+
+int usableProcessorCount() {
+  return 4;
+}
+
+std::string programPath() {
+  return "/fuzz/bin/rasbat";
+}
+
+bool consoleIsTerminal() {
+  return false;
 }
 
 }  // namespace dos

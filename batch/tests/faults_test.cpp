@@ -100,7 +100,7 @@ TEST(FileSizeLimit, EveryProgramReportsTheFailedWriteAndLeavesNoDestination) {
        {{"A.JPG", photo}, {"B.JPG", photo}},
        1000,
        20,
-       "Error #39 writing batch file\r\n",
+       "Error #39 writing batch file (disk full)\r\n",
        {"A.JPG", "B.JPG"}},
       {"rasdjpeg",
        {"-t", "A.JPG"},

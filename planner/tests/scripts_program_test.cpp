@@ -149,7 +149,8 @@ TEST(WholeRun, AScriptThatCannotBeReplacedLeavesTheEarlierPlanAsItWas) {
     std::filesystem::create_directory(directory.path() / blocked);
     const auto result = runPlanner(directory, {"/D-", "A", "B"});
     EXPECT_EQ(result.exitCode, 20) << blocked;
-    EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + blocked + " for writing\r\n"))
+    EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + blocked +
+                                        " for writing (access denied)\r\n"))
         << result.output;
     std::map<std::string, std::string> left = result.files;
     left.erase("A.JPG");
@@ -171,15 +172,17 @@ TEST(WholeRun, AFaultWhileThePlanIsWrittenNeverLeavesAMixOfPlans) {
     std::vector<std::string> replaced;  // scripts of the new plan in place
   };
   const std::vector<Case> cases = {
-      {"write:1+:ENOSPC:INDEX.BA$", "Error #39 writing batch file", {}},
-      {"write:1+:ENOSPC:CLEANUP.BA$", "Error #39 writing batch file", {}},
-      {"write:1+:ENOSPC:INDEX.MR$", "Error #39 writing merge script file", {}},
-      {"write:1+:ENOSPC:INDEX.WR$", "Error #39 writing text script file", {}},
-      {"close:1:EIO:INDEX.WR$", "Error #29 closing text script file", {}},
-      {"rename:1:EACCES", "Error #5 renaming CLEANUP.BA$ to CLEANUP.BAT", {}},
-      {"rename:3:EACCES", "Error #5 renaming INDEX.WR$ to INDEX.WRT", {"CLEANUP.BAT", "INDEX.MRG"}},
+      {"write:1+:ENOSPC:INDEX.BA$", "Error #39 writing batch file (disk full)", {}},
+      {"write:1+:ENOSPC:CLEANUP.BA$", "Error #39 writing batch file (disk full)", {}},
+      {"write:1+:ENOSPC:INDEX.MR$", "Error #39 writing merge script file (disk full)", {}},
+      {"write:1+:ENOSPC:INDEX.WR$", "Error #39 writing text script file (disk full)", {}},
+      {"close:1:EIO:INDEX.WR$", "Error #29 closing text script file (write fault)", {}},
+      {"rename:1:EACCES", "Error #5 renaming CLEANUP.BA$ to CLEANUP.BAT (access denied)", {}},
+      {"rename:3:EACCES",
+       "Error #5 renaming INDEX.WR$ to INDEX.WRT (access denied)",
+       {"CLEANUP.BAT", "INDEX.MRG"}},
       {"rename:4:EACCES",
-       "Error #5 renaming INDEX.BA$ to INDEX.BAT",
+       "Error #5 renaming INDEX.BA$ to INDEX.BAT (access denied)",
        {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}},
   };
   for (const Case& c : cases) {
@@ -238,8 +241,8 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
 
     const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
     EXPECT_EQ(result.exitCode, 20) << c.fault;
-    EXPECT_EQ(result.output,
-              full.output.substr(0, full.output.size() - 5) + "Error #39 " + c.message + "\r\n")
+    EXPECT_EQ(result.output, full.output.substr(0, full.output.size() - 5) + "Error #39 " +
+                                 c.message + " (disk full)\r\n")
         << c.fault;
     std::vector<std::string> left;
     for (const auto& [name, bytes] : result.files) left.push_back(name);
@@ -310,7 +313,8 @@ TEST(WholeRun, StopsAtAnEarlierStampThatCannotBeRemoved) {
   ASSERT_EQ(::chmod(stamp.c_str(), 0444), 0);
   const auto result = runPlanner(directory, {"/D-", "A", "B"});
   EXPECT_EQ(result.exitCode, 20);
-  EXPECT_TRUE(result.output.ends_with("\r\nError #5 deleting B.TGS\r\n")) << result.output;
+  EXPECT_TRUE(result.output.ends_with("\r\nError #5 deleting B.TGS (access denied)\r\n"))
+      << result.output;
   EXPECT_FALSE(directory.exists("INDEX.BAT"));
 }
 
@@ -336,5 +340,33 @@ TEST(WholeRun, StopsInAFolderWhoseNameLeavesNoRoomForTheWorkFiles) {
                                       "for the work files\r\n"),
               !fits)
         << result.output;
+  }
+}
+
+// A failed file operation shows its DOS status code and what the code means.
+TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
+  struct Case {
+    const char* fault;  // RAS_FAULT
+    std::string ending;
+  };
+  const std::vector<Case> cases = {
+      {"write:1+:ENOSPC:INDEX.BA$", "Error #39 writing batch file (disk full)\r\n"},
+      {"write:1+:EIO:INDEX.MR$", "Error #29 writing merge script file (write fault)\r\n"},
+      {"create:1:EACCES:INDEX.WR$", "Error #5 opening INDEX.WRT for writing (access denied)\r\n"},
+      {"close:1+:ENOSPC:CLEANUP.BA$", "Error #39 closing batch file (disk full)\r\n"},
+      {"read:1:EIO:B.JPG", "Error #30 reading from file @B.JPG (read fault)\r\n"},
+      {"open:1:EMFILE:A.JPG", "Error #4 opening file @A.JPG (too many open files)\r\n"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
+    std::string ending = c.ending;
+    if (const std::size_t at = ending.find('@'); at != std::string::npos) {
+      ending.replace(at, 1, dosName(directory.path()) + "\\");
+    }
+    EXPECT_EQ(result.exitCode, 20) << c.fault;
+    EXPECT_TRUE(result.output.ends_with("\r\n" + ending)) << c.fault << "\n" << result.output;
   }
 }
