@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/common.h"
+#include "common/exif_orientation.h"
 #include "platform/dos.h"
 
 namespace {
@@ -62,6 +65,17 @@ bool isFrameHeader(std::uint8_t code) {
   return code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA;
 }
 
+// Reads the rest of an APP1 segment (its length already read) and takes the
+// orientation from it when it is the first Exif segment of the file.
+void readExifSegment(HeaderReader& reader, std::size_t length, bool& exifSeen, int& orientation) {
+  if (length < 2) return;  // a damaged length: the walk skips it as before
+  std::vector<std::uint8_t> contents(length - 2);
+  readHeaderBytes(reader, contents.data(), contents.size());
+  if (exifSeen || !isExifSegment(contents.data(), contents.size())) return;
+  exifSeen = true;
+  orientation = exifOrientation(contents.data(), contents.size());
+}
+
 // Markers that stand alone, without a length: the restart markers and TEM.
 bool isStandaloneMarker(std::uint8_t code) {
   return (code >= 0xD0 && code <= 0xD7) || code == 0x01;
@@ -72,7 +86,12 @@ bool isStandaloneMarker(std::uint8_t code) {
 void addImage(std::string_view name) {
   if (dos::largestFreeBlock() < sizeof(ImageEntry)) fatalError(": not enough memory!");
   auto* entry = new ImageEntry;
-  entry->name = std::string(name.substr(0, 79));
+  entry->name = std::string(name.substr(0, kMaxNameLength));
+  // The label shows the host's name; a name that does not resolve (it cannot
+  // be probed either) keeps its DOS name.
+  if (dos::hostName(entry->name, entry->hostName) != dos::kSuccess) {
+    entry->hostName = nameWithExtension(entry->name);
+  }
   if (options.sortByName) {
     if (cursor == nullptr) {
       head = entry;
@@ -129,7 +148,10 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   }
 
   // Marker walk up to the frame header. Every step moves on by at least two
-  // bytes, so it ends, at the latest with a short read.
+  // bytes, so it ends, at the latest with a short read. The first Exif segment
+  // on the way says how the photograph stands.
+  bool exifSeen = false;
+  int orientation = kUpright;
   for (;;) {
     readHeaderBytes(reader, bytes, 2);  // marker byte, marker code
     checkIo(readingMessage);
@@ -152,7 +174,13 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
     readHeaderBytes(reader, bytes, 2);  // segment length, its own two bytes included
     checkIo(readingMessage);
     if (isFrameHeader(code)) break;
-    reader.position += bytes[0] * 256 + bytes[1] - 2;
+    const std::size_t length = bytes[0] * 256u + bytes[1];
+    if (code == 0xE1 && !exifSeen) {
+      readExifSegment(reader, length, exifSeen, orientation);
+      checkIo(readingMessage);
+      if (length >= 2) continue;
+    }
+    reader.position += static_cast<std::int64_t>(length) - 2;
   }
 
   // Precision, height, width, number of components.
@@ -170,6 +198,8 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   }
   width = frameWidth;
   height = frameHeight;
+  // Everything after the probe sees the photograph upright, as DJPEG turns it.
+  if (swapsWidthAndHeight(orientation)) std::swap(width, height);
   components = bytes[5];
   if (width > maxWidth) maxWidth = width;
   if (height > maxHeight) maxHeight = height;
@@ -196,13 +226,25 @@ void probeImages() {
 
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     const ImageEntry& entry = *cursor;
-    dos::writeLine(padFileName(entry.name) + alignRight(wordToText(entry.width), 7) + "*" +
-                   padText(wordToText(entry.height), 5) +
-                   (entry.components == 1 ? "greyscale" : "true colour"));
+    dos::writeLine(summaryLine(entry));
   }
   dos::writeLine("------ " + wordToText(imageCount) + " files, index image will be " +
                  (options.colourMode == 'G' ? "greyscale" : "true colour"));
   if (imageCount < 2) fatalError(": at least two files needed");
+}
+
+std::string summaryLine(const ImageEntry& entry) {
+  std::string line = padFileName(entry.name) + alignRight(wordToText(entry.width), 7) + "*" +
+                     padText(wordToText(entry.height), 5) +
+                     (entry.components == 1 ? "greyscale" : "true colour");
+  // INDEX.BAT speaks of the DOS name; the host name beside it lets the user
+  // find the file (the colour word padded so that the names line up). A name
+  // that is its DOS name but for letter case ("b.jpg") needs no key.
+  if (!entry.hostName.empty() && upperCase(entry.hostName) != nameWithExtension(entry.name)) {
+    if (entry.components == 1) line += "  ";
+    line += "  " + entry.hostName;
+  }
+  return line;
 }
 
 void dropNonJpegEntries() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "planner/planner.h"
@@ -21,6 +22,9 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
 // orders by height under /N*, prints the summary; fewer than two JPEG files
 // end the program.
 void probeImages();
+// The entry's line of the summary: DOS name, size, colour, and the host name
+// at the end when it is not the DOS name.
+std::string summaryLine(const ImageEntry& entry);
 // Unlinks every entry whose component count is 0, with a line for each.
 void dropNonJpegEntries();
 // Moves entry to the place directly in front of before (which stands earlier).

@@ -23,7 +23,11 @@ struct ImageEntry {
   ImageEntry* next = nullptr;
   ImageEntry* prev = nullptr;
   std::string name;  // full upper-case DOS path, at most 79 characters
-  std::uint16_t width = 0;
+  // The file's own name on the host, as a file manager shows it
+  // ("IMG_20240101_120000.jpg" for C:\PICS\IMG_20~1.JPG): the label under
+  // its stamp is made of it.
+  std::string hostName;
+  std::uint16_t width = 0;  // upright: an Exif orientation of 5 to 8 swaps the two
   std::uint16_t height = 0;
   std::uint16_t stampWidth = 0;
   std::uint16_t stampHeight = 0;

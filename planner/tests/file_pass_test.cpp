@@ -98,8 +98,11 @@ TEST_F(FilePass, PatternsSkipDirectoriesHiddenFilesAndTheIndexImage) {
 TEST_F(FilePass, AcceptsHiddenFilesAndTheIndexImageByName) {
   const std::string hidden = dosName(tree.path() / "PICS" / ".HID.JPG");
   const auto result = run({"/D-", "/N-", "PICS\\A", "PICS\\INDEX.JPG", "PICS\\.hid.jpg"});
-  EXPECT_EQ(throughSummary(result.output), kBanner + a() + line(pics, "INDEX.JPG", 400, 80) +
-                                               summaryLine(hidden, 500, 90, false) + total(3));
+  // The alias of the hidden file has its host name at the end of its line.
+  std::string hiddenLine = summaryLine(hidden, 500, 90, false);
+  hiddenLine.insert(hiddenLine.size() - 2, "  .HID.JPG");
+  EXPECT_EQ(throughSummary(result.output),
+            kBanner + a() + line(pics, "INDEX.JPG", 400, 80) + hiddenLine + total(3));
 }
 
 TEST_F(FilePass, OrdersByNameByCollectionOrByHeight) {
