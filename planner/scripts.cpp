@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/common.h"
+#include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
@@ -148,17 +149,11 @@ void writeMergeScript() {
 void writeTextScript() {
   dos::Handle script = dos::kNoHandle;
   createScript("INDEX.WRT", script, " # opening INDEX.WRT for writing");
-  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
-    const ImageEntry& entry = *cursor;
-    const std::string text = labelText(entry.name);
-    // Centred under the stamp in 8-pixel cells, kept inside the index image.
-    const std::int32_t textWidth = 8 * static_cast<std::int32_t>(text.size());
-    std::int32_t textX = entry.x + (static_cast<std::int32_t>(entry.stampWidth) - textWidth) / 2;
-    if (textX + textWidth > options.indexWidth) textX = options.indexWidth - textWidth;
-    if (textX < 0) textX = 0;
-    const std::int32_t textY = entry.y + entry.stampHeight + options.textSpacing - 8;
+  // One line per entry; a stamp too narrow for a label gets a line that
+  // writes nothing.
+  for (const LabelPlace& label : placeLabels()) {
     std::string line;
-    addLine(line, std::to_string(textX) + " " + std::to_string(textY) + " R " + text);
+    addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " R " + label.text);
     writeScriptText(script, line, " # writing text script file");
   }
   closeScript(script, " # closing text script file");
@@ -174,10 +169,6 @@ std::string batchLabel(std::string_view name) {
   std::string label = baseName(name).substr(0, 8);
   if (label.size() == 8) label.erase(0, 1);
   return label;
-}
-
-std::string labelText(std::string_view name) {
-  return baseName(name).substr(0, 8);
 }
 
 std::vector<std::string> distinctBatchLabels() {

@@ -17,8 +17,6 @@ std::string stampBase(std::string_view name);
 // The base name, cut to 8 characters, less its first one when it has 8; one
 // letter more makes a batch label.
 std::string batchLabel(std::string_view name);
-// The base name cut to 8 characters: the text under the stamp.
-std::string labelText(std::string_view name);
 // The batch labels of all entries in list order, made distinct: an entry
 // whose batchLabel an earlier entry already has gets one of its own.
 std::vector<std::string> distinctBatchLabels();

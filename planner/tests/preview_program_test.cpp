@@ -406,7 +406,7 @@ TEST(PreviewProgram, ShowsTheArrangementInAWindowUntilAKeyIsPressed) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (windowId.empty() && std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
       const RunResult found = testing_support::runProgram(
-          xdotool, {"search", "--onlyvisible", "--name", "^RASPLAN$"}, tools);
+          xdotool, {"search", "--onlyvisible", "--name", "^rasplan: press a key to go on$"}, tools);
       const std::vector<std::string> ids = splitWords(found.output);
       if (!ids.empty())
         windowId = ids.front();
