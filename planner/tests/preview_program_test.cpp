@@ -330,6 +330,7 @@ bool drawPlannedArrangement(const std::string& batch, const std::string& merge,
     }
     ImageEntry& e = entries.emplace_back();
     e.name = w[2];
+    e.hostName = nameWithExtension(w[2]);  // the sources have upper-case 8.3 names
     e.x = static_cast<std::uint16_t>(std::stol(w[0]));
     e.y = static_cast<std::uint16_t>(std::stol(w[1]));
     e.stampWidth = static_cast<std::uint16_t>((source->width * m + n - 1) / n);
