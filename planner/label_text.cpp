@@ -1,5 +1,6 @@
 #include "planner/label_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -45,6 +46,11 @@ constexpr std::uint16_t kCharacterOfCode[256] = {
 // clang-format on
 
 constexpr std::uint32_t kNotDrawable = 0xFFFFFFFF;
+
+// The end of a shortened name keeps at least this many characters: a
+// camera's counter (IMG_1234, DSC_0042) or the minutes and seconds of a time
+// stamp.
+constexpr std::size_t kKeptEnd = 4;
 
 // The codes that the text script's reader takes for the end of a line or of
 // the file.
@@ -162,7 +168,8 @@ std::string shortenLabel(std::string_view text, std::size_t cells) {
   if (text.size() <= cells) return std::string(text);
   if (cells == 0) return std::string();
   const std::size_t kept = cells - 1;
-  const std::size_t beginning = kept == 0 ? 0 : (kept - 1) / 2;
+  const std::size_t beginning =
+      kept == 0 ? 0 : std::min((kept - 1) / 2, kept - std::min(kept, kKeptEnd));
   const std::size_t end = kept - beginning;
   std::string shortened(text.substr(0, beginning));
   shortened += static_cast<char>(kShorteningMarker);

@@ -14,9 +14,11 @@
 // A name too long for its room keeps its beginning and its end with the
 // marker glyph 175 ("»") where characters were left out. The end of a camera
 // name (its counter or time) is what tells photographs apart, so the end
-// always keeps more: of the k - 1 characters kept in k cells, the beginning
-// gets (k - 2) / 2 and the end the rest. "IMG_20240101_120000" in 12 cells is
-// "IMG_2»120000", in 6 cells "IM»000", in 2 cells "»0".
+// keeps more: of the k - 1 characters kept in k cells, the end keeps at
+// least 4 (all of them when there are fewer), and of the rest the beginning
+// gets (k - 2) / 2 at most. "IMG_20240101_120000" in 12 cells is
+// "IMG_2»120000", in 7 cells "IM»0000", in 6 "I»0000", in 5 "»0000", in 3
+// "»00"; one cell holds the marker alone.
 #pragma once
 
 #include <cstddef>

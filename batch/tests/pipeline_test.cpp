@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "codec/tests/photo.h"
+#include "tests/support/exif_segment.h"
 #include "tests/support/run_program.h"
+#include "writer/font.h"
 
 namespace {
 
@@ -208,6 +210,21 @@ std::vector<std::string> words(const std::string& line) {
   return result;
 }
 
+// A line of the text script: x, y, direction, and the text, which is the
+// rest of the line byte for byte (blanks included, possibly empty).
+std::vector<std::string> textLineFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t blank = line.find(' ', start);
+    if (blank == std::string::npos) return fields;
+    fields.push_back(line.substr(start, blank - start));
+    start = blank + 1;
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
 // What the planner wrote, with each DOS name tied to its host file.
 Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
   std::vector<std::string> hostWords;
@@ -239,8 +256,8 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
   EXPECT_EQ(merge.size(), plan.stamps.size());
   EXPECT_EQ(text.size(), plan.stamps.size());
   for (std::size_t i = 0; i < plan.stamps.size() && i < merge.size() && i < text.size(); ++i) {
-    const std::vector<std::string> mw = words(merge[i]), tw = words(text[i]);
-    if (mw.size() != 3 || tw.size() != 4) {
+    const std::vector<std::string> mw = words(merge[i]), tw = textLineFields(text[i]);
+    if (mw.size() != 3 || tw.size() != 4 || tw[2] != "R") {
       ADD_FAILURE() << "unexpected script lines: " << merge[i] << " / " << text[i];
       continue;
     }
@@ -262,6 +279,10 @@ struct Box {
   bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
+bool overlaps(const Box& a, const Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
 Box textBox(const PlannedStamp& s) {
   return {s.textX, s.textY, s.textX + 8 * static_cast<int>(s.label.size()), s.textY + 8};
 }
@@ -274,7 +295,10 @@ int brightness(const Image& image, int x, int y) {
 // INDEX.TGA (the uncompressed index image) holds every stamp exactly as the
 // box filter makes it from the photograph, and every name in white 8 x 8
 // cells on black; INDEX.JPG is that image after JPEG compression.
-void checkIndexImage(const fs::path& work, const Plan& plan, int channels) {
+// `orientations` gives the Exif orientation of the photographs (by host file
+// name) that were not taken upright.
+void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
+                     const std::map<std::string, int>& orientations = {}) {
   ASSERT_GT(plan.m, 0);
   ASSERT_FALSE(plan.stamps.empty());
   EXPECT_EQ(plan.type, channels == 1 ? 'G' : 'C');
@@ -291,6 +315,10 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels) {
   std::vector<Image> references;
   for (const PlannedStamp& stamp : plan.stamps) {
     Image source = photos::decodeJpeg(stamp.host, plan.type == 'G');
+    if (const auto turned = orientations.find(stamp.host.filename().string());
+        turned != orientations.end()) {
+      source = photos::orient(source, turned->second);  // what DJPEG must make of it
+    }
     Image reference = photos::boxFilter(source, plan.m, plan.n);
     if (channels == 3) reference = photos::toColour(reference);
     stampBoxes.push_back({stamp.x, stamp.y, stamp.x + reference.width, stamp.y + reference.height});
@@ -332,29 +360,39 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels) {
     // stamps, up to 10 on the smallest. A wrong stamp differs by tens.
     EXPECT_LE(static_cast<double>(jpegError) / count, 12.0) << "mean difference in INDEX.JPG";
 
-    // The name: white strokes in every cell, black around them.
+    // The name: every cell is its glyph, white on black, exactly; INDEX.JPG
+    // keeps the strokes bright.
     const Box box = textBoxes[i];
     for (std::size_t c = 0; c < stamp.label.size(); ++c) {
-      int white = 0, other = 0, jpegBright = 0;
-      for (int y = box.y0; y < box.y1; ++y) {
-        for (int x = box.x0 + 8 * static_cast<int>(c); x < box.x0 + 8 * static_cast<int>(c) + 8;
-             ++x) {
-          if (x < 0 || y < 0 || x >= index.width || y >= index.height) continue;
-          bool onStamp = false;
-          for (const Box& s : stampBoxes) onStamp = onStamp || s.contains(x, y);
-          const int value = brightness(index, x, y);
-          if (value == 255) {
-            ++white;
-          } else if (!onStamp && (value != 0 || (channels == 3 && (index.at(x, y, 0) != 0 ||
-                                                                   index.at(x, y, 1) != 0)))) {
-            ++other;
-          }
-          jpegBright = std::max(jpegBright, brightness(jpeg, x, y));
+      const std::uint8_t* glyph = builtinFont[static_cast<unsigned char>(stamp.label[c])];
+      int wrongPixels = 0, jpegBright = 0;
+      bool ink = false;
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const int ix = box.x0 + 8 * static_cast<int>(c) + x, iy = box.y0 + y;
+          ASSERT_TRUE(ix >= 0 && iy >= 0 && ix < index.width && iy < index.height);
+          const bool on = (glyph[y] >> (7 - x) & 1) != 0;
+          ink = ink || on;
+          for (int k = 0; k < channels; ++k) wrongPixels += index.at(ix, iy, k) != (on ? 255 : 0);
+          if (on) jpegBright = std::max(jpegBright, brightness(jpeg, ix, iy));
         }
       }
-      EXPECT_GT(white, 0) << "character " << c << " of " << stamp.label;
-      EXPECT_EQ(other, 0) << "character " << c << " of " << stamp.label;
-      EXPECT_GE(jpegBright, 160) << "character " << c << " of " << stamp.label << " in INDEX.JPG";
+      EXPECT_EQ(wrongPixels, 0) << "character " << c << " of " << stamp.label;
+      if (ink) {
+        EXPECT_GE(jpegBright, 160) << "character " << c << " of " << stamp.label << " in INDEX.JPG";
+      }
+    }
+  }
+  // No name lies over another or over a stamp.
+  for (std::size_t i = 0; i < textBoxes.size(); ++i) {
+    if (plan.stamps[i].label.empty()) continue;
+    for (std::size_t j = 0; j < textBoxes.size(); ++j) {
+      EXPECT_FALSE(overlaps(textBoxes[i], stampBoxes[j]))
+          << plan.stamps[i].dosName << "'s name lies over the stamp of " << plan.stamps[j].dosName;
+      if (j != i && !plan.stamps[j].label.empty()) {
+        EXPECT_FALSE(overlaps(textBoxes[i], textBoxes[j]))
+            << "the names of " << plan.stamps[i].dosName << " and " << plan.stamps[j].dosName;
+      }
     }
   }
 }

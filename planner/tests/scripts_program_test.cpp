@@ -110,8 +110,8 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
                                               "116 16 " + z + ".TGS\n"));
   // SUNSET12's stamp (48 to 107, rows 0 to 79) reaches down beside the other
   // two names' rows: they keep clear of it and are shortened.
-  EXPECT_EQ(directory.read("INDEX.WRT"), crlf("0 72 R AA\xAF"
-                                              "AAA\n"
+  EXPECT_EQ(directory.read("INDEX.WRT"), crlf("0 72 R A\xAF"
+                                              "AAAA\n"
                                               "46 82 R SUNSET12\n"
                                               "108 66 R ZZ\xAFZZZZ\n"));
 }

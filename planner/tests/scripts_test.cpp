@@ -284,7 +284,8 @@ TEST_F(Scripts, CentresNamesUnderTheirStampsInsideTheIndexImage) {
        40,
        10,
        {"C:\\P\\SUNSET12.JPG", 0, 0, 40, 10},
-       "0 12 R S\xAFT12"},
+       "0 12 R \xAF"
+       "ET12"},
       {"a short name", 800, 10, {"C:\\P\\AB.JPG", 10, 20, 30, 40}, "17 62 R AB"},
       {"more room for the name",
        800,
