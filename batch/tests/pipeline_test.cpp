@@ -9,12 +9,14 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -489,6 +491,116 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   for (const auto& [name, bytes] : before) {
     EXPECT_TRUE(readFile(pictures / name) == bytes) << name << " is unchanged";
   }
+}
+
+// The name a sheet must show for a photograph whose name (without its
+// extension) is `codes` in the font's code page, in `cells` cells: whole, or
+// its beginning, the marker 175 and its end, the end keeping at least four
+// characters and the beginning at most (cells - 2) / 2.
+std::string expectedLabel(const std::string& codes, std::size_t cells) {
+  if (codes.size() <= cells) return codes;
+  if (cells == 0) return "";
+  const std::size_t kept = cells - 1;
+  std::size_t beginning = kept == 0 ? 0 : (kept - 1) / 2;
+  if (kept < 4 + beginning) beginning = kept > 4 ? kept - 4 : 0;
+  return codes.substr(0, beginning) + "\xAF" + codes.substr(codes.size() - (kept - beginning));
+}
+
+std::string cameraName(int second) {
+  char name[32];
+  std::snprintf(name, sizeof name, "IMG_20240101_%02d%02d%02d", 12 + second / 3600,
+                second / 60 % 60, second % 60);
+  return name;
+}
+
+// Photographs as a camera names them, some held upright (Exif 6 and 8) or
+// upside down (3), and names with accents, Greek and Chinese letters: every
+// stamp is upright, every name is the file's own (read back glyph by glyph
+// from INDEX.TGA before the clean-up), shortened by the rule where it must be,
+// and no name lies over another or over a stamp.
+TEST(Pipeline, ShowsEveryPhotographUprightWithItsOwnName) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "DCIM";
+  std::vector<Photo> list;
+  std::map<std::string, std::string> codesOf;  // host name -> the label's full text
+  std::map<std::string, int> orientations;
+  for (int i = 0; i <= 16; ++i) {
+    Photo photo{cameraName(i) + ".jpg", recipe(400, 300, 60 + i)};
+    const int orientation = i % 4 == 3 ? 6 : i == 9 ? 8 : i == 5 ? 3 : 1;
+    if (orientation != 1) {
+      photo.recipe.exif = true;
+      photo.recipe.orientation = orientation;
+      orientations[photo.name] = orientation;
+    }
+    codesOf[photo.name] = cameraName(i);
+    list.push_back(photo);
+  }
+  const std::pair<const char*, const char*> others[] = {
+      {"Caf\xC3\xA9 au lait.jpg", "Caf\x82 au lait"},
+      {"\xE7\x85\xA7\xE7\x89\x87 1.jpg", "\xFE\xFE 1"},
+      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1.jpg", "\xFE\xFE\xFE\xFE\xEB\xE0"},
+  };
+  for (const auto& [host, codes] : others) {
+    list.push_back({host, recipe(300, 400, static_cast<unsigned>(90 + list.size()))});
+    codesOf[host] = codes;
+  }
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  ASSERT_EQ(sources.size(), list.size());
+
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "DCIM"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  // The summary keys each alias to its host name.
+  EXPECT_NE(plan.output.find("IMG_20~1.JPG    400*300  true colour  IMG_20240101_120000.jpg\r\n"),
+            std::string::npos)
+      << plan.output;
+  EXPECT_NE(plan.output.find("   300*400  true colour  IMG_20240101_120003.jpg\r\n"),
+            std::string::npos)
+      << "held upright: " << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+
+  const Plan planned = readPlan(work.path(), sources);
+  checkIndexImage(work.path(), planned, 3, orientations);
+  std::set<std::string> shown;
+  for (const PlannedStamp& stamp : planned.stamps) {
+    const std::string host = stamp.host.filename().string();
+    SCOPED_TRACE(host);
+    ASSERT_TRUE(codesOf.contains(host));
+    EXPECT_FALSE(stamp.label.empty());
+    EXPECT_EQ(stamp.label, expectedLabel(codesOf[host], stamp.label.size()));
+    shown.insert(stamp.label);
+  }
+  EXPECT_EQ(shown.size(), planned.stamps.size()) << "every name tells its photograph apart";
+}
+
+// 300 small photographs taken a second apart on the default 800 x 600 sheet:
+// the names are shortened to the few cells each stamp has (three at the
+// least), keeping their ends, and still no name lies over another.
+TEST(Pipeline, NamesThreeHundredPhotographsByTheRule) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "DCIM";
+  std::vector<Photo> list;
+  for (int i = 0; i < 300; ++i) {
+    list.push_back({cameraName(i) + ".jpg", recipe(64, 48, static_cast<unsigned>(200 + i))});
+  }
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "DCIM"}).exitCode, 0);
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+
+  const Plan planned = readPlan(work.path(), sources);
+  ASSERT_EQ(planned.stamps.size(), 300u);
+  checkIndexImage(work.path(), planned, 3);
+  std::size_t fewest = 99;
+  for (const PlannedStamp& stamp : planned.stamps) {
+    const std::string host = stamp.host.filename().string();
+    const std::string full = host.substr(0, host.size() - 4);
+    EXPECT_EQ(stamp.label, expectedLabel(full, stamp.label.size())) << host;
+    fewest = std::min(fewest, stamp.label.size());
+  }
+  EXPECT_GE(fewest, 3u);
 }
 
 TEST(Pipeline, FinishesTheWorkAfterABrokenSourceIsMended) {
