@@ -154,7 +154,7 @@ void sceneRow(const Scene& s, const std::vector<double>& horizonOfColumn, int wi
 
 // The parts of an Exif segment a camera always writes: a TIFF header and a
 // first directory with the orientation and the maker.
-std::vector<JOCTET> exifSegment(int orientation) {
+std::vector<JOCTET> cameraExifSegment(int orientation) {
   const char make[] = "RASTEST";
   std::vector<JOCTET> d = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
   auto put16 = [&](unsigned v) {
@@ -215,7 +215,7 @@ bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe, st
     if (recipe.exif) c.write_JFIF_header = FALSE;
     jpeg_start_compress(&c, TRUE);
     if (recipe.exif) {
-      const std::vector<JOCTET> exif = exifSegment(recipe.orientation);
+      const std::vector<JOCTET> exif = cameraExifSegment(recipe.orientation);
       jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
     }
     if (!recipe.comment.empty()) {
@@ -267,6 +267,11 @@ bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe, st
     return false;
   }
   return true;
+}
+
+std::vector<std::uint8_t> exifSegment(int orientation) {
+  const std::vector<JOCTET> bytes = cameraExifSegment(orientation);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 bool writeJpeg(const std::filesystem::path& file, const Image& image, int quality,

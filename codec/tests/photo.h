@@ -49,6 +49,10 @@ struct PhotoRecipe {
 bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe,
                 std::string* error = nullptr);
 
+// The Exif segment of a generated photograph (its APP1 contents) with the
+// orientation given.
+std::vector<std::uint8_t> exifSegment(int orientation);
+
 // Writes the pixels as a baseline JPEG file (4:2:0 for colour) of the given
 // quality, with the bytes of an APP1 segment after the start when not empty.
 bool writeJpeg(const std::filesystem::path& file, const Image& image, int quality,
