@@ -4,8 +4,6 @@
 // redirection; the internal commands (one table); outside programs; the run.
 #include "batch/batch.h"
 
-#include <array>
-
 #include "common/common.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -91,74 +89,8 @@ bool isDelimiter(char c) {
   return isBlank(c) || c == ',' || c == ';' || c == '=';
 }
 
-// Reads lines from an open file and keeps the offset of what it consumed.
-// Lines end at CR LF, LF or CR; Ctrl-Z ends the file.
-struct LineScanner {
-  dos::Handle handle = dos::kNoHandle;
-  std::array<char, 4096> buffer{};
-  std::size_t position = 0;
-  std::size_t filled = 0;
-  std::int64_t consumed = 0;
-  bool atEnd = false;
-};
-
-// The next byte without consuming it; -1 at the end of the file.
-int peekByte(LineScanner& scanner) {
-  if (scanner.atEnd) return -1;
-  if (scanner.position == scanner.filled) {
-    std::size_t done = 0;
-    if (dos::readFile(scanner.handle, scanner.buffer.data(), scanner.buffer.size(), done) !=
-            dos::kSuccess ||
-        done == 0) {
-      scanner.atEnd = true;
-      return -1;
-    }
-    scanner.position = 0;
-    scanner.filled = done;
-  }
-  const int c = static_cast<unsigned char>(scanner.buffer[scanner.position]);
-  if (c == 26) {
-    scanner.atEnd = true;
-    return -1;
-  }
-  return c;
-}
-
-void consumeByte(LineScanner& scanner) {
-  ++scanner.position;
-  ++scanner.consumed;
-}
-
-// False when no line is left. `endsFile` tells that the line had no line end.
-bool scanLine(LineScanner& scanner, std::string& line, bool& endsFile) {
-  line.clear();
-  endsFile = false;
-  if (peekByte(scanner) < 0) return false;
-  for (;;) {
-    if (peekByte(scanner) < 0) {
-      endsFile = true;
-      return true;
-    }
-    // The rest of the line within the buffer, up to a line end or Ctrl-Z.
-    const char* start = scanner.buffer.data() + scanner.position;
-    const char* end = scanner.buffer.data() + scanner.filled;
-    const char* stop = start;
-    while (stop != end && *stop != '\n' && *stop != '\r' && *stop != 26) ++stop;
-    line.append(start, stop);
-    scanner.position += static_cast<std::size_t>(stop - start);
-    scanner.consumed += stop - start;
-    const int c = peekByte(scanner);
-    if (c == '\n') {
-      consumeByte(scanner);
-      return true;
-    }
-    if (c == '\r') {
-      consumeByte(scanner);
-      if (peekByte(scanner) == '\n') consumeByte(scanner);
-      return true;
-    }
-  }
-}
+// The batch file is read in blocks of this size, from where the last line ended.
+constexpr std::size_t kLineBlockSize = 4096;
 
 enum class LineRead { line, end, missing };
 
@@ -167,21 +99,22 @@ enum class LineRead { line, end, missing };
 // is not opened again, so it may have deleted itself.
 LineRead readNextLine(std::string& line) {
   if (batch.lastLineRead) return LineRead::end;
-  LineScanner scanner;
-  if (dos::openFile(batch.fileName, dos::Access::read, scanner.handle) != dos::kSuccess) {
+  dos::Handle handle = dos::kNoHandle;
+  if (dos::openFile(batch.fileName, dos::Access::read, handle) != dos::kSuccess) {
     return LineRead::missing;
   }
   LineRead result = LineRead::end;
-  if (dos::seekFile(scanner.handle, batch.nextLine, dos::Origin::start) == dos::kSuccess) {
-    scanner.consumed = batch.nextLine;
-    bool endsFile = false;
-    if (scanLine(scanner, line, endsFile)) {
-      batch.nextLine = scanner.consumed;
-      batch.lastLineRead = endsFile;
+  if (dos::seekFile(handle, batch.nextLine, dos::Origin::start) == dos::kSuccess) {
+    dos::TextReader reader;
+    dos::startTextReader(reader, handle, batch.nextLine, kLineBlockSize);
+    int status = dos::kSuccess;
+    if (dos::readTextLine(reader, line, std::string::npos, status)) {
+      batch.nextLine = reader.consumed;
+      batch.lastLineRead = !reader.lineEnded;
       result = LineRead::line;
     }
   }
-  dos::closeFile(scanner.handle);
+  dos::closeFile(handle);
   return result;
 }
 
@@ -218,27 +151,29 @@ std::string labelOf(std::string_view line) {
 // batch goes on after it.
 void gotoLabel(std::string_view label) {
   const std::string wanted = upperCase(label.substr(0, 8));
-  LineScanner scanner;
-  if (dos::openFile(batch.fileName, dos::Access::read, scanner.handle) != dos::kSuccess) {
+  dos::Handle handle = dos::kNoHandle;
+  if (dos::openFile(batch.fileName, dos::Access::read, handle) != dos::kSuccess) {
     dos::writeLine(kBatchFileMissing);
     endBatchEarly();
     return;
   }
+  dos::TextReader reader;
+  dos::startTextReader(reader, handle, 0, kLineBlockSize);
   std::string line;
-  bool endsFile = false;
+  int status = dos::kSuccess;
   int number = 0;
   bool found = false;
-  while (scanLine(scanner, line, endsFile)) {
+  while (dos::readTextLine(reader, line, std::string::npos, status)) {
     ++number;
     if (labelOf(line) == wanted) {
-      batch.nextLine = scanner.consumed;
-      batch.lastLineRead = endsFile;
+      batch.nextLine = reader.consumed;
+      batch.lastLineRead = !reader.lineEnded;
       batch.lineNumber = number;
       found = true;
       break;
     }
   }
-  dos::closeFile(scanner.handle);
+  dos::closeFile(handle);
   if (!found) {
     dos::writeLine(kLabelNotFound);
     endBatchEarly();
@@ -371,10 +306,6 @@ std::string directoryPart(std::string_view path) {
   return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
 }
 
-bool hasWildcards(std::string_view name) {
-  return name.find_first_of("*?") != std::string::npos;
-}
-
 bool sameFile(std::string_view a, std::string_view b) {
   std::string hostA, hostB;
   return dos::hostPath(a, hostA) == dos::kSuccess && dos::hostPath(b, hostB) == dos::kSuccess &&
@@ -464,7 +395,7 @@ void copyCommand(std::string_view arguments) {
   for (const dos::FindEntry& found : state.entries) {
     const std::string from = sourceDirectory + found.name;
     const std::string to = intoDirectory ? destinationFull + found.name : destinationFull;
-    if (hasWildcards(source)) say(from);
+    if (dos::hasWildcards(source)) say(from);
     if (sameFile(from, to)) {
       say(kCopiedOntoItself);
       continue;

@@ -90,7 +90,7 @@ void encodeWarning(std::string_view message) {
 std::int64_t percentage(const std::vector<std::string>& words, std::size_t& i) {
   std::int64_t value = 0;
   if (++i >= words.size() || words[i].find_first_not_of("0123456789") != std::string::npos ||
-      !dos::readWholeNumber(words[i], value) || value > 100) {
+      !readWholeNumber(words[i], value) || value > 100) {
     printUsage();
   }
   return value;

@@ -145,14 +145,6 @@ void fillBytes(void* destination, std::uint16_t count, std::uint8_t value) {
 
 // ---------------------------------------------------------------- values and text
 
-std::string upperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 std::int32_t greatestCommonDivisor(std::int32_t a, std::int32_t b) {
   std::int32_t r = a % b;
   while (r != 0) {
@@ -176,6 +168,37 @@ std::string padText(std::string_view text, std::int16_t width) {
   std::string result(text.substr(0, w));
   result.resize(w, ' ');
   return result;
+}
+
+bool readWholeNumber(std::string_view text, std::int64_t& value) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i >= text.size()) return false;
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      return false;
+    }
+    magnitude = magnitude * base + digit;
+    if (magnitude > 0xFFFFFFFFll) return false;
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 // ---------------------------------------------------------------- file names

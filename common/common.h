@@ -1,7 +1,7 @@
 // Routines shared by every program of the suite: the keyboard and text cursor
 // through the BIOS stand-in, the VGA palette of the preview, byte copying,
-// number and string formatting, file-name handling, existence tests, the yes/no
-// question and the start-up step.
+// number and string formatting, the whole-number reader, file-name handling,
+// existence tests, the yes/no question and the start-up step.
 #pragma once
 
 #include <cstddef>
@@ -42,11 +42,16 @@ void fillBytes(void* destination, std::uint16_t count, std::uint8_t value);
 inline std::int32_t choose(bool flag, std::int32_t a, std::int32_t b) {
   return flag ? a : b;
 }
-std::string upperCase(std::string_view text);
+// The platform's upper-casing (a..z only), under the name the programs use.
+using dos::upperCase;
 std::int32_t greatestCommonDivisor(std::int32_t a, std::int32_t b);
 std::string wordToText(std::uint16_t value);
 std::string intToText(std::int16_t value);
 std::string padText(std::string_view text, std::int16_t width);
+// The standard whole-number reader: leading blanks skipped, optional "+" or "-",
+// decimal digits or "$" and hexadecimal digits, the whole text consumed. False
+// for anything else, an empty text, or a value beyond 32 bits.
+bool readWholeNumber(std::string_view text, std::int64_t& value);
 
 // ---------------------------------------------------------------- file names
 // The longest file name, a full DOS path, that the programs hold.

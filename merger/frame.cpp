@@ -93,7 +93,7 @@ void printUsage() {
 bool readNumber(std::string_view text, std::int64_t& value) {
   if (text.empty() || text[0] == ' ') return false;
   if ((text[0] == '+' || text[0] == '-') && text.size() > 1 && text[1] == '$') return false;
-  return dos::readWholeNumber(text, value);
+  return readWholeNumber(text, value);
 }
 
 void readMergeCommandLine(const std::vector<std::string>& words) {

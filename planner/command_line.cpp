@@ -13,10 +13,6 @@ constexpr std::uint8_t kEveryAttribute = dos::kAttrReadOnly | dos::kAttrHidden |
                                          dos::kAttrVolumeLabel | dos::kAttrDirectory |
                                          dos::kAttrArchive;
 
-bool isWildcardName(std::string_view name) {
-  return name.find_first_of("?*") != std::string_view::npos;
-}
-
 // Collects the entries a pattern matches; `position` is the argument's place
 // on the command line, counted from 1 with the options.
 void collectPattern(const std::string& pattern, std::size_t position) {
@@ -73,7 +69,7 @@ void printUsage() {
 
 std::uint16_t parseNumber(std::string_view text) {
   std::int64_t value = 0;
-  if (!dos::readWholeNumber(text, value) || value < 0 || value > 2048) {
+  if (!readWholeNumber(text, value) || value < 0 || value > 2048) {
     fatalError(": number out of range, or illegal number");
   }
   return static_cast<std::uint16_t>(value);
@@ -155,9 +151,9 @@ void collectFiles() {
     std::string expanded;
     if (dos::fullPath(name, expanded) == dos::kSuccess) name = expanded;
     if (name.ends_with('\\')) name += "*.JPG";
-    if (!isWildcardName(name) && directoryExists(name)) name += "\\*.JPG";
+    if (!dos::hasWildcards(name) && directoryExists(name)) name += "\\*.JPG";
     name = addDefaultExtension(name, "JPG");
-    if (isWildcardName(name)) {
+    if (dos::hasWildcards(name)) {
       collectPattern(name, i + 1);
     } else if (fileExists(name)) {
       addImage(name);

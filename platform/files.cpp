@@ -5,14 +5,15 @@
 // Names are resolved through the DOS view (view.cpp). The read-only attribute
 // is honoured as DOS honours it: such a file is not opened for writing,
 // truncated, replaced or deleted, also where the host would allow it (root).
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "platform/files.h"
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/dos.h"
+#include "platform/file_operations.h"
 #include "platform/internal.h"
 
 namespace dos {
@@ -62,44 +63,44 @@ namespace {
 
 using internal::ResolvedPath;
 
-std::uint8_t attributesOf(const std::string& host, std::string_view hostName,
-                          const struct stat& st) {
+const FileOperations& host() {
+  return fileOperations();
+}
+
+std::uint8_t attributesOf(std::string_view hostName, const FileStatus& st) {
   std::uint8_t attributes = 0;
-  if (S_ISDIR(st.st_mode)) {
+  if (st.directory) {
     attributes |= kAttrDirectory;
   } else {
-    if (S_ISREG(st.st_mode)) attributes |= kAttrArchive;
-    // No write permission for anybody counts for root too.
-    if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
-      attributes |= kAttrReadOnly;
-    }
+    if (st.regular) attributes |= kAttrArchive;
+    if (!st.writable) attributes |= kAttrReadOnly;
   }
   if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
   return attributes;
 }
 
-bool isReadOnlyFile(const std::string& host, const struct stat& st) {
-  return !S_ISDIR(st.st_mode) && (attributesOf(host, {}, st) & kAttrReadOnly) != 0;
+bool isReadOnlyFile(const FileStatus& st) {
+  return !st.directory && !st.writable;
 }
 
 // The status for a name that did not resolve to an existing entry: 2 when its
 // directory exists, 3 when it does not.
 int missingStatus(const ResolvedPath& resolved) {
   if (!resolved.parentExists()) return kPathNotFound;
-  struct stat st {};
-  if (::stat(resolved.hostDirectory().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  FileStatus st;
+  if (host().stat(resolved.hostDirectory().c_str(), st) != 0 || !st.directory) {
     return kPathNotFound;
   }
   return kFileNotFound;
 }
 
 // Resolves a name that must stand for an existing entry other than the root.
-int resolveExisting(std::string_view name, ResolvedPath& resolved, struct stat& st) {
+int resolveExisting(std::string_view name, ResolvedPath& resolved, FileStatus& st) {
   if (const int status = internal::resolvePath(name, resolved); status != kSuccess) return status;
   if (resolved.parts.empty()) return kAccessDenied;  // the root directory
   if (resolved.trailingSeparator) return kPathNotFound;
   if (!resolved.complete()) return missingStatus(resolved);
-  if (::stat(resolved.hostPath().c_str(), &st) != 0) {
+  if (host().stat(resolved.hostPath().c_str(), st) != 0) {
     return errno == ENOENT ? missingStatus(resolved) : statusFromErrno(errno);
   }
   return kSuccess;
@@ -114,14 +115,14 @@ int resolveTarget(std::string_view name, ResolvedPath& resolved, bool& exists) {
   if (resolved.trailingSeparator || !resolved.parentExists()) return kPathNotFound;
   exists = resolved.complete();
   if (!exists) {
-    return internal::hasWildcards(resolved.parts.back().host) ? kPathNotFound : kSuccess;
+    return hasWildcards(resolved.parts.back().host) ? kPathNotFound : kSuccess;
   }
-  struct stat st {};
-  if (::stat(resolved.hostPath().c_str(), &st) != 0) {
+  FileStatus st;
+  if (host().stat(resolved.hostPath().c_str(), st) != 0) {
     exists = false;
     return errno == ENOENT ? kSuccess : statusFromErrno(errno);
   }
-  if (S_ISDIR(st.st_mode) || isReadOnlyFile(resolved.hostPath(), st)) return kAccessDenied;
+  if (st.directory || isReadOnlyFile(st)) return kAccessDenied;
   return kSuccess;
 }
 
@@ -137,13 +138,11 @@ int openFile(std::string_view name, Access access, Handle& handle) {
   internal::checkTermination();
   handle = kNoHandle;
   ResolvedPath resolved;
-  struct stat st {};
+  FileStatus st;
   if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
-  const std::string host = resolved.hostPath();
-  if (S_ISDIR(st.st_mode)) return kAccessDenied;
-  if (access != Access::read && isReadOnlyFile(host, st)) return kAccessDenied;
-  const int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
-  const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  if (st.directory) return kAccessDenied;
+  if (access != Access::read && isReadOnlyFile(st)) return kAccessDenied;
+  const int fd = host().open(resolved.hostPath().c_str(), access);
   if (fd < 0) return statusFromErrno(errno);
   handle = fd;
   return kSuccess;
@@ -155,8 +154,7 @@ int createFile(std::string_view name, Handle& handle) {
   ResolvedPath resolved;
   bool exists = false;
   if (const int status = resolveTarget(name, resolved, exists); status != kSuccess) return status;
-  const std::string host = resolved.hostPath();
-  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = host().create(resolved.hostPath().c_str(), false);
   if (fd < 0) return openStatus(errno);
   if (!exists) internal::forgetDirectory(resolved.hostDirectory());
   handle = fd;
@@ -167,7 +165,7 @@ int readFile(Handle handle, void* buffer, std::size_t count, std::size_t& done) 
   internal::checkTermination();
   done = 0;
   while (done < count) {
-    const ssize_t n = ::read(handle, static_cast<char*>(buffer) + done, count - done);
+    const std::int64_t n = host().read(handle, static_cast<char*>(buffer) + done, count - done);
     if (n < 0) {
       if (errno == EINTR) {
         internal::checkTermination();
@@ -185,7 +183,8 @@ int writeFile(Handle handle, const void* buffer, std::size_t count) {
   internal::checkTermination();
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(handle, static_cast<const char*>(buffer) + done, count - done);
+    const std::int64_t n =
+        host().write(handle, static_cast<const char*>(buffer) + done, count - done);
     if (n < 0) {
       if (errno == EINTR) {
         internal::checkTermination();
@@ -201,10 +200,7 @@ int writeFile(Handle handle, const void* buffer, std::size_t count) {
 
 int seekFile(Handle handle, std::int64_t offset, Origin origin, std::int64_t* position) {
   internal::checkTermination();
-  const int whence = origin == Origin::start     ? SEEK_SET
-                     : origin == Origin::current ? SEEK_CUR
-                                                 : SEEK_END;
-  const off_t result = ::lseek(handle, static_cast<off_t>(offset), whence);
+  const std::int64_t result = host().seek(handle, offset, origin);
   if (result < 0) return statusFromErrno(errno);
   if (position != nullptr) *position = result;
   return kSuccess;
@@ -212,15 +208,16 @@ int seekFile(Handle handle, std::int64_t offset, Origin origin, std::int64_t* po
 
 int fileSize(Handle handle, std::int64_t& size) {
   internal::checkTermination();
-  struct stat st {};
-  if (::fstat(handle, &st) != 0) return statusFromErrno(errno);
-  size = st.st_size;
+  const std::int64_t result = host().size(handle);
+  if (result < 0) return statusFromErrno(errno);
+  size = result;
   return kSuccess;
 }
 
 int closeFile(Handle handle) {
   internal::checkTermination();
-  if (::close(handle) != 0 && errno != EINTR) {  // after EINTR the handle is closed all the same
+  if (host().close(handle) != 0 &&
+      errno != EINTR) {  // after EINTR the handle is closed all the same
     return errno == EIO ? kWriteFault : statusFromErrno(errno);
   }
   return kSuccess;
@@ -229,11 +226,10 @@ int closeFile(Handle handle) {
 int deleteFile(std::string_view name) {
   internal::checkTermination();
   ResolvedPath resolved;
-  struct stat st {};
+  FileStatus st;
   if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
-  const std::string host = resolved.hostPath();
-  if (S_ISDIR(st.st_mode) || isReadOnlyFile(host, st)) return kAccessDenied;
-  if (::unlink(host.c_str()) != 0) return statusFromErrno(errno);
+  if (st.directory || isReadOnlyFile(st)) return kAccessDenied;
+  if (host().remove(resolved.hostPath().c_str()) != 0) return statusFromErrno(errno);
   internal::forgetDirectory(resolved.hostDirectory());
   return kSuccess;
 }
@@ -241,11 +237,11 @@ int deleteFile(std::string_view name) {
 int renameFile(std::string_view from, std::string_view to) {
   internal::checkTermination();
   ResolvedPath source, target;
-  struct stat st {};
+  FileStatus st;
   if (const int status = resolveExisting(from, source, st); status != kSuccess) return status;
   bool exists = false;
   if (const int status = resolveTarget(to, target, exists); status != kSuccess) return status;
-  if (::rename(source.hostPath().c_str(), target.hostPath().c_str()) != 0) {
+  if (host().rename(source.hostPath().c_str(), target.hostPath().c_str()) != 0) {
     return openStatus(errno);
   }
   internal::forgetDirectory(source.hostDirectory());
@@ -262,13 +258,12 @@ int getAttributes(std::string_view name, std::uint8_t& attributes) {
     return kSuccess;
   }
   if (!resolved.complete()) return missingStatus(resolved);
-  const std::string host = resolved.hostPath();
-  struct stat st {};
-  if (::stat(host.c_str(), &st) != 0) {
+  FileStatus st;
+  if (host().stat(resolved.hostPath().c_str(), st) != 0) {
     return errno == ENOENT ? missingStatus(resolved) : statusFromErrno(errno);
   }
-  if (resolved.trailingSeparator && !S_ISDIR(st.st_mode)) return kPathNotFound;
-  attributes = attributesOf(host, resolved.parts.back().host, st);
+  if (resolved.trailingSeparator && !st.directory) return kPathNotFound;
+  attributes = attributesOf(resolved.parts.back().host, st);
   return kSuccess;
 }
 
@@ -292,15 +287,15 @@ int createTempBeside(std::string_view destination, Handle& handle, std::string& 
     }
     if (resolved.parts.empty() || !resolved.parentExists()) return kPathNotFound;
     if (resolved.complete()) continue;  // the name is in use
-    const std::string host = resolved.hostPath();
-    const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    const std::string hostName = resolved.hostPath();
+    const int fd = host().create(hostName.c_str(), true);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return openStatus(errno);
     }
-    if (!internal::registerTemp(candidate, host)) {
-      ::close(fd);
-      ::unlink(host.c_str());
+    if (!internal::registerTemp(candidate, hostName)) {
+      host().close(fd);
+      host().remove(hostName.c_str());
       return kTooManyOpenFiles;
     }
     internal::forgetDirectory(resolved.hostDirectory());
@@ -320,7 +315,7 @@ int commitTemp(std::string_view tempName, std::string_view destination) {
   if (const int status = resolveTarget(destination, target, exists); status != kSuccess) {
     return status;
   }
-  if (::rename(tempHost.c_str(), target.hostPath().c_str()) != 0) return openStatus(errno);
+  if (host().rename(tempHost.c_str(), target.hostPath().c_str()) != 0) return openStatus(errno);
   internal::forgetTemp(tempName);
   internal::forgetDirectory(target.hostDirectory());
   const std::size_t slash = tempHost.rfind('/');
@@ -331,7 +326,9 @@ int commitTemp(std::string_view tempName, std::string_view destination) {
 void discardTemp(std::string_view tempName) {
   std::string tempHost;
   if (!internal::registeredTemp(tempName, tempHost)) return;
-  ::unlink(tempHost.c_str());
+  // A temp file that cannot be removed now stays registered, so that the end
+  // of the run tries again.
+  if (host().remove(tempHost.c_str()) != 0) return;
   internal::forgetTemp(tempName);
   const std::size_t slash = tempHost.rfind('/');
   internal::forgetDirectory(slash == 0 ? "/" : tempHost.substr(0, slash));
@@ -357,8 +354,8 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
   // A mask without wildcards also finds the entry it names by its host name,
   // the way a path names it.
   internal::ViewEntry named;
-  const bool plain = !mask.empty() && !internal::hasWildcards(mask) &&
-                     internal::findComponent(hostDirectory, mask, named);
+  const bool plain =
+      !mask.empty() && !hasWildcards(mask) && internal::findComponent(hostDirectory, mask, named);
   const std::vector<internal::ViewEntry>* entries = internal::directoryEntries(hostDirectory);
   if (entries == nullptr) return errno == EACCES ? kAccessDenied : kPathNotFound;
   if (!mask.empty()) {
@@ -366,16 +363,16 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
       if (!(internal::wildcardMatches(mask, entry.dos) || (plain && entry.host == named.host))) {
         continue;
       }
-      const std::string host =
+      const std::string entryHost =
           hostDirectory == "/" ? "/" + entry.host : hostDirectory + "/" + entry.host;
-      struct stat st {};
-      if (::stat(host.c_str(), &st) != 0) continue;  // gone, or a dangling link
-      const std::uint8_t entryAttributes = attributesOf(host, entry.host, st);
+      FileStatus st;
+      if (host().stat(entryHost.c_str(), st) != 0) continue;  // gone, or a dangling link
+      const std::uint8_t entryAttributes = attributesOf(entry.host, st);
       if ((entryAttributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~attributes) != 0) {
         continue;
       }
-      state.entries.push_back({entry.dos, entryAttributes,
-                               S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size)});
+      state.entries.push_back(
+          {entry.dos, entryAttributes, st.directory ? 0 : static_cast<std::uint64_t>(st.size)});
     }
   }
   return findNext(state, found);
@@ -392,43 +389,77 @@ int findNext(FindState& state, FindEntry& found) {
 
 int openTextFile(std::string_view name, TextReader& reader) {
   reader = TextReader{};
-  reader.buffer.resize(65536);
+  reader.buffer.resize(kTextBlockSize);
   return openFile(name, Access::read, reader.handle);
 }
+
+void startTextReader(TextReader& reader, Handle handle, std::int64_t position,
+                     std::size_t blockSize) {
+  reader = TextReader{};
+  reader.buffer.resize(blockSize);
+  reader.handle = handle;
+  reader.consumed = position;
+}
+
+namespace {
+
+// The next byte of the file without taking it: -1 at the end of the file (or
+// at a Ctrl-Z), -2 on a read error (status set).
+int peekText(TextReader& reader, int& status) {
+  if (reader.ended) return -1;
+  if (reader.position == reader.filled) {
+    std::size_t done = 0;
+    status = readFile(reader.handle, reader.buffer.data(), reader.buffer.size(), done);
+    if (status != kSuccess) return -2;
+    reader.position = 0;
+    reader.filled = done;
+    if (done == 0) {
+      reader.ended = true;
+      return -1;
+    }
+  }
+  const unsigned char c = static_cast<unsigned char>(reader.buffer[reader.position]);
+  if (c == 26) {
+    reader.ended = true;
+    return -1;
+  }
+  return c;
+}
+
+void takeText(TextReader& reader) {
+  ++reader.position;
+  ++reader.consumed;
+}
+
+}  // namespace
 
 bool readTextLine(TextReader& reader, std::string& line, std::size_t maxLength, int& status) {
   line.clear();
   status = kSuccess;
-  bool any = false;  // a line has begun
+  reader.lineEnded = false;
+  int c = peekText(reader, status);
+  if (c < 0) return false;  // no line begins here
   for (;;) {
-    if (reader.ended) return any;
-    if (reader.position == reader.filled) {
-      std::size_t done = 0;
-      status = readFile(reader.handle, reader.buffer.data(), reader.buffer.size(), done);
-      if (status != kSuccess) return false;
-      reader.position = 0;
-      reader.filled = done;
-      if (done == 0) {
-        reader.ended = true;
-        return any;
-      }
-    }
-    const char c = reader.buffer[reader.position++];
-    if (reader.pendingCarriageReturn) {
-      reader.pendingCarriageReturn = false;
-      if (c == '\n') continue;  // the line feed of a CR LF
-    }
-    if (c == 26) {
-      reader.ended = true;
-      return any;
-    }
-    if (c == '\r') {
-      reader.pendingCarriageReturn = true;
+    if (c == -2) return false;
+    if (c == -1) return true;  // the last line, without a line end
+    // The rest of the line within the buffer, up to a line end or Ctrl-Z.
+    const char* start = reader.buffer.data() + reader.position;
+    const char* end = reader.buffer.data() + reader.filled;
+    const char* stop = start;
+    while (stop != end && *stop != '\n' && *stop != '\r' && *stop != 26) ++stop;
+    const std::size_t length = static_cast<std::size_t>(stop - start);
+    if (line.size() < maxLength) line.append(start, std::min(length, maxLength - line.size()));
+    reader.position += length;
+    reader.consumed += static_cast<std::int64_t>(length);
+    c = peekText(reader, status);
+    if (c == '\n' || c == '\r') {
+      takeText(reader);
+      reader.lineEnded = true;
+      // A failed look for the line feed of a CR LF is left to the next line.
+      int lookStatus = kSuccess;
+      if (c == '\r' && peekText(reader, lookStatus) == '\n') takeText(reader);
       return true;
     }
-    if (c == '\n') return true;
-    any = true;
-    if (line.size() < maxLength) line += c;
   }
 }
 

@@ -4,7 +4,7 @@
 //   per-process cache of directory listings) and the resolution of DOS paths.
 // - files.cpp: the file services, the temp files put in place when complete,
 //   the directory search and text files.
-// - runtime.cpp: start-up, signals, the exit chain, break, console, keyboard,
+// - runtime.cpp: start-up, signals, the exit chain, break, console,
 //   command-line words and the other small services.
 #pragma once
 
@@ -19,8 +19,6 @@ namespace dos::internal {
 // ---------------------------------------------------------------- DOS names
 // A character that may stand in a DOS name as the suite produces them.
 bool isDosNameCharacter(unsigned char c);
-// a..z turned into A..Z, every other byte kept.
-std::string upperAscii(std::string_view text);
 // True for a valid 8.3 name of DOS name characters ("README", "A.TXT").
 bool isValidDosName(std::string_view name);
 // The DOS names of the entries of one directory, given their host names in
@@ -33,7 +31,6 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHo
 // extension padded with blanks, "*" fills the rest of its part with "?", and a
 // "?" matches any character or a blank.
 bool wildcardMatches(std::string_view mask, std::string_view dosName);
-bool hasWildcards(std::string_view text);
 
 // ---------------------------------------------------------------- directory views
 struct ViewEntry {

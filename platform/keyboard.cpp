@@ -9,6 +9,8 @@
 //
 // Bytes are read one at a time, so that nothing beyond the keys taken is
 // consumed from an input that later programs share.
+#include "platform/keyboard.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,7 +19,6 @@
 #include <csignal>
 #include <string>
 
-#include "platform/dos.h"
 #include "platform/internal.h"
 #include "platform/terminal.h"
 

@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -27,14 +28,7 @@ bool isExecutableFile(const std::string& path) {
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
+  return a.size() == b.size() && upperCase(a) == upperCase(b);
 }
 
 // The running child, for the signal handler; 0 when none runs.

@@ -1,6 +1,5 @@
 // The run of a program: start-up, termination signals, the exit-handler chain,
-// the break flag, the console, command-line words, environment, memory, the
-// whole-number reader and the video service stand-in.
+// the break flag, the console, command-line words, environment and memory.
 //
 // How a run ends. Every end goes through finishRun: the exit handlers (newest
 // first, each once), then the pending temp files are removed and the terminal
@@ -16,6 +15,8 @@
 // reach a service within kGraceSeconds, or a second request arrive, the handler
 // ends the run itself with what is safe there: pending temp files removed,
 // terminal restored, _exit(20).
+#include "platform/runtime.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +28,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/file_operations.h"
+#include "platform/files.h"
 #include "platform/internal.h"
 #include "platform/terminal.h"
 
@@ -278,77 +281,8 @@ std::string environmentValue(std::string_view name) {
   return value != nullptr ? value : "";
 }
 
-// A fixed figure: the heap grows on demand, and the programs' plans (how many
-// row buffers the scaler keeps, say) must not depend on the machine.
 std::uint32_t largestFreeBlock() {
-  return 64u << 20;
-}
-
-// ---------------------------------------------------------------- numbers
-
-bool readWholeNumber(std::string_view text, std::int64_t& value) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i >= text.size()) return false;
-  std::int64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      return false;
-    }
-    magnitude = magnitude * base + digit;
-    if (magnitude > 0xFFFFFFFFll) return false;
-  }
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-// ---------------------------------------------------------------- video
-
-namespace {
-VideoState video;
-}
-
-void biosVideoService(BiosRegisters& r) {
-  switch (r.ax >> 8) {
-    case 0x02:
-      video.cursorRow = static_cast<std::uint8_t>(r.dx >> 8);
-      video.cursorColumn = static_cast<std::uint8_t>(r.dx & 0xFF);
-      break;
-    case 0x03:
-      r.dx = static_cast<std::uint16_t>(video.cursorRow << 8 | video.cursorColumn);
-      break;
-    case 0x10:
-      if ((r.ax & 0xFF) == 0x00) {
-        video.paletteRegister[r.bx & 0x0F] = static_cast<std::uint8_t>(r.bx >> 8);
-      } else if ((r.ax & 0xFF) == 0x10) {
-        auto& colour = video.colourRegister[r.bx & 0xFF];
-        colour[0] = static_cast<std::uint8_t>((r.dx >> 8) & 63);
-        colour[1] = static_cast<std::uint8_t>((r.cx >> 8) & 63);
-        colour[2] = static_cast<std::uint8_t>(r.cx & 63);
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-const VideoState& videoState() {
-  return video;
+  return fileOperations().largestFreeBlock();
 }
 
 }  // namespace dos

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/dos.h"
 #include "platform/vga_window.h"
+#include "platform/video.h"
 
 namespace vga {
 

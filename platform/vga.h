@@ -2,7 +2,7 @@
 // pixels in 16 colours, kept in memory and shown in a window.
 //
 // The screen holds one palette index (0..15) per pixel. What an index looks
-// like is decided, as on a VGA, by the BIOS video state (platform/dos.h):
+// like is decided, as on a VGA, by the BIOS video state (platform/video.h):
 // palette register i selects a colour register, whose 6-bit red, green and
 // blue make the colour. Drawing works on the memory screen only; the window
 // shows it, scaled up by a whole factor that fits the desktop, whenever the

@@ -14,7 +14,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "platform/vga_window.h"
 

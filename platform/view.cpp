@@ -1,6 +1,7 @@
 // The DOS view of the host file system.
 //
-// Divisions: DOS names and aliases; wildcard matching; the per-process cache of
+// Divisions: upper case and the wildcard test; DOS names and aliases; wildcard
+// matching; the per-process cache of
 // directory views; resolution of DOS paths; the public path services
 // (fullPath, hostPath, dosPathOfHost, currentDirectory).
 //
@@ -8,6 +9,8 @@
 // with a DOS name: its host name upper-cased when that is a valid 8.3 name,
 // else an alias made in the Windows manner (IMG_20~1.JPG). The order makes the
 // aliases the same in every process that looks at the same directory.
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,20 +23,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/dos.h"
 #include "platform/internal.h"
 
 namespace dos {
-namespace internal {
 
-// ---------------------------------------------------------------- DOS names
+// ---------------------------------------------------------------- names
 
-bool isDosNameCharacter(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return c != 0 && std::strchr("_-~!#$'()@{}", c) != nullptr;
-}
-
-std::string upperAscii(std::string_view text) {
+std::string upperCase(std::string_view text) {
   std::string result(text);
   for (char& c : result) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -43,6 +39,15 @@ std::string upperAscii(std::string_view text) {
 
 bool hasWildcards(std::string_view text) {
   return text.find_first_of("?*") != std::string_view::npos;
+}
+
+namespace internal {
+
+// ---------------------------------------------------------------- DOS names
+
+bool isDosNameCharacter(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 && std::strchr("_-~!#$'()@{}", c) != nullptr;
 }
 
 bool isValidDosName(std::string_view name) {
@@ -110,7 +115,7 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHo
   // Valid names first, so that no alias can take a name that an entry owns.
   // A closing dot stands for an empty extension, as in DOS: "out." is OUT.
   for (std::size_t i = 0; i < count; ++i) {
-    std::string upper = upperAscii(sortedHostNames[i]);
+    std::string upper = upperCase(sortedHostNames[i]);
     if (upper.size() >= 2 && upper.back() == '.' && upper.find('.') == upper.size() - 1) {
       upper.pop_back();
     }
@@ -163,7 +168,7 @@ void fcbForm(std::string_view name, char out[11]) {
 
 bool wildcardMatches(std::string_view mask, std::string_view dosName) {
   char pattern[11], name[11];
-  fcbForm(upperAscii(mask), pattern);
+  fcbForm(upperCase(mask), pattern);
   fcbForm(dosName, name);
   for (int i = 0; i < 11; ++i) {
     if (pattern[i] != '?' && pattern[i] != name[i]) return false;
@@ -259,7 +264,7 @@ void buildView(const std::string& directory, DirectoryView& view, std::vector<st
     const auto index = static_cast<std::uint32_t>(i);
     view.byDosName.emplace(dosNames[i], index);
     view.byHostName.emplace(names[i], index);
-    view.byUpperHostName.emplace(upperAscii(names[i]), index);
+    view.byUpperHostName.emplace(upperCase(names[i]), index);
     view.entries.push_back({std::move(names[i]), dosNames[i]});
   }
 }
@@ -337,16 +342,16 @@ bool findComponent(const std::string& hostDirectory, std::string_view component,
     if (errno != EACCES) return false;
     struct stat st {};
     if (::lstat(joinHost(hostDirectory, component).c_str(), &st) != 0) return false;
-    found = {std::string(component), upperAscii(component)};
+    found = {std::string(component), upperCase(component)};
     return true;
   }
   const std::string_view dosForm =
       endsInLoneDot(component) ? component.substr(0, component.size() - 1) : component;
-  auto hit = view->byDosName.find(upperAscii(dosForm));
+  auto hit = view->byDosName.find(upperCase(dosForm));
   if (hit == view->byDosName.end()) {
     hit = view->byHostName.find(std::string(component));
     if (hit == view->byHostName.end()) {
-      hit = view->byUpperHostName.find(upperAscii(component));
+      hit = view->byUpperHostName.find(upperCase(component));
       if (hit == view->byUpperHostName.end()) return false;
     }
   }
@@ -393,7 +398,7 @@ bool dosNameOfHostEntry(const std::string& directory, const std::string& name, s
     if (errno != EACCES) return false;
     struct stat st {};
     if (::lstat(joinHost(directory, name).c_str(), &st) != 0) return false;
-    dos = upperAscii(name);
+    dos = upperCase(name);
     return true;
   }
   const auto hit = view->byHostName.find(name);
@@ -481,7 +486,7 @@ int resolvePath(std::string_view dosName, ResolvedPath& resolved) {
     } else {
       existing = false;
       part.host = item.text;  // a new entry gets the name as written
-      part.dos = upperAscii(item.text);
+      part.dos = upperCase(item.text);
     }
     if (part.exists) ++resolved.existing;
     directory = joinHost(directory, part.host);
@@ -546,13 +551,12 @@ std::string dosPathOfHost(std::string_view host) {
   bool existing = true;
   for (const std::string& part : components) {
     std::string dos;
-    if (existing && !internal::hasWildcards(part) &&
-        internal::dosNameOfHostEntry(directory, part, dos)) {
+    if (existing && !hasWildcards(part) && internal::dosNameOfHostEntry(directory, part, dos)) {
       // "out." keeps its dot, as in the expansion of a DOS name.
       if (internal::endsInLoneDot(part) && dos.find('.') == std::string::npos) dos += '.';
     } else {
       existing = false;
-      dos = internal::upperAscii(part);
+      dos = upperCase(part);
     }
     result += "\\" + dos;
     directory = internal::joinHost(directory, part);

@@ -84,7 +84,7 @@ void exitCleanup() {
 
 std::uint16_t parseFactor(std::string_view text) {
   std::int64_t value = 0;
-  if (!dos::readWholeNumber(text, value) || value < 1 || value > 255) {
+  if (!readWholeNumber(text, value) || value < 1 || value > 255) {
     fatalError(msg::illegalInteger);
   }
   return static_cast<std::uint16_t>(value);

@@ -21,32 +21,17 @@ bin=$repo/$build/bin
 make_photo=$repo/$build/tools/make_photo
 
 rm -rf "$run"
-mkdir -p "$run/photos" "$run/cache"
+mkdir -p "$run/photos"
 photos=$(cd "$run/photos" && pwd)
-cache=$(cd "$run/cache" && pwd)
 
 # ---------------------------------------------------------------- real photographs
+# scripts/setup.sh keeps them in .cache/photos (empty when it could not fetch them).
 real=0
-if (cd "$cache" && apt-get download python3-skimage >download.log 2>&1); then
-  dpkg -x "$cache"/python3-skimage_*.deb "$cache/unpacked"
-  data=$cache/unpacked/usr/lib/python3/dist-packages/skimage/data
-  for name in rocket.jpg retina.jpg hubble_deep_field.jpg; do
-    cp "$data/$name" "$photos/" && real=$((real + 1))
-  done
-  # Pictures shipped as PNG, turned into JPEG files by ImageMagick (camera and
-  # moon are grey, the others colour).
-  convert=/usr/bin/convert
-  if [[ -x $convert ]]; then
-    for name in astronaut chelsea coffee camera moon motorcycle_left; do
-      if [[ -f $data/$name.png ]] && "$convert" "$data/$name.png" -quality 92 "$photos/$name.jpg"; then
-        real=$((real + 1))
-      fi
-    done
-  fi
-else
-  echo "Note: python3-skimage could not be downloaded; using generated photographs only."
-fi
-rm -rf "$cache"
+for file in "$repo"/.cache/photos/*.jpg; do
+  [[ -f $file ]] || continue
+  cp "$file" "$photos/" && real=$((real + 1))
+done
+((real)) || echo "Note: no photographs of python3-skimage; using generated photographs only."
 
 # ---------------------------------------------------------------- generated photographs
 # Name, width, height, seed and kind: a camera's 12 megapixels, two held

@@ -21,7 +21,7 @@ struct Placement {
 // 16-bit range; larger values are refused rather than wrapped).
 bool readCoordinate(std::string_view field, std::int32_t& value) {
   std::int64_t number = 0;
-  if (!dos::readWholeNumber(field, number) || number < 0 || number > 32767) return false;
+  if (!readWholeNumber(field, number) || number < 0 || number > 32767) return false;
   value = static_cast<std::int32_t>(number);
   return true;
 }

@@ -3,8 +3,9 @@
 // checked against the photographs themselves.
 //
 // The real photographs are the JPEG files of Debian's python3-skimage
-// package, fetched once into the build directory (never committed). When the
-// package cannot be had, the tests say so and use generated photographs only.
+// package, which scripts/setup.sh fetches once into a cache beside the sources
+// (never committed). Without them the tests say so and use generated
+// photographs only.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -96,61 +97,21 @@ RunResult run(const fs::path& directory, const std::string& program,
 
 // ---------------------------------------------------------------- the photographs
 
-// Downloads python3-skimage into the cache and keeps its JPEG photographs.
-void fetchSkimage(const fs::path& cache, const fs::path& ready,
-                  const std::vector<std::string>& names) {
-  std::error_code error;
-  fs::create_directories(cache, error);
-  const fs::path work = cache / ("fetch-" + std::to_string(::getpid()));
-  fs::remove_all(work, error);
-  fs::create_directories(work / "skimage", error);
-  RunOptions options;
-  options.directory = work;
-  options.timeoutSeconds = 180;
-  const RunResult download =
-      runProgram("/usr/bin/apt-get", {"download", "python3-skimage"}, options);
-  fs::path package;
-  for (const auto& entry : fs::directory_iterator(work, error)) {
-    if (entry.path().extension() == ".deb") package = entry.path();
-  }
-  if (download.exitCode == 0 && !package.empty() &&
-      run(work, "/usr/bin/dpkg", {"-x", package.string(), "unpacked"}).exitCode == 0) {
-    const fs::path data = work / "unpacked/usr/lib/python3/dist-packages/skimage/data";
-    for (const std::string& name : names) {
-      fs::copy_file(data / name, work / "skimage" / name, error);
-    }
-    writeFile(work / "skimage/DONE", "");
-    fs::rename(work / "skimage", ready, error);  // fails harmlessly when another won
-  }
-  fs::remove_all(work, error);
-}
-
-// The JPEG photographs of python3-skimage, fetched and unpacked once; every
-// test process that finds them missing tries, and the first to finish wins.
+// The JPEG photographs of python3-skimage that scripts/setup.sh keeps in the
+// cache; without them (set-up not run, or the package could not be had) the
+// tests say so and use generated photographs only. Nothing is fetched here.
 std::vector<fs::path> skimagePhotographs() {
   static std::vector<fs::path> found;
-  static bool tried = false;
-  if (tried) return found;
-  tried = true;
+  static bool looked = false;
+  if (looked) return found;
+  looked = true;
   const fs::path cache = fs::path(RAS_PHOTO_CACHE);
-  const fs::path ready = cache / "skimage";
-  const std::vector<std::string> names = {"hubble_deep_field.jpg", "retina.jpg", "rocket.jpg"};
-  auto collect = [&] {
-    for (const std::string& name : names) {
-      if (fs::exists(ready / name)) found.push_back(ready / name);
-    }
-  };
-  if (!fs::exists(ready / "DONE")) {
-    try {
-      fetchSkimage(cache, ready, names);
-    } catch (const std::exception& failure) {
-      std::cout << "NOTE: " << failure.what() << "\n";
-    }
+  for (const char* name : {"hubble_deep_field.jpg", "retina.jpg", "rocket.jpg"}) {
+    if (fs::exists(cache / name)) found.push_back(cache / name);
   }
-  collect();
   if (found.empty()) {
-    std::cout << "NOTE: the photographs of python3-skimage could not be fetched "
-                 "(apt-get download python3-skimage); generated photographs only.\n";
+    std::cout << "NOTE: no photographs of python3-skimage in " << cache.string()
+              << " (scripts/setup.sh puts them there); generated photographs only.\n";
   }
   return found;
 }

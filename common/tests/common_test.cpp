@@ -84,6 +84,31 @@ TEST(Texts, NumbersAndUpperCase) {
   EXPECT_EQ(choose(false, 1, 2), 2);
 }
 
+TEST(WholeNumber, ReadsSignedDecimalAndDollarHexAndNothingElse) {
+  const std::pair<const char*, std::int64_t> valid[] = {
+      {"0", 0},
+      {"  12", 12},
+      {"+7", 7},
+      {"-3", -3},
+      {"$1F", 31},
+      {"$ff", 255},
+      {"-$10", -16},
+      {"007", 7},
+      {"4294967295", 4294967295ll},
+      {"$FFFFFFFF", 4294967295ll},
+  };
+  for (const auto& [text, expected] : valid) {
+    std::int64_t value = -99;
+    EXPECT_TRUE(readWholeNumber(text, value)) << text;
+    EXPECT_EQ(value, expected) << text;
+  }
+  for (const char* text : {"", " ", "+", "-", "$", "12A", "1 2", "12 ", "0x10", "$G", "--1", "+ 1",
+                           "\t1", "4294967296", "99999999999999999999999"}) {
+    std::int64_t value = 0;
+    EXPECT_FALSE(readWholeNumber(text, value)) << text;
+  }
+}
+
 TEST(Texts, GreatestCommonDivisorByRemainders) {
   EXPECT_EQ(greatestCommonDivisor(12, 18), 6);
   EXPECT_EQ(greatestCommonDivisor(7, 1), 1);

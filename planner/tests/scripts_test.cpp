@@ -46,11 +46,21 @@ class Scripts : public testing::Test {
     std::filesystem::current_path(previous);
     ::unsetenv("TEMP");
     ::unsetenv("TMP");
+    forget();
+  }
+
+  // The entries are the test's own (the planner keeps its list until exit).
+  static void forget() {
+    while (head != nullptr) {
+      ImageEntry* next = head->next;
+      delete head;
+      head = next;
+    }
+    cursor = nullptr;
   }
 
   static void place(const std::vector<Placed>& entries) {
-    head = nullptr;
-    cursor = nullptr;
+    forget();
     ImageEntry* last = nullptr;
     for (const Placed& p : entries) {
       auto* e = new ImageEntry;

@@ -7,6 +7,8 @@
 //   on-exit-fatal  an exit handler that prints "nine" and ends with code 9
 //   temp NAME      createTempBeside(NAME) and writes "partial" into it
 //   commit NAME    closes the temp file and puts it in place as NAME
+//   discard        closes the temp file and discards it
+//   save NAME TEXT createFile, writeFile and closeFile; prints each status
 //   ready          creates the file READY (the test may now send signals)
 //   break-on       enableBreakFlag
 //   spin           polls breakRequested until it is set, then prints "break"
@@ -18,7 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -70,6 +75,19 @@ int main(int argc, char** argv) {
       if (dos::closeFile(tempHandle) != dos::kSuccess) return 32;
       if (dos::commitTemp(tempName, argument) != dos::kSuccess) return 33;
       ++i;
+    } else if (step == "discard") {
+      dos::closeFile(tempHandle);
+      dos::discardTemp(tempName);
+    } else if (step == "save") {
+      const std::string text = i + 2 < words.size() ? words[i + 2] : std::string();
+      dos::Handle handle = dos::kNoHandle;
+      const int created = dos::createFile(argument, handle);
+      const int written =
+          created == dos::kSuccess ? dos::writeFile(handle, text.data(), text.size()) : -1;
+      const int closed = created == dos::kSuccess ? dos::closeFile(handle) : -1;
+      dos::writeLine("create " + std::to_string(created) + " write " + std::to_string(written) +
+                     " close " + std::to_string(closed));
+      i += 2;
     } else if (step == "ready") {
       dos::Handle ready = dos::kNoHandle;
       if (dos::createFile("READY", ready) != dos::kSuccess) return 34;

@@ -293,4 +293,34 @@ TEST_F(FileServices, TextLinesEndAtCrLfCrOrLfAndTheFileAtCtrlZ) {
   EXPECT_EQ(dos::openTextFile("missing.txt", reader), dos::kFileNotFound);
 }
 
+TEST_F(FileServices, ATextReaderStartedWhereAnotherStoppedReadsTheNextLine) {
+  // Each line read by a reader of its own, in blocks of 3 bytes, so that every
+  // kind of line end falls across a block boundary somewhere.
+  hostFile("LINES.TXT", "AB\r\nC\rDEFG\n\r\nH\x1aI");
+  struct Step {
+    std::string line;
+    std::int64_t consumed;
+    bool lineEnded;
+  };
+  const Step steps[] = {
+      {"AB", 4, true}, {"C", 6, true}, {"DEFG", 11, true}, {"", 13, true}, {"H", 14, false}};
+  std::int64_t position = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.line);
+    dos::Handle handle = dos::kNoHandle;
+    ASSERT_EQ(dos::openFile("LINES.TXT", dos::Access::read, handle), dos::kSuccess);
+    ASSERT_EQ(dos::seekFile(handle, position, dos::Origin::start), dos::kSuccess);
+    dos::TextReader reader;
+    dos::startTextReader(reader, handle, position, 3);
+    std::string line;
+    int status = -1;
+    ASSERT_TRUE(dos::readTextLine(reader, line, 255, status));
+    EXPECT_EQ(line, step.line);
+    EXPECT_EQ(reader.consumed, step.consumed);
+    EXPECT_EQ(reader.lineEnded, step.lineEnded);
+    position = reader.consumed;
+    EXPECT_EQ(dos::closeFile(handle), dos::kSuccess);
+  }
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 #include "tests/support/run_program.h"
 
 class InTempDir : public ::testing::Test {

@@ -1,5 +1,5 @@
 // The run time of a program, seen from outside: command-line words, the
-// whole-number reader, the console, the exit chain, termination signals, the
+// console, the exit chain, termination signals, the
 // break flag and the keyboard (from a pipe and on a terminal). The probe
 // program (dos_probe.cpp) carries out the steps given as its words.
 #include <signal.h>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime.h"
 #include "platform/tests/fixture.h"
 
 namespace {
@@ -44,7 +45,7 @@ std::function<void(int)> signalWhenReady(const TempDir& dir, std::vector<int> si
   };
 }
 
-// ---------------------------------------------------------------- words and numbers
+// ---------------------------------------------------------------- command-line words
 
 using CommandWords = InTempDir;
 
@@ -78,31 +79,6 @@ TEST_F(CommandWords, HostPathsBecomeDosPathsAndEverythingElseStaysAsTyped) {
       dos::commandWords(static_cast<int>(argv.size()), argv.data());
   ASSERT_EQ(words.size(), std::size(cases));
   for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(words[i], cases[i].expected);
-}
-
-TEST(WholeNumber, ReadsSignedDecimalAndDollarHexAndNothingElse) {
-  const std::pair<const char*, std::int64_t> valid[] = {
-      {"0", 0},
-      {"  12", 12},
-      {"+7", 7},
-      {"-3", -3},
-      {"$1F", 31},
-      {"$ff", 255},
-      {"-$10", -16},
-      {"007", 7},
-      {"4294967295", 4294967295ll},
-      {"$FFFFFFFF", 4294967295ll},
-  };
-  for (const auto& [text, expected] : valid) {
-    std::int64_t value = -99;
-    EXPECT_TRUE(dos::readWholeNumber(text, value)) << text;
-    EXPECT_EQ(value, expected) << text;
-  }
-  for (const char* text : {"", " ", "+", "-", "$", "12A", "1 2", "12 ", "0x10", "$G", "--1", "+ 1",
-                           "\t1", "4294967296", "99999999999999999999999"}) {
-    std::int64_t value = 0;
-    EXPECT_FALSE(dos::readWholeNumber(text, value)) << text;
-  }
 }
 
 // ---------------------------------------------------------------- console and exit chain

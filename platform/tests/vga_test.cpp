@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/video.h"
 #include "writer/font.h"
 
 namespace {

@@ -119,7 +119,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   const std::string executable = executableFor(program);
 
   std::map<std::string, std::string> environment;
-  for (const char* name : {"PATH", "HOME", "USER", "RAS_BIN_DIR", "DISPLAY", "XAUTHORITY"}) {
+  for (const char* name : {"PATH", "HOME", "USER", "RAS_BIN_DIR", "DISPLAY", "XAUTHORITY",
+                           "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) environment[name] = value;
   }
   environment["LANG"] = "C";

@@ -1,0 +1,17 @@
+// The console: standard output, written at once (nothing waits in a buffer),
+// as on DOS: the text is out before a question waits, before another program
+// starts, and whatever ends the run. Lines end in CR LF.
+#pragma once
+
+#include <string_view>
+
+namespace dos {
+
+void writeText(std::string_view text);
+// The text followed by CR LF.
+void writeLine(std::string_view text = {});
+// Nothing is held back, so there is nothing left to do; it stays for the
+// programs that call it.
+void flushConsole();
+
+}  // namespace dos

@@ -1,0 +1,110 @@
+// The table of host operations behind the file services.
+//
+// The file services (openFile, readFile, writeFile, ...) and the memory check
+// (largestFreeBlock) reach the host only through this table of plain function
+// pointers, so that a test can make any one of them fail: a failed open, read,
+// write, seek or close, a full disk, a file that cannot be deleted, a heap
+// with little room. The table's operations work on host paths and handles;
+// they know nothing of DOS names, attributes or status codes, which stay with
+// the services above them. A failure returns -1 and sets errno, which the
+// services turn into their DOS status (ENOSPC is kDiskFull, EIO a read or
+// write fault, and so on).
+//
+// Two ways in:
+// - In process (unit tests): setFileOperations puts a table of the test's own
+//   in place, usually a copy of hostFileOperations with one entry replaced; or
+//   injectFaults puts the fault rules below over the host table.
+// - In a program started by a test: the environment variable RAS_FAULT, read
+//   once at start-up, holds the same rules. A value that cannot be read ends
+//   the program at once with exit code 125 and a line on standard error, so a
+//   mistyped rule never passes for a run without faults. The programs that a
+//   program starts (rasbat's) inherit the variable, and each counts its calls
+//   from 1 on its own.
+//
+// The rules:
+//   rules     = rule { "," rule }
+//   rule      = operation ":" count [ "+" ] ":" error [ ":" path ]
+//   operation = open | create | read | write | seek | size | close | delete
+//               | rename | stat | memory
+//   count     = which call fails, counted from 1 among the calls of that
+//               operation that the rule's path matches; with "+" that call and
+//               every later one (a disk once full stays full)
+//   error     = an errno name: EACCES EBADF EBUSY EDQUOT EEXIST EFBIG EINVAL EIO
+//               EISDIR EMFILE ENFILE ENOENT ENOMEM ENOSPC ENOTDIR EPERM EROFS
+//               EXDEV; for memory, a number of bytes: the free memory that the
+//               matching checks report
+//   path      = the rule counts only calls on a host path that contains this
+//               text, letter case ignored (read, write, seek, size and close:
+//               the path the handle was opened or created with; rename: either
+//               name); without it every call counts
+// Examples:
+//   RAS_FAULT=write:3:ENOSPC         the 3rd write fails, the disk full
+//   RAS_FAULT=write:1+:ENOSPC:.$$$   every write to a file being built fails
+//   RAS_FAULT=open:1:EIO:photos.txt  the first open of PHOTOS.TXT fails
+//   RAS_FAULT=memory:1+:1000         every memory check finds 1000 bytes free
+// Operations: create is the creation of a file (createFile, createTempBeside),
+// size the size of an open file (fileSize), delete the removal of a file
+// (deleteFile, discardTemp), stat the look at a named entry that every service
+// taking a name makes to see what it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace dos {
+
+// What the file services need to know of a host entry.
+struct FileStatus {
+  bool directory = false;
+  bool regular = false;   // a regular file (not a device, pipe or socket)
+  bool writable = false;  // a file this user may write that somebody may write at all
+  std::int64_t size = 0;
+};
+
+struct FileOperations {
+  // An existing file opened for `access`; the handle, or -1.
+  int (*open)(const char* path, Access access);
+  // A file opened for reading and writing, made empty, created when missing;
+  // with `exclusive`, a path that exists fails with EEXIST. The handle, or -1.
+  int (*create)(const char* path, bool exclusive);
+  // Up to count bytes: how many came (0 at the end of the file), or -1.
+  std::int64_t (*read)(int handle, void* buffer, std::size_t count);
+  // Up to count bytes: how many were written (fewer when the disk is full), or -1.
+  std::int64_t (*write)(int handle, const void* buffer, std::size_t count);
+  // The new position, or -1.
+  std::int64_t (*seek)(int handle, std::int64_t offset, Origin origin);
+  // The size of an open file, or -1.
+  std::int64_t (*size)(int handle);
+  // 0, or -1 (the handle is closed all the same).
+  int (*close)(int handle);
+  // Removes a file; 0 or -1.
+  int (*remove)(const char* path);
+  // Renames, replacing `to` when it exists; 0 or -1.
+  int (*rename)(const char* from, const char* to);
+  // What the entry at the path is; 0 or -1.
+  int (*stat)(const char* path, FileStatus& status);
+  // Size in bytes of the largest block the program may take from its heap.
+  std::uint32_t (*largestFreeBlock)();
+};
+
+// The operations of the host itself (POSIX). A replacement entry calls these
+// for everything it does not make fail.
+const FileOperations& hostFileOperations();
+
+// The table the services use now.
+const FileOperations& fileOperations();
+
+// Puts `operations` in place of the table in use and returns the one it
+// replaced, for the test to put back.
+FileOperations setFileOperations(const FileOperations& operations);
+
+// Puts the fault rules (the grammar above) over the host operations, with
+// every count starting again; an empty text takes them away. A rule with a
+// path knows the handles opened from then on. False, and nothing changed, when
+// the text is not made of rules.
+bool injectFaults(std::string_view rules);
+
+}  // namespace dos

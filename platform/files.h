@@ -1,0 +1,187 @@
+// The DOS file services over the host's files: status codes, attributes, the
+// DOS view of the file system and its paths, opening, reading, writing and
+// the rest, the temp files put in place when complete, the directory search
+// and text files.
+//
+// Every program of the suite sees drive C: with DOS full paths ("C:\PICS\A.JPG"),
+// 8.3 names and DOS status codes. The host's files are reached through the
+// table of platform/file_operations.h, which tests may replace.
+//
+// The DOS view of the host file system:
+// - Drive C: is the host root "/"; other drive letters are invalid (status 15).
+// - A host entry's DOS name is its name upper-cased when that is a valid 8.3
+//   name of A-Z 0-9 _ - ~ ! # $ ' ( ) @ { } (a closing "." dropped) and no
+//   earlier entry in sorted host-name order has it; every other entry gets a
+//   unique alias: up to 6 characters of the name, "~N" and up to 3 of the last
+//   extension (IMG_20240101_120000.jpg is IMG_20~1.JPG, "my photo.jpeg" is
+//   MYPHOT~1.JPE), N counting in sorted host-name order. Listings come in that
+//   order too, so every process sees the same names.
+// - A DOS path component matches the entry whose DOS name equals it (letter case
+//   ignored), else the entry whose host name equals it (exact before case-blind),
+//   so the names a Linux shell hands over resolve as typed.
+// - A name created that matches no entry is created on the host as written.
+// - Attributes: directory 10h; a host name beginning with "." hidden (02h); a
+//   file that the user cannot write, or that has no write permission at all,
+//   read-only (01h); a regular file archive (20h). The file services honour
+//   read-only as DOS does: no writing, truncating, replacing or deleting.
+//
+// Every service checks for a termination request first (platform/runtime.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// ---------------------------------------------------------------- status codes
+inline constexpr int kSuccess = 0;
+inline constexpr int kInvalidFunction = 1;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kNotEnoughMemory = 8;
+inline constexpr int kInvalidDrive = 15;
+inline constexpr int kNotSameDevice = 17;
+inline constexpr int kNoMoreFiles = 18;
+inline constexpr int kWriteFault = 29;
+inline constexpr int kReadFault = 30;
+inline constexpr int kGeneralFailure = 31;
+inline constexpr int kDiskFull = 39;
+inline constexpr int kFileExists = 80;
+
+// Maps a POSIX errno value to the nearest DOS status code.
+int statusFromErrno(int error);
+
+// ---------------------------------------------------------------- attributes
+inline constexpr std::uint8_t kAttrReadOnly = 0x01;
+inline constexpr std::uint8_t kAttrHidden = 0x02;
+inline constexpr std::uint8_t kAttrSystem = 0x04;
+inline constexpr std::uint8_t kAttrVolumeLabel = 0x08;
+inline constexpr std::uint8_t kAttrDirectory = 0x10;
+inline constexpr std::uint8_t kAttrArchive = 0x20;
+
+// ---------------------------------------------------------------- names
+// a..z turned into A..Z, every other byte kept (national letters too), as DOS
+// upper-cases names.
+std::string upperCase(std::string_view text);
+// True when the text holds a wildcard ("?" or "*").
+bool hasWildcards(std::string_view text);
+
+// ---------------------------------------------------------------- paths
+// Full-path expansion: "C:", the current directory for a relative name, "." and
+// ".." resolved, "/" turned into "\", upper case, and every component naming an
+// existing host entry written as that entry's DOS name. Missing components and
+// components with "?" or "*" stay as typed (upper-cased). A bare "C:" is the
+// current directory with a closing "\". Returns a status (15 for another drive).
+int fullPath(std::string_view name, std::string& result);
+
+// The current directory in DOS form, with a closing "\" ("C:\HOME\ME\").
+std::string currentDirectory();
+
+// The host path that a DOS name stands for. Components that exist resolve to
+// their host entries; the first missing component and all after it are taken
+// as written (that is how a new file gets the DOS name it was created with).
+// Returns a status (15 for another drive).
+int hostPath(std::string_view dosName, std::string& result);
+
+// The name on the host of the existing entry a DOS path names: its last
+// component as a file manager shows it ("C:\PICS\IMG_20~1.JPG" gives
+// "IMG_20240101_120000.jpg"). Returns 2 when the entry does not exist, 3 when
+// its directory does not (15 for another drive); result is then empty.
+int hostName(std::string_view dosName, std::string& result);
+
+// The DOS form of a host path ("/home/me/My Photos" -> "C:\HOME\ME\MYPHOT~1").
+std::string dosPathOfHost(std::string_view hostPath);
+
+// ---------------------------------------------------------------- file services
+using Handle = int;
+inline constexpr Handle kNoHandle = -1;
+
+enum class Access { read = 0, write = 1, readWrite = 2 };
+enum class Origin { start = 0, current = 1, end = 2 };
+
+// Opens an existing file: 2 when it does not exist, 3 when its directory does
+// not, 5 for a directory or for writing a read-only file.
+int openFile(std::string_view name, Access access, Handle& handle);
+// Creates a new file or truncates an existing one, opened for reading and writing.
+int createFile(std::string_view name, Handle& handle);
+// Reads up to count bytes; `done` tells how many arrived (0 at end of file).
+int readFile(Handle handle, void* buffer, std::size_t count, std::size_t& done);
+// Writes count bytes; a short write (disk full) returns kDiskFull.
+int writeFile(Handle handle, const void* buffer, std::size_t count);
+int seekFile(Handle handle, std::int64_t offset, Origin origin, std::int64_t* position = nullptr);
+int fileSize(Handle handle, std::int64_t& size);
+int closeFile(Handle handle);
+int deleteFile(std::string_view name);
+// Renames `from` to `to`, replacing `to` when it exists (atomic on one file system).
+int renameFile(std::string_view from, std::string_view to);
+int getAttributes(std::string_view name, std::uint8_t& attributes);
+
+// ---------------------------------------------------------------- temp files
+// A file built beside its destination and put in place only when complete:
+// createTempBeside creates a new unique file in the directory of `destination`
+// and returns its DOS name in tempName. Until commitTemp or discardTemp, the
+// platform removes the file itself on every abnormal end (signals included).
+int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName);
+// Renames the (closed) temp file over the destination.
+int commitTemp(std::string_view tempName, std::string_view destination);
+// Deletes the temp file (closing is the caller's job); errors are ignored, and
+// a file that could not be deleted is removed at the end of the run.
+void discardTemp(std::string_view tempName);
+
+// ---------------------------------------------------------------- directory search
+struct FindEntry {
+  std::string name;  // DOS 8.3 name, no directory
+  std::uint8_t attributes = 0;
+  std::uint64_t size = 0;
+};
+
+// The running state of one search (findFirst / findNext).
+struct FindState {
+  std::vector<FindEntry> entries;  // matching entries, in sorted host-name order
+  std::size_t next = 0;
+};
+
+// Searches the directory of `pattern` for names matching its last component
+// ("?" and "*" with the DOS rules on the 8.3 name). Normal files are always
+// found; hidden, system and directory entries only when `attributes` asks for
+// them. Returns 0 with the first entry, 18 when nothing (more) matches, 3 when
+// the directory does not exist.
+int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& state,
+              FindEntry& found);
+int findNext(FindState& state, FindEntry& found);
+
+// ---------------------------------------------------------------- text files
+// Lines end at CR LF, CR or LF; a Ctrl-Z (26) ends the file. The reader also
+// keeps count of the bytes its lines took, line ends included, so that a
+// reader can be started again where an earlier one stopped.
+struct TextReader {
+  Handle handle = kNoHandle;
+  std::vector<char> buffer;
+  std::size_t position = 0;
+  std::size_t filled = 0;
+  bool ended = false;
+  std::int64_t consumed = 0;  // the file position after the last line read
+  bool lineEnded = false;     // the last line read had a line end
+};
+
+inline constexpr std::size_t kTextBlockSize = 65536;
+
+int openTextFile(std::string_view name, TextReader& reader);
+// Starts a reader on a file already open, at its current position, which is
+// `position` bytes into the file; it reads blocks of `blockSize` bytes.
+// Closing the handle stays with the caller.
+void startTextReader(TextReader& reader, Handle handle, std::int64_t position,
+                     std::size_t blockSize = kTextBlockSize);
+// Reads the next line without its line end; keeps its first maxLength
+// characters and skips the rest. Returns false at the end of the file (status
+// 0) or on a read error (status set).
+bool readTextLine(TextReader& reader, std::string& line, std::size_t maxLength, int& status);
+int closeTextFile(TextReader& reader);
+
+}  // namespace dos
