@@ -157,7 +157,7 @@ void createTarga(bool grey) {
       static_cast<std::uint16_t>(uprightHeight(run.orientation, width, height)), grey));
   writeBytes(run.targa, header.data(), header.size());
   startOrientedImage(run.upright, run.orientation, width, height, grey ? 1 : 3, run.targa,
-                     static_cast<std::int64_t>(header.size()));
+                     static_cast<std::int64_t>(header.size()), run.targaName);
 }
 
 void decodeRows() {

@@ -27,7 +27,7 @@ TEST(OrientedImage, ShowsTheStoredPictureAsTheCameraSawIt) {
     BlockWriter writer;
     ASSERT_EQ(dos::createFile(dos::dosPathOfHost(name), writer.handle), dos::kSuccess);
     OrientedImage image;
-    startOrientedImage(image, orientation, 3, 2, 1, writer, 0);
+    startOrientedImage(image, orientation, 3, 2, 1, writer, 0, dos::dosPathOfHost(name));
     for (int y = 0; y < 2; ++y) {
       writeOrientedRow(image, reinterpret_cast<const std::uint8_t*>(stored.data()) + 3 * y);
     }
@@ -60,7 +60,8 @@ TEST(OrientedImage, PutsEveryPixelWhereItsOrientationSaysInAnyBandSize) {
         writeBytes(writer, header.data(), header.size());
         OrientedImage image;
         startOrientedImage(image, orientation, 13, 11, static_cast<std::size_t>(channels), writer,
-                           static_cast<std::int64_t>(header.size()), bandRows * rowBytes);
+                           static_cast<std::int64_t>(header.size()), dos::dosPathOfHost(name),
+                           bandRows * rowBytes);
         for (int y = 0; y < 11; ++y) {
           writeOrientedRow(image, stored.pixels.data() + static_cast<std::size_t>(y) * rowBytes);
         }
@@ -73,6 +74,7 @@ TEST(OrientedImage, PutsEveryPixelWhereItsOrientationSaysInAnyBandSize) {
 
         const photos::Image upright = photos::orient(stored, orientation);
         const std::string written = dir.read("OUT.TGA");
+        EXPECT_EQ(dir.files().size(), 1u) << "nothing left beside the image";
         EXPECT_EQ(written.substr(0, header.size()), header);
         EXPECT_TRUE(written.substr(header.size()) ==
                     std::string(upright.pixels.begin(), upright.pixels.end()));
