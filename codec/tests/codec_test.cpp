@@ -192,6 +192,34 @@ TEST(Djpeg, MovesEveryPixelOfAnOddSizedPhotograph) {
   }
 }
 
+// A turned photograph goes through a spill file beside the image: a full disk
+// or a read fault there ends the decode with the usual message and leaves
+// neither the image nor the spill behind.
+TEST(Djpeg, LeavesNothingWhenTheSpillOfATurnedPhotographFails) {
+  const char* const faults[] = {
+      "write:2+:ENOSPC",   // the first strip into the spill
+      "write:3+:ENOSPC",   // a later strip, or the upright rows
+      "read:1+:EIO:.$$$",  // reading the strips back
+  };
+  for (const char* fault : faults) {
+    SCOPED_TRACE(fault);
+    TempDir dir;
+    photos::PhotoRecipe recipe;
+    recipe.width = 300;
+    recipe.height = 200;
+    recipe.exif = true;
+    recipe.orientation = 6;
+    makePhoto(dir, "TURNED.JPG", recipe);
+    RunOptions options;
+    options.directory = dir.path();
+    options.environment["RAS_FAULT"] = fault;
+    const RunResult result = runProgram("rasdjpeg", {"-t", "TURNED.JPG"}, options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "DJPEG: cannot write TURNED.TGA\r\n");
+    EXPECT_EQ(dir.files().size(), 1u) << "only the photograph is left";
+  }
+}
+
 TEST(Djpeg, TakesTheLongSwitchesAndAnyLetterCase) {
   TempDir dir;
   makePhoto(dir, "Mixed Case.jpg", {});
