@@ -5,6 +5,7 @@
 #include "batch/batch.h"
 
 #include "common/common.h"
+#include "common/pending_output.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 
@@ -14,26 +15,28 @@ namespace {
 
 // ---------------------------------------------------------------- messages
 
-constexpr std::string_view kBadCommand = "Bad command or file name";
-constexpr std::string_view kLabelNotFound = "Label not found";
-constexpr std::string_view kBatchFileMissing = "Batch file missing";
-constexpr std::string_view kTerminateBatchJob = "Terminate batch job (Y/N)? ";
-constexpr std::string_view kEchoIsOn = "ECHO is on";
-constexpr std::string_view kEchoIsOff = "ECHO is off";
-constexpr std::string_view kFileNotFound = "File not found";
-constexpr std::string_view kPathNotFound = "Path not found";
-constexpr std::string_view kAccessDenied = "Access denied";
-constexpr std::string_view kInvalidDrive = "Invalid drive";
-constexpr std::string_view kRequiredParameterMissing = "Required parameter missing";
-constexpr std::string_view kCopiedOntoItself = "File cannot be copied onto itself";
-constexpr std::string_view kFileCreationError = "File creation error";
-constexpr std::string_view kInsufficientDiskSpace = "Insufficient disk space";
-constexpr std::string_view kReadFault = "Read fault";
-constexpr std::string_view kFilesCopied = " file(s) copied";
-constexpr std::string_view kAllFilesDeleted = "All files in directory will be deleted!";
-constexpr std::string_view kAreYouSure = "Are you sure (Y/N)?";
-constexpr std::string_view kNotUnderstoodLine = "Line ";
-constexpr std::string_view kNotUnderstood = " not understood: ";
+namespace msg {
+inline constexpr std::string_view badCommand = "Bad command or file name";
+inline constexpr std::string_view labelNotFound = "Label not found";
+inline constexpr std::string_view batchFileMissing = "Batch file missing";
+inline constexpr std::string_view terminateBatchJob = "Terminate batch job (Y/N)? ";
+inline constexpr std::string_view echoIsOn = "ECHO is on";
+inline constexpr std::string_view echoIsOff = "ECHO is off";
+inline constexpr std::string_view fileNotFound = "File not found";
+inline constexpr std::string_view pathNotFound = "Path not found";
+inline constexpr std::string_view accessDenied = "Access denied";
+inline constexpr std::string_view invalidDrive = "Invalid drive";
+inline constexpr std::string_view requiredParameterMissing = "Required parameter missing";
+inline constexpr std::string_view copiedOntoItself = "File cannot be copied onto itself";
+inline constexpr std::string_view fileCreationError = "File creation error";
+inline constexpr std::string_view insufficientDiskSpace = "Insufficient disk space";
+inline constexpr std::string_view readFault = "Read fault";
+inline constexpr std::string_view filesCopied = " file(s) copied";
+inline constexpr std::string_view allFilesDeleted = "All files in directory will be deleted!";
+inline constexpr std::string_view areYouSure = "Are you sure (Y/N)?";
+inline constexpr std::string_view notUnderstoodLine = "Line ";
+inline constexpr std::string_view notUnderstood = " not understood: ";
+}  // namespace msg
 
 // The text of the line being run, for the report of a line not understood.
 std::string currentLine;
@@ -51,15 +54,15 @@ void endBatchEarly() {
 }
 
 void notUnderstood() {
-  dos::writeLine(std::string(kNotUnderstoodLine) + std::to_string(batch.lineNumber) +
-                 std::string(kNotUnderstood) + currentLine);
+  dos::writeLine(std::string(msg::notUnderstoodLine) + std::to_string(batch.lineNumber) +
+                 std::string(msg::notUnderstood) + currentLine);
   endBatchEarly();
 }
 
 // "Terminate batch job (Y/N)? ": Y ends the batch. When the keyboard input has
 // ended no answer can come, and the batch ends as after Y.
 void askTerminate() {
-  dos::writeText(kTerminateBatchJob);
+  dos::writeText(msg::terminateBatchJob);
   dos::flushConsole();
   char answer = 'Y';
   for (;;) {
@@ -153,7 +156,7 @@ void gotoLabel(std::string_view label) {
   const std::string wanted = upperCase(label.substr(0, 8));
   dos::Handle handle = dos::kNoHandle;
   if (dos::openFile(batch.fileName, dos::Access::read, handle) != dos::kSuccess) {
-    dos::writeLine(kBatchFileMissing);
+    dos::writeLine(msg::batchFileMissing);
     endBatchEarly();
     return;
   }
@@ -175,7 +178,7 @@ void gotoLabel(std::string_view label) {
   }
   dos::closeFile(handle);
   if (!found) {
-    dos::writeLine(kLabelNotFound);
+    dos::writeLine(msg::labelNotFound);
     endBatchEarly();
   }
 }
@@ -248,7 +251,7 @@ void echoCommand(std::string_view arguments) {
   const std::string_view text = arguments.empty() ? arguments : arguments.substr(1);
   const std::string word = upperCase(trimBlanks(text));
   if (word.empty()) {
-    say(batch.echoOn ? kEchoIsOn : kEchoIsOff);
+    say(batch.echoOn ? msg::echoIsOn : msg::echoIsOff);
   } else if (word == "ON") {
     batch.echoOn = true;
   } else if (word == "OFF") {
@@ -319,43 +322,40 @@ std::string_view copyOneFile(const std::string& source, const std::string& desti
   std::uint8_t attributes = 0;
   if (dos::getAttributes(destination, attributes) == dos::kSuccess &&
       (attributes & dos::kAttrReadOnly) != 0) {
-    return kAccessDenied;
+    return msg::accessDenied;
   }
   dos::Handle in = dos::kNoHandle;
-  if (dos::openFile(source, dos::Access::read, in) != dos::kSuccess) return kFileNotFound;
-  dos::Handle out = dos::kNoHandle;
-  std::string temp;
-  if (dos::createTempBeside(destination, out, temp) != dos::kSuccess) {
+  if (dos::openFile(source, dos::Access::read, in) != dos::kSuccess) return msg::fileNotFound;
+  PendingOutput out;
+  if (!createPendingOutput(out, destination)) {
     dos::closeFile(in);
-    return kFileCreationError;
+    return msg::fileCreationError;
   }
   std::vector<char> buffer(1 << 16);
   std::string_view failure;
   for (;;) {
     std::size_t done = 0;
     if (dos::readFile(in, buffer.data(), buffer.size(), done) != dos::kSuccess) {
-      failure = kReadFault;
+      failure = msg::readFault;
       break;
     }
     if (done == 0) break;
-    if (dos::writeFile(out, buffer.data(), done) != dos::kSuccess) {
-      failure = kInsufficientDiskSpace;
+    if (dos::writeFile(out.handle, buffer.data(), done) != dos::kSuccess) {
+      failure = msg::insufficientDiskSpace;
       break;
     }
   }
   dos::closeFile(in);
-  if (dos::closeFile(out) != dos::kSuccess && failure.empty()) failure = kInsufficientDiskSpace;
-  if (failure.empty() && dos::commitTemp(temp, destination) != dos::kSuccess) {
-    failure = kFileCreationError;
-  }
-  if (!failure.empty()) dos::discardTemp(temp);
+  if (!closePendingOutput(out) && failure.empty()) failure = msg::insufficientDiskSpace;
+  if (failure.empty() && !commitPendingOutput(out)) failure = msg::fileCreationError;
+  if (!failure.empty()) discardPendingOutput(out);
   return failure;
 }
 
 std::string filesCopiedLine(int count) {
   std::string number = std::to_string(count);
   return std::string(number.size() < 9 ? 9 - number.size() : 0, ' ') + number +
-         std::string(kFilesCopied);
+         std::string(msg::filesCopied);
 }
 
 // COPY source [destination]: "." (or any directory) as the destination keeps
@@ -365,7 +365,7 @@ void copyCommand(std::string_view arguments) {
   const std::string source = nextWord(arguments, position);
   std::string destination = nextWord(arguments, position);
   if (source.empty()) {
-    say(kRequiredParameterMissing);
+    say(msg::requiredParameterMissing);
     return;
   }
   if (!nextWord(arguments, position).empty() || source[0] == '/' ||
@@ -376,13 +376,13 @@ void copyCommand(std::string_view arguments) {
   std::string sourceFull, destinationFull;
   if (dos::fullPath(source, sourceFull) != dos::kSuccess ||
       dos::fullPath(destination, destinationFull) != dos::kSuccess) {
-    say(kInvalidDrive);
+    say(msg::invalidDrive);
     return;
   }
   dos::FindState state;
   dos::FindEntry entry;
   if (dos::findFirst(sourceFull, 0, state, entry) != dos::kSuccess) {
-    say(std::string(kFileNotFound) + " - " + upperCase(source));
+    say(std::string(msg::fileNotFound) + " - " + upperCase(source));
     say(filesCopiedLine(0));
     return;
   }
@@ -397,7 +397,7 @@ void copyCommand(std::string_view arguments) {
     const std::string to = intoDirectory ? destinationFull + found.name : destinationFull;
     if (dos::hasWildcards(source)) say(from);
     if (sameFile(from, to)) {
-      say(kCopiedOntoItself);
+      say(msg::copiedOntoItself);
       continue;
     }
     const std::string_view failure = copyOneFile(from, to);
@@ -428,13 +428,13 @@ void deleteCommand(std::string_view arguments) {
   std::size_t position = 0;
   const std::string name = nextWord(arguments, position);
   if (name.empty()) {
-    say(kRequiredParameterMissing);
+    say(msg::requiredParameterMissing);
     return;
   }
   if (!nextWord(arguments, position).empty() || name[0] == '/') return notUnderstood();
   std::string pattern;
   if (dos::fullPath(name, pattern) != dos::kSuccess) {
-    say(kInvalidDrive);
+    say(msg::invalidDrive);
     return;
   }
   if (pattern.back() == '\\') {
@@ -443,8 +443,8 @@ void deleteCommand(std::string_view arguments) {
     pattern += "\\*.*";
   }
   if (matchesEverything(pattern)) {
-    dos::writeLine(kAllFilesDeleted);
-    dos::writeText(kAreYouSure);
+    dos::writeLine(msg::allFilesDeleted);
+    dos::writeText(msg::areYouSure);
     dos::flushConsole();
     if (askChoice("YN") != 'Y') return;
   }
@@ -452,14 +452,14 @@ void deleteCommand(std::string_view arguments) {
   dos::FindEntry entry;
   const int status = dos::findFirst(pattern, 0, state, entry);
   if (status != dos::kSuccess) {
-    say(status == dos::kPathNotFound ? kPathNotFound : kFileNotFound);
+    say(status == dos::kPathNotFound ? msg::pathNotFound : msg::fileNotFound);
     return;
   }
   const std::string directory = directoryPart(pattern);
   for (const dos::FindEntry& found : state.entries) {
     if ((found.attributes & dos::kAttrReadOnly) != 0 ||
         dos::deleteFile(directory + found.name) != dos::kSuccess) {
-      say(kAccessDenied);
+      say(msg::accessDenied);
     }
   }
 }
@@ -547,7 +547,7 @@ void runProgram(std::string_view name, std::string_view arguments) {
   if (!findProgram(name, hostPath) ||
       dos::execProgram(hostPath, programWords(arguments), batch.outputToNul, result) !=
           dos::kSuccess) {
-    dos::writeLine(kBadCommand);
+    dos::writeLine(msg::badCommand);
     return;
   }
   batch.errorLevel = result.exitCode;
@@ -623,7 +623,7 @@ int runBatchFile(std::string_view name, const std::vector<std::string>& words) {
   }
   file = addDefaultExtension(file, "BAT");
   if (dos::fullPath(file, batch.fileName) != dos::kSuccess || !fileExists(batch.fileName)) {
-    dos::writeLine(kBadCommand);
+    dos::writeLine(msg::badCommand);
     return 1;
   }
   while (!batch.ended) {
@@ -636,7 +636,7 @@ int runBatchFile(std::string_view name, const std::vector<std::string>& words) {
     const LineRead read = readNextLine(line);
     if (read == LineRead::end) break;
     if (read == LineRead::missing) {
-      dos::writeLine(kBatchFileMissing);
+      dos::writeLine(msg::batchFileMissing);
       endBatchEarly();
       break;
     }

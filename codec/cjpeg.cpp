@@ -17,6 +17,7 @@
 
 #include "codec/jpeg_files.h"
 #include "common/common.h"
+#include "common/pending_output.h"
 #include "common/targa.h"
 #include "platform/dos.h"
 
@@ -25,13 +26,12 @@ namespace {
 struct EncodeRun {
   std::string targaName;
   std::string jpegName;
-  std::string tempName;  // the JPEG file being built; empty when none
   std::int64_t quality = 75;
   std::int64_t smoothing = 0;
   bool optimize = false;
   bool greyscale = false;
   dos::Handle targa = dos::kNoHandle;
-  dos::Handle jpeg = dos::kNoHandle;
+  PendingOutput jpeg;  // the JPEG file being built
   TargaHeader header;
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
@@ -41,32 +41,31 @@ EncodeRun run;
 
 // ---------------------------------------------------------------- messages
 
-constexpr std::string_view kProgramPrefix = "CJPEG: ";
-constexpr std::string_view kUsage[] = {
+namespace msg {
+inline constexpr std::string_view programPrefix = "CJPEG: ";
+inline constexpr std::string_view usage[] = {
     "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA",
     "Compresses the Targa image into the JPEG file name.JPG beside it.",
     "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables",
     "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file",
 };
-constexpr std::string_view kCannotOpen = "cannot open ";
-constexpr std::string_view kCannotCreate = "cannot create ";
-constexpr std::string_view kCannotWrite = "cannot write ";
-constexpr std::string_view kNoHeader = ": cannot read the Targa header";
-constexpr std::string_view kNotType2or3 = ": not an uncompressed type 2/3 Targa image";
-constexpr std::string_view kBadDepth = ": not greyscale (8 bit) or true colour (24 bit)";
-constexpr std::string_view kNotTopDown = ": no top-down raster";
-constexpr std::string_view kTooShort = ": the image data ends early";
-constexpr std::string_view kWarningPrefix = "warning, ";
+inline constexpr std::string_view cannotOpen = "cannot open ";
+inline constexpr std::string_view cannotCreate = "cannot create ";
+inline constexpr std::string_view cannotWrite = "cannot write ";
+inline constexpr std::string_view noHeader = ": cannot read the Targa header";
+inline constexpr std::string_view notType2or3 = ": not an uncompressed type 2/3 Targa image";
+inline constexpr std::string_view badDepth = ": not greyscale (8 bit) or true colour (24 bit)";
+inline constexpr std::string_view notTopDown = ": no top-down raster";
+inline constexpr std::string_view tooShort = ": the image data ends early";
+inline constexpr std::string_view warningPrefix = "warning, ";
+}  // namespace msg
 
 void discardUnfinishedJpeg() {
-  if (run.tempName.empty()) return;
-  dos::closeFile(run.jpeg);
-  dos::discardTemp(run.tempName);
-  run.tempName.clear();
+  discardPendingOutput(run.jpeg);
 }
 
 [[noreturn]] void fatalError(std::string_view message) {
-  dos::writeLine(std::string(kProgramPrefix) + std::string(message));
+  dos::writeLine(std::string(msg::programPrefix) + std::string(message));
   dos::exitProgram(1);
 }
 
@@ -75,12 +74,12 @@ void encodeError(std::string_view message) {
 }
 
 void encodeWarning(std::string_view message) {
-  dos::writeLine(std::string(kProgramPrefix) + std::string(kWarningPrefix) + run.jpegName + ": " +
-                 std::string(message));
+  dos::writeLine(std::string(msg::programPrefix) + std::string(msg::warningPrefix) + run.jpegName +
+                 ": " + std::string(message));
 }
 
 [[noreturn]] void printUsage() {
-  for (std::string_view line : kUsage) dos::writeLine(line);
+  for (std::string_view line : msg::usage) dos::writeLine(line);
   dos::exitProgram(1);
 }
 
@@ -125,26 +124,25 @@ void openTarga() {
     case TargaCheck::ok:
       return;
     case TargaCheck::cannotOpen:
-      fatalError(std::string(kCannotOpen) + run.targaName);
+      fatalError(std::string(msg::cannotOpen) + run.targaName);
     case TargaCheck::cannotRead:
-      fatalError(run.targaName + std::string(kNoHeader));
+      fatalError(run.targaName + std::string(msg::noHeader));
     case TargaCheck::notType2or3:
-      fatalError(run.targaName + std::string(kNotType2or3));
+      fatalError(run.targaName + std::string(msg::notType2or3));
     case TargaCheck::badDepth:
-      fatalError(run.targaName + std::string(kBadDepth));
+      fatalError(run.targaName + std::string(msg::badDepth));
     case TargaCheck::notTopDown:
-      fatalError(run.targaName + std::string(kNotTopDown));
+      fatalError(run.targaName + std::string(msg::notTopDown));
   }
 }
 
 void createJpeg() {
-  if (dos::createTempBeside(run.jpegName, run.jpeg, run.tempName) != dos::kSuccess) {
-    run.tempName.clear();
-    fatalError(std::string(kCannotCreate) + run.jpegName);
+  if (!createPendingOutput(run.jpeg, run.jpegName)) {
+    fatalError(std::string(msg::cannotCreate) + run.jpegName);
   }
   run.cinfo.err = useCodecErrors(run.errors, {encodeError, encodeWarning});
   jpeg_create_compress(&run.cinfo);
-  useDosDestination(&run.cinfo, run.jpeg);
+  useDosDestination(&run.cinfo, run.jpeg.handle);
   const bool grey = isGreyscale(run.header);
   run.cinfo.image_width = run.header.width;
   run.cinfo.image_height = run.header.height;
@@ -170,7 +168,7 @@ void encodeRows() {
     std::size_t done = 0;
     if (dos::readFile(run.targa, block.data(), rows * rowSize, done) != dos::kSuccess ||
         done != rows * rowSize) {
-      fatalError(run.targaName + std::string(kTooShort));
+      fatalError(run.targaName + std::string(msg::tooShort));
     }
     for (std::size_t i = 0; i < rows; ++i) {
       JSAMPROW row = block.data() + i * rowSize;
@@ -181,16 +179,13 @@ void encodeRows() {
 }
 
 void finishJpeg() {
-  const bool closed = dos::closeFile(run.jpeg) == dos::kSuccess;
-  if (!closed) {
-    dos::discardTemp(run.tempName);
-    run.tempName.clear();
-    fatalError(std::string(kCannotWrite) + run.jpegName);
+  if (!closePendingOutput(run.jpeg)) {
+    discardPendingOutput(run.jpeg);
+    fatalError(std::string(msg::cannotWrite) + run.jpegName);
   }
-  if (dos::commitTemp(run.tempName, run.jpegName) != dos::kSuccess) {
-    fatalError(std::string(kCannotCreate) + run.jpegName);
+  if (!commitPendingOutput(run.jpeg)) {
+    fatalError(std::string(msg::cannotCreate) + run.jpegName);
   }
-  run.tempName.clear();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "codec/orientation.h"
 #include "common/common.h"
 #include "common/exif_orientation.h"
+#include "common/pending_output.h"
 #include "common/targa.h"
 #include "platform/dos.h"
 
@@ -32,7 +33,7 @@ namespace {
 struct DecodeRun {
   std::string sourceName;
   std::string targaName;
-  std::string tempName;  // the Targa image being built; empty when none
+  PendingOutput output;  // the Targa image being built
   bool greyscale = false;
   int orientation = kUpright;
   dos::Handle source = dos::kNoHandle;
@@ -46,26 +47,25 @@ DecodeRun run;
 
 // ---------------------------------------------------------------- messages
 
-constexpr std::string_view kProgramPrefix = "DJPEG: ";
-constexpr std::string_view kUsage[] = {
+namespace msg {
+inline constexpr std::string_view programPrefix = "DJPEG: ";
+inline constexpr std::string_view usage[] = {
     "Usage: DJPEG -t [-gr] name.JPG",
     "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).",
 };
-constexpr std::string_view kCannotOpen = "cannot open ";
-constexpr std::string_view kCannotCreate = "cannot create ";
-constexpr std::string_view kCannotWrite = "cannot write ";
-constexpr std::string_view kWarningPrefix = "warning, ";
+inline constexpr std::string_view cannotOpen = "cannot open ";
+inline constexpr std::string_view cannotCreate = "cannot create ";
+inline constexpr std::string_view cannotWrite = "cannot write ";
+inline constexpr std::string_view warningPrefix = "warning, ";
+}  // namespace msg
 
 // Closes and deletes an unfinished Targa image at every end of the program.
 void discardUnfinishedTarga() {
-  if (run.tempName.empty()) return;
-  dos::closeFile(run.targa.handle);
-  dos::discardTemp(run.tempName);
-  run.tempName.clear();
+  discardPendingOutput(run.output);
 }
 
 [[noreturn]] void fatalError(std::string_view message) {
-  dos::writeLine(std::string(kProgramPrefix) + std::string(message));
+  dos::writeLine(std::string(msg::programPrefix) + std::string(message));
   dos::exitProgram(1);
 }
 
@@ -74,12 +74,12 @@ void decodeError(std::string_view message) {
 }
 
 void decodeWarning(std::string_view message) {
-  dos::writeLine(std::string(kProgramPrefix) + std::string(kWarningPrefix) + run.sourceName + ": " +
-                 std::string(message));
+  dos::writeLine(std::string(msg::programPrefix) + std::string(msg::warningPrefix) +
+                 run.sourceName + ": " + std::string(message));
 }
 
 [[noreturn]] void printUsage() {
-  for (std::string_view line : kUsage) dos::writeLine(line);
+  for (std::string_view line : msg::usage) dos::writeLine(line);
   dos::exitProgram(1);
 }
 
@@ -136,7 +136,7 @@ int orientationOfMarkers(jpeg_saved_marker_ptr marker) {
 
 void openPhotograph() {
   if (dos::openFile(run.sourceName, dos::Access::read, run.source) != dos::kSuccess) {
-    fatalError(std::string(kCannotOpen) + run.sourceName);
+    fatalError(std::string(msg::cannotOpen) + run.sourceName);
   }
   run.cinfo.err = useCodecErrors(run.errors, {decodeError, decodeWarning});
   jpeg_create_decompress(&run.cinfo);
@@ -147,10 +147,10 @@ void openPhotograph() {
 }
 
 void createTarga(bool grey) {
-  if (dos::createTempBeside(run.targaName, run.targa.handle, run.tempName) != dos::kSuccess) {
-    run.tempName.clear();
-    fatalError(std::string(kCannotCreate) + run.targaName);
+  if (!createPendingOutput(run.output, run.targaName)) {
+    fatalError(std::string(msg::cannotCreate) + run.targaName);
   }
+  run.targa.handle = run.output.handle;
   const JDIMENSION width = run.cinfo.output_width, height = run.cinfo.output_height;
   const TargaBytes header = encodeTargaHeader(newTargaHeader(
       static_cast<std::uint16_t>(uprightWidth(run.orientation, width, height)),
@@ -201,17 +201,15 @@ void decodeRows() {
 
 void finishTarga() {
   flushBlocks(run.targa);
-  const bool closed = dos::closeFile(run.targa.handle) == dos::kSuccess;
+  const bool closed = closePendingOutput(run.output);
   run.targa.handle = dos::kNoHandle;
   if (run.targa.failed || !closed) {
-    dos::discardTemp(run.tempName);
-    run.tempName.clear();
-    fatalError(std::string(kCannotWrite) + run.targaName);
+    discardPendingOutput(run.output);
+    fatalError(std::string(msg::cannotWrite) + run.targaName);
   }
-  if (dos::commitTemp(run.tempName, run.targaName) != dos::kSuccess) {
-    fatalError(std::string(kCannotCreate) + run.targaName);
+  if (!commitPendingOutput(run.output)) {
+    fatalError(std::string(msg::cannotCreate) + run.targaName);
   }
-  run.tempName.clear();
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 #include "merger/compose.h"
 
 #include "common/targa.h"
-#include "merger/merger.h"
+#include "merger/command_line.h"
 
-ComposeServices composeServices;
-Destination destination;
+PendingOutput destination;
 std::uint16_t destBytesPerPixel = 3;
 std::vector<std::uint8_t> rowBuffer;
 
 std::vector<std::uint8_t> reserveBuffer(std::size_t count) {
-  if (composeServices.largestFreeBlock() < count) fatalError(mergeMessages::notEnoughMemory);
+  if (dos::largestFreeBlock() < count) fatalError(msg::notEnoughMemory);
   return std::vector<std::uint8_t>(count, 0);
 }
 
@@ -21,22 +20,16 @@ void createDestination() {
   std::uint8_t attributes = 0;
   if (dos::getAttributes(mergeRun.destName, attributes) == dos::kSuccess &&
       (attributes & (dos::kAttrDirectory | dos::kAttrReadOnly)) != 0) {
-    fatalError(mergeMessages::openingDestination);
+    fatalError(msg::openingDestination);
   }
-  if (dos::createTempBeside(mergeRun.destName, destination.handle, destination.tempName) !=
-      dos::kSuccess) {
-    destination.handle = dos::kNoHandle;
-    destination.tempName.clear();
-    fatalError(mergeMessages::openingDestination);
-  }
+  if (!createPendingOutput(destination, mergeRun.destName)) fatalError(msg::openingDestination);
 
   destBytesPerPixel = mergeRun.destGrey ? 1 : 3;
 
   const TargaBytes header =
       encodeTargaHeader(newTargaHeader(mergeRun.destWidth, mergeRun.destHeight, mergeRun.destGrey));
-  if (composeServices.writeFile(destination.handle, header.data(), header.size()) !=
-      dos::kSuccess) {
-    fatalError(mergeMessages::writingHeader);
+  if (dos::writeFile(destination.handle, header.data(), header.size()) != dos::kSuccess) {
+    fatalError(msg::writingHeader);
   }
 
   {
@@ -44,15 +37,13 @@ void createDestination() {
     std::uint64_t total =
         std::uint64_t{mergeRun.destHeight} * mergeRun.destWidth * destBytesPerPixel;
     while (total >= kClearingBlockSize) {
-      if (composeServices.writeFile(destination.handle, block.data(), kClearingBlockSize) !=
-          dos::kSuccess) {
-        fatalError(mergeMessages::writingDestination);
+      if (dos::writeFile(destination.handle, block.data(), kClearingBlockSize) != dos::kSuccess) {
+        fatalError(msg::writingDestination);
       }
       total -= kClearingBlockSize;
     }
-    if (total > 0 &&
-        composeServices.writeFile(destination.handle, block.data(), total) != dos::kSuccess) {
-      fatalError(mergeMessages::writingDestination);
+    if (total > 0 && dos::writeFile(destination.handle, block.data(), total) != dos::kSuccess) {
+      fatalError(msg::writingDestination);
     }
   }  // the clearing block is released before the row buffer is taken
 
@@ -66,21 +57,21 @@ void pasteSource(std::uint32_t x, std::uint32_t y, const std::string& name) {
     case TargaCheck::ok:
       break;
     case TargaCheck::cannotOpen:
-      scriptError(mergeMessages::openingSource);
+      scriptError(msg::openingSource);
     case TargaCheck::cannotRead:
-      scriptError(mergeMessages::readingHeader);
+      scriptError(msg::readingHeader);
     case TargaCheck::notType2or3:
-      scriptError(mergeMessages::notType2or3);
+      scriptError(msg::notType2or3);
     case TargaCheck::badDepth:
-      scriptError(mergeMessages::badDepth);
+      scriptError(msg::badDepth);
     case TargaCheck::notTopDown:
-      scriptError(mergeMessages::notTopDown);
+      scriptError(msg::notTopDown);
   }
 
   // The sums cannot overflow: x and y are at most 32767, the sizes 65535. A
   // source that ends exactly at the edge fits.
-  if (x + header.width > mergeRun.destWidth) scriptError(mergeMessages::rightMargin);
-  if (y + header.height > mergeRun.destHeight) scriptError(mergeMessages::bottomMargin);
+  if (x + header.width > mergeRun.destWidth) scriptError(msg::rightMargin);
+  if (y + header.height > mergeRun.destHeight) scriptError(msg::bottomMargin);
 
   const std::uint32_t sourceRowBytes = rowBytes(header);
   const bool sourceGrey = isGreyscale(header);
@@ -90,7 +81,7 @@ void pasteSource(std::uint32_t x, std::uint32_t y, const std::string& name) {
     std::size_t done = 0;
     if (dos::readFile(source, rowBuffer.data(), sourceRowBytes, done) != dos::kSuccess ||
         done != sourceRowBytes) {
-      scriptError(mergeMessages::readingSource);
+      scriptError(msg::readingSource);
     }
     if (mergeRun.destGrey && !sourceGrey) {
       rowToGrey(rowBuffer.data(), header.width);
@@ -101,41 +92,27 @@ void pasteSource(std::uint32_t x, std::uint32_t y, const std::string& name) {
         static_cast<std::int64_t>(kTargaHeaderSize) +
         static_cast<std::int64_t>((std::uint64_t{y + r} * mergeRun.destWidth + x) *
                                   destBytesPerPixel);
-    if (composeServices.seekFile(destination.handle, offset, dos::Origin::start, nullptr) !=
-        dos::kSuccess) {
-      fatalError(mergeMessages::seekingDestination);
+    if (dos::seekFile(destination.handle, offset, dos::Origin::start, nullptr) != dos::kSuccess) {
+      fatalError(msg::seekingDestination);
     }
-    if (composeServices.writeFile(destination.handle, rowBuffer.data(), writeBytes) !=
-        dos::kSuccess) {
-      fatalError(mergeMessages::writingDestination);
+    if (dos::writeFile(destination.handle, rowBuffer.data(), writeBytes) != dos::kSuccess) {
+      fatalError(msg::writingDestination);
     }
   }
 
-  if (dos::closeFile(source) != dos::kSuccess) scriptError(mergeMessages::closingSource);
+  if (dos::closeFile(source) != dos::kSuccess) scriptError(msg::closingSource);
 }
 
 void closeDestination() {
-  const dos::Handle handle = destination.handle;
-  destination.handle = dos::kNoHandle;
-  if (composeServices.closeFile(handle) != dos::kSuccess) fatalError(mergeMessages::closingOutput);
+  if (!closePendingOutput(destination)) fatalError(msg::closingOutput);
 }
 
 void commitDestination() {
-  if (dos::commitTemp(destination.tempName, mergeRun.destName) != dos::kSuccess) {
-    fatalError(mergeMessages::closingOutput);
-  }
-  destination.tempName.clear();
+  if (!commitPendingOutput(destination)) fatalError(msg::closingOutput);
 }
 
 void discardDestination() {
-  if (destination.handle != dos::kNoHandle) {
-    dos::closeFile(destination.handle);
-    destination.handle = dos::kNoHandle;
-  }
-  if (!destination.tempName.empty()) {
-    dos::discardTemp(destination.tempName);
-    destination.tempName.clear();
-  }
+  discardPendingOutput(destination);
 }
 
 std::uint8_t greyOf(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {

@@ -2,7 +2,7 @@
 // source into it with the conversion between grey and colour, and the close.
 //
 // The image is never held in memory. It is written once in full (header and a
-// raster of zeros) into a temporary file beside its name, then changed with one
+// raster of zeros) into a pending output beside its name, then changed with one
 // positioned write per source row, and put in place under its name only when
 // the whole run has succeeded. Memory does not depend on the image height: one
 // row buffer of 3 x width bytes, and the clearing block while clearing.
@@ -13,28 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "common/pending_output.h"
 #include "platform/dos.h"
 
 // The clearing block: the raster is cleared with writes of this many bytes.
 inline constexpr std::size_t kClearingBlockSize = 65528;
 
-// The services through which the compositing writes, positions and closes the
-// destination and asks for memory. Tests replace single entries to count the
-// writes, to make one of them fail or to shrink the free memory.
-struct ComposeServices {
-  int (*writeFile)(dos::Handle, const void*, std::size_t) = dos::writeFile;
-  int (*seekFile)(dos::Handle, std::int64_t, dos::Origin, std::int64_t*) = dos::seekFile;
-  int (*closeFile)(dos::Handle) = dos::closeFile;
-  std::uint32_t (*largestFreeBlock)() = dos::largestFreeBlock;
-};
-extern ComposeServices composeServices;
-
-// The destination while it is being built.
-struct Destination {
-  dos::Handle handle = dos::kNoHandle;  // open from createDestination to closeDestination
-  std::string tempName;                 // the file being built; empty until it exists
-};
-extern Destination destination;
+// The image while it is being built: open from createDestination to
+// closeDestination, put in place by commitDestination.
+extern PendingOutput destination;
 extern std::uint16_t destBytesPerPixel;      // 1 for a grey image, 3 for colour
 extern std::vector<std::uint8_t> rowBuffer;  // 3 x destWidth bytes: one source row
 

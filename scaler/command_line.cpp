@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "scaler/command_line.h"
+
 #include "common/common.h"
+#include "common/tool_driver.h"
 #include "platform/dos.h"
 #include "scaler/scale_engine.h"
-#include "scaler/scaler.h"
 
 ScalerOptions scalerOptions;
 bool completed = false;
@@ -31,15 +33,6 @@ void reduceRatio(std::uint16_t& m, std::uint16_t& d) {
   const auto divisor = static_cast<std::uint16_t>(greatestCommonDivisor(m, d));
   m = static_cast<std::uint16_t>(m / divisor);
   d = static_cast<std::uint16_t>(d / divisor);
-}
-
-// The full path of a name with ".TGA" added when its last part has no dot. A
-// name on a drive the platform does not know stays as typed (it then fails as
-// a missing source or an unwritable destination).
-std::string completeName(const std::string& name) {
-  std::string full;
-  if (dos::fullPath(name, full) != dos::kSuccess) full = name;
-  return addDefaultExtension(full, "TGA").substr(0, kMaxNameLength);
 }
 
 // One operation word w (upper case, second character "*" or "/"): stores its
@@ -70,14 +63,7 @@ void readOperation(const std::string& w) {
 void exitCleanup() {
   if (completed) return;
   dos::setExitCode(20);
-  if (scaleJob.dest != dos::kNoHandle) {
-    dos::closeFile(scaleJob.dest);  // an error changes nothing here
-    scaleJob.dest = dos::kNoHandle;
-  }
-  if (!scaleJob.tempName.empty()) {
-    dos::discardTemp(scaleJob.tempName);
-    scaleJob.tempName.clear();
-  }
+  discardPendingOutput(scaleJob.dest);
 }
 
 }  // namespace
@@ -120,19 +106,13 @@ void readScalerCommandLine(const std::vector<std::string>& words) {
   reduceRatio(o.xMul, o.xDiv);
   reduceRatio(o.yMul, o.yDiv);
 
-  o.sourceName = completeName(o.sourceName);
-  o.destName = completeName(o.destName);
+  o.sourceName = completeName(o.sourceName, "TGA");
+  o.destName = completeName(o.destName, "TGA");
   if (o.sourceName == o.destName) fatalError(msg::namesEqual);
   if (!pathExists(o.sourceName)) {
     fatalError(std::string(msg::inputFile) + quoted(o.sourceName) + std::string(msg::doesNotExist));
   }
-  if (pathExists(o.destName)) {
-    dos::writeLine("Output file " + quoted(o.destName) + " already exists.");
-    dos::writeText("Overwrite (y/n)? ");
-    dos::flushConsole();
-    if (askChoice("YN") == 'N') dos::exitProgram(20);
-    dos::writeLine();
-  }
+  confirmOverwrite(o.destName);
 
   if (!o.quiet) {
     dos::writeLine(" scaling width by " + ratioText(o.xMul, o.xDiv));
@@ -142,13 +122,23 @@ void readScalerCommandLine(const std::vector<std::string>& words) {
   }
 }
 
+void prepareScaleJob() {
+  const ScalerOptions& o = scalerOptions;
+  scaleJob.sourceName = o.sourceName;
+  scaleJob.destName = o.destName;
+  scaleJob.xMul = o.xMul;
+  scaleJob.xDiv = o.xDiv;
+  scaleJob.yMul = o.yMul;
+  scaleJob.yDiv = o.yDiv;
+  scaleJob.quiet = o.quiet;
+}
+
 void fatalError(std::string_view message) {
   if (scalerOptions.quiet) {
     dos::writeText("RASZOOM: ");
     dos::flushConsole();
   }
-  dos::writeLine("Error" + std::string(message) + "!");
-  dos::exitProgram(20);
+  endWithError(message);
 }
 
 void printUsage() {
@@ -163,18 +153,9 @@ void printUsage() {
 
 void installBreakHandling() {
   completed = false;
-  dos::clearBreakFlag();
-  dos::addExitHandler(exitCleanup);
-  dos::enableBreakFlag();
+  hookBreak(exitCleanup);
 }
 
 void checkUserBreak() {
-  if (dos::breakRequested()) fatalError(msg::userBreak);
-  if (!keyAvailable()) return;
-  const std::uint8_t code = readKeyCode();
-  if (code == 0) {
-    readKeyCode();  // the scan code of an extended key
-  } else if (code == 3) {
-    fatalError(msg::userBreak);
-  }
+  if (userBreakRequested()) fatalError(msg::userBreak);
 }

@@ -2,8 +2,8 @@
 // axis with a box filter into a new Targa file.
 #include "common/common.h"
 #include "platform/dos.h"
+#include "scaler/command_line.h"
 #include "scaler/scale_engine.h"
-#include "scaler/scaler.h"
 
 int main(int argc, char** argv) {
   commonStartup();
@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     dos::writeLine();
   }
   readScalerCommandLine(words);
+  prepareScaleJob();
 
   openScaleJob();
   scaleImage();

@@ -1,5 +1,7 @@
-// raszoom's scaling engine: opens the source and the destination, checks the
-// source header, and writes the scaled image row by row.
+// raszoom's scaling engine: the ScaleJob record and its life cycle (open the
+// source and the destination, check the source header, write the scaled image
+// row by row, close). The pixel kernels are in scale_kernels.h, the RowCache
+// routines in row_cache.cpp.
 //
 // Scaling is a box filter on a grid of sub-cells, in integer arithmetic: a row
 // of w pixels scaled by m/d is w * m sub-cells, every source pixel covering m
@@ -9,8 +11,8 @@
 // The output size is the exact ratio rounded up, (s * m - 1) div d + 1, the
 // same rule by which the planner sizes its stamps.
 //
-// The destination is written to a temporary file beside it (tempName) and
-// renamed over it by closeScaleJob once complete and closed.
+// The destination is a pending output (common/pending_output.h): written to a
+// file beside it and renamed over it by closeScaleJob once complete and closed.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pending_output.h"
 #include "common/targa.h"
 #include "platform/dos.h"
 
@@ -45,6 +48,7 @@ struct ByteDivider {
   std::uint32_t factor;
 };
 
+// ---------------------------------------------------------------- SpanTable
 // One entry of the horizontal plan. Each pixel of the finer row (the source
 // when shrinking, the destination when enlarging) owns the pair 2p, 2p + 1;
 // the second entry takes the part after a boundary of the coarser row.
@@ -55,18 +59,29 @@ struct SpanEntry {
   std::uint16_t sums[3] = {0, 0, 0};
 };
 
+// The SpanTable: 2 * max(inWidth, outWidth) entries, entriesInUse of them used.
+using SpanTable = std::vector<SpanEntry>;
+
+// ---------------------------------------------------------------- RowCache
+// The RowCache is a list of RowNodes linked through `next`, owned by
+// ScaleJob::rowNodes, filled from firstNode on up to currentNode and written
+// out in blocks when full and at the end (storeDestRow, flushRowCache).
 // One destination row waiting in the row cache.
 struct RowNode {
   RowNode* next = nullptr;              // none for the last node
   std::unique_ptr<std::uint8_t[]> row;  // outRowBytes bytes
 };
 
+// ---------------------------------------------------------------- the job
 struct ScaleJob {
   std::string sourceName;
   std::string destName;
-  std::string tempName;  // the destination being built; empty when none
+  // Width scales by xMul/xDiv, height by yMul/yDiv: each pair reduced, 1..255.
+  std::uint16_t xMul = 1, xDiv = 1;
+  std::uint16_t yMul = 1, yDiv = 1;
+  bool quiet = false;  // the short progress report
   dos::Handle source = dos::kNoHandle;
-  dos::Handle dest = dos::kNoHandle;  // open on tempName
+  PendingOutput dest;  // the destination being built
   TargaHeader sourceHeader;
   TargaHeader destHeader;
   std::uint16_t inWidth = 0, inHeight = 0;
@@ -80,7 +95,7 @@ struct ScaleJob {
   // horizontally scaled row.
   std::vector<std::uint8_t> sourceRow;
   std::vector<std::uint8_t> destRow;  // one finished destination row
-  std::vector<SpanEntry> spanTable;   // 2 * max(inWidth, outWidth) entries
+  SpanTable spanTable;
   std::uint32_t entriesInUse = 0;
   // The vertical sums of the destination row being collected, one per byte of
   // the row (outWidth * 3 are reserved, as for a colour image).
@@ -97,23 +112,23 @@ struct ScaleJob {
 
 extern ScaleJob scaleJob;
 
-// The engine's view of memory. The defaults are the platform's; tests change
-// them to run the cache with few nodes or to simulate a full heap.
+// The size of the RowCache. Tests lower it to run the cache with few nodes; the
+// free memory it is measured against is the platform's (dos::largestFreeBlock).
 struct ScaleLimits {
   // The most RowNodes the cache takes. 0 means one write block of rows
   // (rowsPerWrite), but no more than the image has: every flush is then a
   // single write of up to kWriteBlockBytes, and the cache holds less than 64 KB
   // of rows whatever the size of the image.
   std::uint32_t maxCacheRows = 0;
-  std::uint32_t (*largestFreeBlock)() = dos::largestFreeBlock;
 };
 
 extern ScaleLimits scaleLimits;
 
-// Opens both files, checks the source, writes the destination header and
-// allocates every buffer; any failure is a fatal error.
+// Opens both files of the job (names, ratios and quiet already set), checks the
+// source, writes the destination header and allocates every buffer; any
+// failure is a fatal error.
 void openScaleJob();
-// The horizontal plan for xMul/xDiv, and lastColumnDivisor.
+// The SpanTable for xMul/xDiv, and lastColumnDivisor.
 void buildSpanTable();
 // Reads the next source row and scales it horizontally into the start of
 // sourceRow.

@@ -1,22 +1,18 @@
+#include "writer/command_line.h"
+
 #include <string>
 
 #include "common/common.h"
+#include "common/tool_driver.h"
 #include "platform/dos.h"
 #include "writer/draw_text.h"
-#include "writer/writer.h"
 
 LabelRun labelRun;
 
 namespace {
 
-// Upper case, full path, default extension. A name the platform cannot expand
-// (another drive) is kept as typed and then fails its existence test.
-std::string completeName(std::string_view name, std::string_view extension) {
-  const std::string upper = upperCase(name);
-  std::string full;
-  if (dos::fullPath(upper, full) != dos::kSuccess) full = upper;
-  return addDefaultExtension(full, extension);
-}
+// raslabel keeps the whole expanded name of the image and of the script.
+constexpr std::size_t kWholeName = std::string::npos;
 
 std::string quoted(std::string_view prefix, std::string_view name) {
   std::string message(prefix);
@@ -43,9 +39,10 @@ void readLabelCommandLine(const std::vector<std::string>& words) {
 
   labelRun.scriptMode = labelRun.commandText.starts_with('@');
   if (labelRun.scriptMode) {
-    labelRun.commandText = completeName(std::string_view(labelRun.commandText).substr(1), "RSP");
+    labelRun.commandText =
+        completeName(std::string_view(labelRun.commandText).substr(1), "RSP", kWholeName);
   }
-  labelRun.imageName = completeName(labelRun.imageName, "TGA");
+  labelRun.imageName = completeName(labelRun.imageName, "TGA", kWholeName);
 
   if (!pathExists(labelRun.imageName)) fatalError(quoted(msg::fileMissing, labelRun.imageName));
   if (labelRun.scriptMode && !pathExists(labelRun.commandText)) {
@@ -55,49 +52,22 @@ void readLabelCommandLine(const std::vector<std::string>& words) {
 
 // ---------------------------------------------------------------- text commands
 
-void trimBlanks(std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-    return;
-  }
-  text.erase(0, first);
-  text.erase(text.find_last_not_of(' ') + 1);
-}
-
 TextCommand splitCommand(std::string_view line) {
-  std::string rest(line);
-  trimBlanks(rest);
+  std::string fields[3];
   TextCommand command;
-  std::string* fields[] = {&command.xField, &command.yField, &command.directionField};
-  for (std::string* field : fields) {
-    if (rest.empty()) break;
-    const std::size_t blank = rest.find(' ');
-    if (blank == std::string::npos) {
-      *field = rest;
-      rest.clear();
-    } else {
-      *field = rest.substr(0, blank);
-      rest.erase(0, blank + 1);
-    }
-    trimBlanks(rest);
-  }
-  command.text = rest;
+  command.text = takeFields(line, fields);
+  command.xField = fields[0];
+  command.yField = fields[1];
+  command.directionField = fields[2];
   return command;
 }
 
 // ---------------------------------------------------------------- the run
 
 void runLabelScript() {
-  for (;;) {
-    int status = dos::kSuccess;
-    if (!dos::readTextLine(labelRun.script, labelRun.commandText, kMaxTextLength, status)) {
-      if (status != dos::kSuccess) fatalError(msg::readingScript);
-      return;  // the end of the script
-    }
-    ++labelRun.lineNumber;
-    trimBlanks(labelRun.commandText);
-    if (!labelRun.commandText.empty()) drawText(labelRun.commandText);
+  if (!readScriptLines(labelRun.script, kMaxTextLength, labelRun.lineNumber, labelRun.commandText,
+                       drawText)) {
+    fatalError(msg::readingScript);
   }
 }
 
@@ -110,24 +80,12 @@ void closeLabelFiles() {
 }
 
 void fatalError(std::string_view message) {
-  std::string line = "Error";
-  line += message;
-  line += '!';
-  dos::writeLine(line);
-  dos::exitProgram(20);
+  endWithError(message);
 }
 
 void commandError(std::string_view message) {
-  std::string line;
-  if (labelRun.scriptMode) {
-    line = "Error in scriptfile line " + std::to_string(labelRun.lineNumber) + ": ";
-  } else {
-    line = "Error: ";
-  }
-  line += message;
-  line += '!';
-  dos::writeLine(line);
-  dos::exitProgram(20);
+  if (labelRun.scriptMode) endWithScriptError(labelRun.lineNumber, message);
+  endWithError(": " + std::string(message));
 }
 
 void printUsage() {

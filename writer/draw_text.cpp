@@ -3,8 +3,8 @@
 #include "common/common.h"
 #include "common/targa.h"
 #include "platform/dos.h"
+#include "writer/command_line.h"
 #include "writer/font.h"
-#include "writer/writer.h"
 
 namespace {
 

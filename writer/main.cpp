@@ -2,8 +2,8 @@
 // built-in 8 x 8 font.
 #include "common/common.h"
 #include "platform/dos.h"
+#include "writer/command_line.h"
 #include "writer/draw_text.h"
-#include "writer/writer.h"
 
 int main(int argc, char** argv) {
   commonStartup();

@@ -1,5 +1,6 @@
 // The compositing engine: the conversions, the clearing writes, and the faults
-// of the file layer and the memory, injected through composeServices.
+// of the file layer and the memory, injected through the platform's table of
+// file operations.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,8 +8,9 @@
 #include <sstream>
 
 #include "common/targa.h"
+#include "merger/command_line.h"
 #include "merger/compose.h"
-#include "merger/merger.h"
+#include "platform/file_operations.h"
 #include "tests/support/run_program.h"
 
 using testing_support::TempDir;
@@ -28,7 +30,7 @@ class ComposeTest : public testing::Test {
   }
   void TearDown() override {
     discardDestination();
-    composeServices = ComposeServices{};
+    dos::setFileOperations(dos::hostFileOperations());
   }
 
   // Runs `body` in a child process that must end with exit code 20 and
@@ -54,15 +56,14 @@ class ComposeTest : public testing::Test {
 };
 
 std::vector<std::size_t> writes;
-int countingWrite(dos::Handle handle, const void* buffer, std::size_t count) {
+std::int64_t countingWrite(int handle, const void* buffer, std::size_t count) {
   writes.push_back(count);
-  return dos::writeFile(handle, buffer, count);
+  return dos::hostFileOperations().write(handle, buffer, count);
 }
 
-int failingThirdWrite(dos::Handle handle, const void* buffer, std::size_t count) {
-  writes.push_back(count);
-  if (writes.size() == 3) return dos::kDiskFull;
-  return dos::writeFile(handle, buffer, count);
+// Lays the fault rules over the host's operations.
+void useFaults(const char* rules) {
+  ASSERT_TRUE(dos::injectFaults(rules)) << rules;
 }
 
 }  // namespace
@@ -114,7 +115,9 @@ TEST_F(ComposeTest, ClearsTheRasterInBlocksOf65528Bytes) {
   for (const Case& c : cases) {
     prepare(c.width, c.height, c.grey);
     writes.clear();
-    composeServices.writeFile = countingWrite;
+    dos::FileOperations counting = dos::hostFileOperations();
+    counting.write = countingWrite;
+    dos::setFileOperations(counting);
     createDestination();
     closeDestination();
     std::vector<std::size_t> expected = {18};
@@ -129,46 +132,44 @@ TEST_F(ComposeTest, ClearsTheRasterInBlocksOf65528Bytes) {
 
 TEST_F(ComposeTest, ADiskFullWhileClearingEndsTheRunWithoutAnImage) {
   prepare(800, 600, false);
-  writes.clear();
-  composeServices.writeFile = failingThirdWrite;
-  EXPECT_EQ(failingRun([] { createDestination(); }), "Error writing to destination file!\r\n");
+  EXPECT_EQ(failingRun([] {
+              useFaults("write:3:ENOSPC");
+              createDestination();
+            }),
+            "Error writing to destination file!\r\n");
   EXPECT_TRUE(dir.files().empty());
 }
 
 TEST_F(ComposeTest, AFailedHeaderWriteIsReportedAsSuch) {
   prepare(8, 8, true);
-  composeServices.writeFile = [](dos::Handle, const void*, std::size_t) { return dos::kDiskFull; };
-  EXPECT_EQ(failingRun([] { createDestination(); }), "Error writing targa header!\r\n");
+  EXPECT_EQ(failingRun([] {
+              useFaults("write:1+:ENOSPC");
+              createDestination();
+            }),
+            "Error writing targa header!\r\n");
   EXPECT_TRUE(dir.files().empty());
 }
 
 TEST_F(ComposeTest, TooLittleMemoryGetsTheMemoryMessageAfterError) {
   prepare(8, 8, true);
-  composeServices.largestFreeBlock = [] { return std::uint32_t{1000}; };
-  EXPECT_EQ(failingRun([] { createDestination(); }), "Error: not enough conventional memory!\r\n");
+  EXPECT_EQ(failingRun([] {
+              useFaults("memory:1+:1000");
+              createDestination();
+            }),
+            "Error: not enough conventional memory!\r\n");
   EXPECT_TRUE(dir.files().empty());
 }
 
 TEST_F(ComposeTest, AFailedRowWriteOrSeekOrCloseEndsTheRunWithoutAnImage) {
   struct Case {
     const char* message;
-    void (*inject)();
+    const char* faults;  // on the image being built
   };
   const Case cases[] = {
-      {"Error writing to destination file!\r\n",
-       [] {
-         composeServices.writeFile = [](dos::Handle, const void*, std::size_t) {
-           return dos::kDiskFull;
-         };
-       }},
-      {"Error seeking in destination file!\r\n",
-       [] {
-         composeServices.seekFile = [](dos::Handle, std::int64_t, dos::Origin, std::int64_t*) {
-           return dos::kGeneralFailure;
-         };
-       }},
-      {"Error closing output file!\r\n",
-       [] { composeServices.closeFile = [](dos::Handle) { return dos::kGeneralFailure; }; }},
+      // writes 1 and 2 are the header and the cleared raster
+      {"Error writing to destination file!\r\n", "write:3:ENOSPC:.$$$"},
+      {"Error seeking in destination file!\r\n", "seek:1:EIO:.$$$"},
+      {"Error closing output file!\r\n", "close:1:EIO:.$$$"},
   };
   const std::string source = dos::dosPathOfHost((dir.path() / "A.TGA").string());
   {
@@ -180,8 +181,8 @@ TEST_F(ComposeTest, AFailedRowWriteOrSeekOrCloseEndsTheRunWithoutAnImage) {
   for (const Case& c : cases) {
     prepare(4, 4, true);
     EXPECT_EQ(failingRun([&] {
+                useFaults(c.faults);
                 createDestination();
-                c.inject();
                 pasteSource(1, 1, source);
                 closeDestination();
               }),

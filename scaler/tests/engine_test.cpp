@@ -6,8 +6,9 @@
 #include <numeric>
 #include <random>
 
+#include "platform/file_operations.h"
+#include "scaler/command_line.h"
 #include "scaler/scale_engine.h"
-#include "scaler/scaler.h"
 #include "scaler/tests/scaler_files.h"
 
 namespace {
@@ -15,13 +16,18 @@ namespace {
 using namespace scaler_test;
 using testing_support::TempDir;
 
-// Prepares the options for scaling IN.TGA of the directory into OUT.TGA.
+// Prepares the job for scaling IN.TGA of the directory into OUT.TGA.
 void prepare(const TempDir& dir, const Image& image, std::uint16_t xMul, std::uint16_t xDiv,
              std::uint16_t yMul, std::uint16_t yDiv) {
   dir.write("IN.TGA", targaFile(image));
-  scalerOptions =
-      ScalerOptions{dosName(dir, "IN.TGA"), dosName(dir, "OUT.TGA"), xMul, xDiv, yMul, yDiv, true};
   scaleJob = ScaleJob{};
+  scaleJob.sourceName = dosName(dir, "IN.TGA");
+  scaleJob.destName = dosName(dir, "OUT.TGA");
+  scaleJob.xMul = xMul;
+  scaleJob.xDiv = xDiv;
+  scaleJob.yMul = yMul;
+  scaleJob.yDiv = yDiv;
+  scaleJob.quiet = true;
 }
 
 Image randomImage(std::uint16_t width, std::uint16_t height, int bpp, unsigned seed) {
@@ -65,8 +71,9 @@ TEST(SpanTable, EveryDestinationPixelGetsExactlyItsSubCells) {
     for (std::uint16_t d = 1; d <= 40; ++d) {
       if (std::gcd(m, d) != 1) continue;
       for (std::uint16_t width : {1, 2, 3, 5, 8, 13, 40, 97}) {
-        scalerOptions = ScalerOptions{"", "", m, d, 1, 1, true};
         scaleJob = ScaleJob{};
+        scaleJob.xMul = m;
+        scaleJob.xDiv = d;
         scaleJob.inWidth = width;
         scaleJob.outWidth = static_cast<std::uint16_t>((width * m - 1) / d + 1);
         scaleJob.spanTable.assign(2u * std::max(scaleJob.inWidth, scaleJob.outWidth), SpanEntry{});
@@ -117,7 +124,9 @@ std::string openWithHeap(std::uint32_t (*probe)(), const TempDir& dir) {
       {
         std::freopen(console.c_str(), "w", stdout);
         installBreakHandling();
-        scaleLimits.largestFreeBlock = probe;
+        dos::FileOperations shortOfMemory = dos::hostFileOperations();
+        shortOfMemory.largestFreeBlock = probe;
+        dos::setFileOperations(shortOfMemory);
         openScaleJob();
       },
       testing::ExitedWithCode(20), "");
@@ -130,7 +139,7 @@ TEST(ScaleEngineDeathTest, MemoryShortagesAreReportedAndLeaveNoDestination) {
   {
     TempDir dir;
     prepare(dir, randomImage(100, 10, 3, 1), 1, 2, 1, 2);
-    scalerOptions.quiet = false;
+    scaleJob.quiet = false;
     EXPECT_EQ(openWithHeap(
                   +[]() -> std::uint32_t { return 100; }, dir),
               "Error: not enough conventional memory!\r\n");
@@ -139,7 +148,7 @@ TEST(ScaleEngineDeathTest, MemoryShortagesAreReportedAndLeaveNoDestination) {
   {
     TempDir dir;
     prepare(dir, randomImage(100, 10, 3, 1), 1, 2, 1, 2);
-    scalerOptions.quiet = false;
+    scaleJob.quiet = false;
     EXPECT_EQ(openWithHeap(fixedBuffersOnly, dir), "Error: Not enough memory.!\r\n");
     EXPECT_EQ(dir.files().size(), 2u);
   }

@@ -394,3 +394,40 @@ TEST(RaszoomBreak, SignalsDuringALargeRunLeaveNoDestinationAndKeepAnOldOne) {
     }
   }
 }
+
+// ---------------------------------------------------------------- faults
+
+TEST(RaszoomFaults, ADiskFullWhileTheRowCacheIsWrittenKeepsTheOldDestination) {
+  // 40 rows of 4095 grey pixels scaled to 60: the cache holds 16 rows (one
+  // write block), so the header is write 1 and the rows leave in writes 2 to 5,
+  // the first after source row 11, the third after source row 32.
+  const Image image{4095, 40, 1, Bytes(4095 * 40, 77)};
+  struct Case {
+    const char* fault;
+    int progressFields;  // the progress fields shown before the failed write
+  };
+  const Case cases[] = {
+      {"write:2:ENOSPC:.$$$", 2},
+      {"write:4:ENOSPC:.$$$", 4},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("IN.TGA", targaFile(image));
+    dir.write("OUT.TGA", "the old stamp");
+    testing_support::RunOptions options;
+    options.directory = dir.path();
+    options.input = "y";
+    options.environment["RAS_FAULT"] = c.fault;
+    const RunResult run =
+        testing_support::runProgram("raszoom", {"/Q", "IN", "OUT", "Y*3", "Y/2"}, options);
+    EXPECT_EQ(run.exitCode, 20) << c.fault;
+    EXPECT_EQ(run.output, "Output file \"" + dosName(dir, "OUT.TGA") +
+                              "\" already exists.\r\nOverwrite (y/n)? Y\r\n\r\n"
+                              "Scaling IN.TGA => OUT.TGA\r\n" +
+                              progress(40).substr(0, 7 * c.progressFields) +
+                              "RASZOOM: Error writing output file!\r\n")
+        << c.fault;
+    ASSERT_EQ(fileNames(run), "IN.TGA OUT.TGA ") << c.fault;
+    EXPECT_EQ(run.files.at("OUT.TGA"), "the old stamp") << c.fault;
+  }
+}

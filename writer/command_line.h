@@ -3,8 +3,8 @@
 //
 // raslabel <image> <x> <y> <direction> <text> writes one text;
 // raslabel <image> @<script> writes every text command of a script such as
-// INDEX.WRT. This header holds the run record, the messages, the command line
-// and the script; drawing one command is in draw_text.h. Every failure ends the
+// INDEX.WRT. This header, the driver, holds the run record, the messages, the
+// command line and the script; drawing one command is in draw_text.h. Every failure ends the
 // run with exit code 20 through fatalError or commandError. There is no
 // clean-up: whatever was drawn before an error stays in the image.
 #pragma once
@@ -80,9 +80,6 @@ struct TextCommand {
   std::string directionField;
   std::string text;  // the rest of the line, inner blanks kept; may be empty
 };
-
-// Removes leading and trailing blanks (code 32 only).
-void trimBlanks(std::string& text);
 
 // Splits a line into the three blank-separated fields and the text; fields
 // that are missing stay empty.

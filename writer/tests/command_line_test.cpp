@@ -3,25 +3,7 @@
 
 #include <string>
 
-#include "writer/writer.h"
-
-TEST(TrimBlanks, DropsOnlyLeadingAndTrailingBlanks) {
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
-      {"", ""},            // nothing to do
-      {"    ", ""},        // blanks only
-      {"  a b  ", "a b"},  // both ends
-      {"a  b", "a  b"},    // inner blanks stay
-      {"\ta\t", "\ta\t"},  // only the blank is trimmed
-  };
-  for (const Case& c : cases) {
-    std::string text = c.in;
-    trimBlanks(text);
-    EXPECT_EQ(text, c.out) << "[" << c.in << "]";
-  }
-}
+#include "writer/command_line.h"
 
 TEST(SplitCommand, YieldsThreeFieldsAndTheRestOfTheLineAsText) {
   struct Case {

@@ -1,6 +1,6 @@
-// The program frame of raspaste: the run record, the command line, the merge
-// script, the messages and the break and exit handling. Creating the image and
-// pasting one source into it are compose.h's.
+// The driver of raspaste: the run record, the command line, the merge script,
+// the messages and the break and exit handling. Creating the image and pasting
+// one source into it are compose.h's.
 //
 // A run: start-up, banner, command line (the overwrite question first), the
 // destination created black, every script line pasted in order, the files
@@ -19,7 +19,7 @@
 // The state of one run. The break flag that the Ctrl-Break handler sets lives
 // in the platform layer (dos::breakRequested).
 struct MergeRun {
-  std::string destName;          // full path of the image to create, at most 79 characters
+  std::string destName;  // full path of the image to create, at most kMaxNameLength characters
   std::uint16_t destWidth = 0;   // 1..65535
   std::uint16_t destHeight = 0;  // 1..65535
   bool destGrey = false;         // type G (8 bit grey) rather than C (24 bit colour)
@@ -35,7 +35,7 @@ extern MergeRun mergeRun;
 // Every message of the program, as passed to fatalError or scriptError. Each
 // fatal message carries its own separator (": " for a condition, a blank for a
 // failed operation).
-namespace mergeMessages {
+namespace msg {
 inline constexpr std::string_view illegalWidth = ": illegal width";
 inline constexpr std::string_view illegalHeight = ": illegal height";
 inline constexpr std::string_view illegalColourType = ": illegal colour type";
@@ -65,7 +65,7 @@ inline constexpr std::string_view rightMargin = "image exceeds right margin";
 inline constexpr std::string_view bottomMargin = "image exceeds bottom margin";
 inline constexpr std::string_view readingSource = "error reading from source file";
 inline constexpr std::string_view closingSource = "error closing source file";
-}  // namespace mergeMessages
+}  // namespace msg
 
 // ---------------------------------------------------------------- messages
 // "Error", the message and "!" on one line, then the end of the run (exit code 20).
@@ -88,8 +88,6 @@ bool readNumber(std::string_view text, std::int64_t& value);
 void readMergeCommandLine(const std::vector<std::string>& words);
 
 // ---------------------------------------------------------------- script
-// Leading and trailing blanks removed (character 32 only; a tab is no blank).
-std::string trimBlanks(std::string_view text);
 // x, y and the source name: runs of blanks separate, whatever follows the third
 // field is ignored, missing fields are empty.
 struct ScriptFields {

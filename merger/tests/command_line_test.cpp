@@ -1,7 +1,8 @@
 // The merger's text handling: numbers, blanks and the fields of a script line.
 #include <gtest/gtest.h>
 
-#include "merger/merger.h"
+#include "common/tool_driver.h"
+#include "merger/command_line.h"
 
 TEST(MergerNumbers, ReadsSignedDecimalOrHexAndNothingElse) {
   struct Case {

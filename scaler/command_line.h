@@ -1,6 +1,6 @@
 // The driver of raszoom: its options, its messages, the command line, the
 // error and exit-code convention, and the break and clean-up handling. The
-// pixel work is in scale_engine.h.
+// engine is in scale_engine.h.
 //
 // raszoom [/Q] <operations> <source> <destination> scales one uncompressed
 // Targa image by xMul/xDiv across and yMul/yDiv down. Every failure ends the
@@ -77,6 +77,9 @@ inline constexpr std::string_view renamingOutput = " renaming output file";
 // Fills scalerOptions from the command-line words, asks before overwriting and
 // writes the report; returns only when everything is in order.
 void readScalerCommandLine(const std::vector<std::string>& words);
+
+// Hands the names, the ratios and the quiet flag of scalerOptions to scaleJob.
+void prepareScaleJob();
 
 // The number of one operation word (the text after "X*" and the like): a whole
 // number from 1 to 255, else a fatal error.

@@ -1,48 +1,14 @@
-// raszoom's scaling engine. The phases: openScaleJob checks and prepares,
-// scaleImage runs the horizontal pass (buildSpanTable once, scaleSourceRow per
-// source row) and the vertical pass, storeDestRow and flushRowCache write the
-// rows in large blocks, closeScaleJob finishes the files.
-#include "scaler/scale_engine.h"
+// The pixel kernels of raszoom, compiled with -O3 for the vectoriser: the
+// horizontal plan (the SpanTable), the horizontal scaling of one source row in
+// its grey and colour forms and its two fast paths, and the vertical sums.
+#include "scaler/scale_kernels.h"
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
-#include "common/common.h"
-#include "scaler/scaler.h"
-
-ScaleJob scaleJob;
-ScaleLimits scaleLimits;
-
 namespace {
-
-// Allocates a fixed buffer after testing that the heap has room for it.
-template <typename T>
-void allocate(std::vector<T>& buffer, std::size_t count) {
-  if (scaleLimits.largestFreeBlock() < count * sizeof(T)) fatalError(msg::noConventionalMemory);
-  buffer.assign(count, T{});
-}
-
-std::string_view messageFor(TargaCheck check) {
-  switch (check) {
-    case TargaCheck::cannotOpen:
-      return msg::openingInput;
-    case TargaCheck::cannotRead:
-      return msg::readingHeader;
-    case TargaCheck::notType2or3:
-      return msg::notType2or3;
-    case TargaCheck::badDepth:
-      return msg::badDepth;
-    case TargaCheck::notTopDown:
-      return msg::notTopDown;
-    case TargaCheck::ok:
-      break;
-  }
-  return {};
-}
 
 // The channels of one pixel side by side in 16-bit lanes of a 64-bit word. A
 // weight times a byte, and every sum of one destination value, stay below
@@ -117,7 +83,7 @@ template <int kBytesPerPixel>
 void divideSums(ScaleJob& job) {
   const SpanEntry* table = job.spanTable.data();
   std::uint8_t* out = job.sourceRow.data();
-  const ByteDivider byColumn(scalerOptions.xDiv);
+  const ByteDivider byColumn(job.xDiv);
   const std::uint32_t last = job.outWidth - 1u;
   for (std::uint32_t q = 0; q < last; ++q, out += kBytesPerPixel) {
     for (int c = 0; c < kBytesPerPixel; ++c) out[c] = byColumn(table[q].sums[c]);
@@ -243,7 +209,7 @@ void sumColourPixels(const std::uint8_t* pixel, std::size_t stride, std::uint32_
 
 template <int kBytesPerPixel>
 void reduceRow(ScaleJob& job) {
-  const std::uint32_t d = scalerOptions.xDiv;
+  const std::uint32_t d = job.xDiv;
   const std::uint32_t last = job.outWidth - 1u;
   const std::size_t rowBytes = std::size_t{job.inWidth} * kBytesPerPixel;
   std::uint8_t* const row = job.sourceRow.data();
@@ -313,8 +279,8 @@ void sumSpan(const std::uint8_t* row, std::uint32_t m, std::uint32_t start, std:
 template <int kBytesPerPixel>
 void shrinkRow(ScaleJob& job) {
   constexpr int kB = kBytesPerPixel;
-  const std::uint32_t m = scalerOptions.xMul;
-  const std::uint32_t d = scalerOptions.xDiv;
+  const std::uint32_t m = job.xMul;
+  const std::uint32_t d = job.xDiv;
   const std::uint32_t k = d / m;
   const std::uint32_t whole = k - 1;
   const std::uint32_t last = job.outWidth - 1u;
@@ -391,7 +357,7 @@ void shrinkRow(ScaleJob& job) {
 
 template <int kBytesPerPixel>
 void scaleRowWith(ScaleJob& job) {
-  if (scalerOptions.xMul == 1 && std::endian::native == std::endian::little) {
+  if (job.xMul == 1 && std::endian::native == std::endian::little) {
     reduceRow<kBytesPerPixel>(job);
     return;
   }
@@ -399,18 +365,27 @@ void scaleRowWith(ScaleJob& job) {
   // column has enough whole pixels: from 3 source pixels a column in grey,
   // from 7 in colour (measured on 4000-pixel rows).
   constexpr std::uint32_t kShrinkRowFrom = kBytesPerPixel == 1 ? 3 : 7;
-  if (scalerOptions.xMul < scalerOptions.xDiv &&
-      scalerOptions.xDiv / scalerOptions.xMul >= kShrinkRowFrom &&
+  if (job.xMul < job.xDiv && job.xDiv / job.xMul >= kShrinkRowFrom &&
       std::endian::native == std::endian::little) {
     shrinkRow<kBytesPerPixel>(job);
     return;
   }
-  if (scalerOptions.xMul <= scalerOptions.xDiv) {
+  if (job.xMul <= job.xDiv) {
     walkShrinking<kBytesPerPixel>(job);
   } else {
     walkEnlarging<kBytesPerPixel>(job);
   }
   divideSums<kBytesPerPixel>(job);
+}
+
+}  // namespace
+
+void scaleRowHorizontally(ScaleJob& job) {
+  if (job.greyscale) {
+    scaleRowWith<1>(job);
+  } else {
+    scaleRowWith<3>(job);
+  }
 }
 
 // Every byte of destRow := its vertical sum div `divisor`; the sums are
@@ -434,117 +409,10 @@ void addScaledRow(ScaleJob& job, std::uint32_t w) {
   }
 }
 
-// The progress line: the share of source rows begun, whole per cent, in four
-// columns. A single row counts as all of the image.
-void showPercentage(std::uint32_t row, std::uint32_t height) {
-  const double share = height > 1 ? static_cast<double>(row) / (height - 1) * 100.0 : 100.0;
-  char text[16];
-  std::snprintf(text, sizeof text, "\r%4ld%% ", std::lround(share));
-  dos::writeText(text);
-  dos::flushConsole();
-}
-
-}  // namespace
-
-void openScaleJob() {
-  ScaleJob& job = scaleJob;
-  const ScalerOptions& o = scalerOptions;
-
-  // 1. From here on a run that does not complete removes what it built.
-  job.sourceName = o.sourceName;
-  job.destName = o.destName;
-
-  // 2. The source, then the destination, which is built beside its final name.
-  if (dos::openFile(job.sourceName, dos::Access::read, job.source) != dos::kSuccess) {
-    job.source = dos::kNoHandle;
-    fatalError(msg::openingInput);
-  }
-  if (dos::createTempBeside(job.destName, job.dest, job.tempName) != dos::kSuccess) {
-    job.dest = dos::kNoHandle;
-    job.tempName.clear();
-    fatalError(msg::openingOutput);
-  }
-
-  // 3. and 4. The header: 18 bytes, the templates, the depth, top down.
-  if (const TargaCheck check = readOpenTargaHeader(job.source, job.sourceHeader);
-      check != TargaCheck::ok) {
-    fatalError(messageFor(check));
-  }
-
-  // 5. The output size: the exact ratio, rounded up.
-  job.inWidth = job.sourceHeader.width;
-  job.inHeight = job.sourceHeader.height;
-  if (job.inWidth == 0 || job.inHeight == 0) fatalError(msg::noPixels);
-  const std::uint32_t outWidth = (std::uint32_t{job.inWidth} * o.xMul - 1) / o.xDiv + 1;
-  const std::uint32_t outHeight = (std::uint32_t{job.inHeight} * o.yMul - 1) / o.yDiv + 1;
-
-  // 6. The width limits; the height only has to fit the header.
-  if (job.inWidth > kMaxWidth) fatalError(msg::inputTooWide);
-  if (outWidth > kMaxWidth) fatalError(msg::outputTooWide);
-  if (outHeight > kMaxHeight) fatalError(msg::outputTooTall);
-  job.outWidth = static_cast<std::uint16_t>(outWidth);
-  job.outHeight = static_cast<std::uint16_t>(outHeight);
-
-  // 7. to 9. The pixel size, and a file of exactly header and raster.
-  job.bytesPerPixel = static_cast<std::uint16_t>(bytesPerPixel(job.sourceHeader));
-  std::int64_t size = 0;
-  const std::int64_t expected =
-      std::int64_t{job.inWidth} * job.inHeight * job.bytesPerPixel + kTargaHeaderSize;
-  if (dos::fileSize(job.source, size) != dos::kSuccess || size != expected) {
-    fatalError(msg::wrongSize);
-  }
-  job.greyscale = job.bytesPerPixel == 1;
-  job.outRowBytes = static_cast<std::uint16_t>(job.outWidth * job.bytesPerPixel);
-
-  // 10. The destination header: the source's, with origins 0 and the new size.
-  job.destHeader = job.sourceHeader;
-  job.destHeader.xOrigin = 0;
-  job.destHeader.yOrigin = 0;
-  job.destHeader.width = job.outWidth;
-  job.destHeader.height = job.outHeight;
-  const TargaBytes header = encodeTargaHeader(job.destHeader);
-  if (dos::writeFile(job.dest, header.data(), header.size()) != dos::kSuccess) {
-    fatalError(msg::writingHeader);
-  }
-
-  // 11. The fixed buffers.
-  const std::uint32_t widest = std::max(job.inWidth, job.outWidth);
-  allocate(job.sourceRow, widest * job.bytesPerPixel);
-  allocate(job.destRow, job.outRowBytes);
-  allocate(job.spanTable, 2 * widest);
-  allocate(job.rowSums, std::size_t{job.outWidth} * 3);
-  job.rowsPerWrite = kWriteBlockBytes / job.outRowBytes;
-  allocate(job.writeBlock, std::size_t{job.rowsPerWrite} * job.outRowBytes);
-
-  // 12. The row cache, as many nodes as memory and the cap allow.
-  const std::uint32_t nodeBytes = job.outRowBytes + 4u;
-  const std::uint32_t cap = scaleLimits.maxCacheRows != 0
-                                ? scaleLimits.maxCacheRows
-                                : std::min<std::uint32_t>(job.rowsPerWrite, job.outHeight);
-  job.rowNodes.clear();
-  if (scaleLimits.largestFreeBlock() < nodeBytes) fatalError(msg::noMemory);
-  RowNode* previous = nullptr;
-  do {
-    RowNode& node = job.rowNodes.emplace_back();
-    node.row = std::make_unique<std::uint8_t[]>(job.outRowBytes);
-    if (previous != nullptr) previous->next = &node;
-    previous = &node;
-  } while (job.rowNodes.size() < cap && scaleLimits.largestFreeBlock() >= nodeBytes);
-  job.firstNode = &job.rowNodes.front();
-  job.currentNode = job.firstNode;
-
-  // 13.
-  if (!o.quiet) {
-    const std::uint32_t nodes = static_cast<std::uint32_t>(job.rowNodes.size());
-    dos::writeLine("Using " + std::to_string(nodes) + " line buffers, " +
-                   std::to_string(nodes * std::uint32_t{job.outRowBytes}) + " bytes.");
-  }
-}
-
 void buildSpanTable() {
   ScaleJob& job = scaleJob;
-  const std::uint32_t m = scalerOptions.xMul;
-  const std::uint32_t d = scalerOptions.xDiv;
+  const std::uint32_t m = job.xMul;
+  const std::uint32_t d = job.xDiv;
   const std::uint32_t a = std::min(m, d);  // size of a finer pixel
   const std::uint32_t b = std::max(m, d);  // size of a coarser pixel
   const std::uint32_t inUse = 2u * (m <= d ? job.inWidth : job.outWidth);
@@ -576,101 +444,4 @@ void buildSpanTable() {
   job.entriesInUse = inUse;
   const std::uint32_t remainder = subCells % d;
   job.lastColumnDivisor = static_cast<std::uint16_t>(remainder == 0 ? d : remainder);
-}
-
-void scaleSourceRow() {
-  ScaleJob& job = scaleJob;
-  checkUserBreak();
-  const std::size_t count = std::size_t{job.inWidth} * job.bytesPerPixel;
-  std::size_t done = 0;
-  if (dos::readFile(job.source, job.sourceRow.data(), count, done) != dos::kSuccess ||
-      done != count) {
-    fatalError(msg::readingInput);
-  }
-  if (job.greyscale) {
-    scaleRowWith<1>(job);
-  } else {
-    scaleRowWith<3>(job);
-  }
-}
-
-void scaleImage() {
-  ScaleJob& job = scaleJob;
-  const ScalerOptions& o = scalerOptions;
-  if (o.quiet) {
-    dos::writeLine("Scaling " + nameWithExtension(job.sourceName) + " => " +
-                   nameWithExtension(job.destName));
-  } else {
-    dos::writeLine("Scaling " + job.sourceName + " => " + job.destName);
-  }
-
-  buildSpanTable();
-  std::fill(job.rowSums.begin(), job.rowSums.end(), std::uint16_t{0});
-  std::uint32_t filled = 0;  // vertical sub-cells summed into the current destination row
-
-  for (std::uint32_t r = 0; r < job.inHeight; ++r) {
-    if (r % 10 == 0) showPercentage(r, job.inHeight);
-    scaleSourceRow();
-    std::uint32_t remaining = o.yMul;
-    while (remaining > 0) {
-      const std::uint32_t w = std::min(remaining, o.yDiv - filled);
-      remaining -= w;
-      filled += w;
-      addScaledRow(job, w);
-      if (filled == o.yDiv) {
-        finishDestRow(job, o.yDiv);
-        storeDestRow();
-        filled = 0;
-      }
-    }
-  }
-  if (filled > 0) {
-    finishDestRow(job, filled);
-    storeDestRow();
-  }
-  flushRowCache();
-
-  std::string blank(80, ' ');  // the progress line blanked, the cursor back at its start
-  blank.front() = '\r';
-  blank.back() = '\r';
-  dos::writeText(blank);
-  dos::flushConsole();
-}
-
-void storeDestRow() {
-  ScaleJob& job = scaleJob;
-  if (job.currentNode == nullptr) flushRowCache();
-  copyBytes(job.destRow.data(), job.currentNode->row.get(), job.outRowBytes);
-  job.currentNode = job.currentNode->next;
-}
-
-void flushRowCache() {
-  ScaleJob& job = scaleJob;
-  RowNode* node = job.firstNode;
-  while (node != job.currentNode) {
-    checkUserBreak();
-    std::uint32_t rows = 0;
-    std::uint8_t* block = job.writeBlock.data();
-    for (; rows < job.rowsPerWrite && node != job.currentNode; ++rows, node = node->next) {
-      copyBytes(node->row.get(), block + std::size_t{rows} * job.outRowBytes, job.outRowBytes);
-    }
-    if (dos::writeFile(job.dest, block, std::size_t{rows} * job.outRowBytes) != dos::kSuccess) {
-      fatalError(msg::writingOutput);
-    }
-  }
-  job.currentNode = job.firstNode;
-}
-
-void closeScaleJob() {
-  ScaleJob& job = scaleJob;
-  const dos::Handle source = job.source;
-  job.source = dos::kNoHandle;
-  if (dos::closeFile(source) != dos::kSuccess) fatalError(msg::closingInput);
-  const dos::Handle dest = job.dest;
-  job.dest = dos::kNoHandle;
-  if (dos::closeFile(dest) != dos::kSuccess) fatalError(msg::closingOutput);
-  if (dos::commitTemp(job.tempName, job.destName) != dos::kSuccess) {
-    fatalError(msg::renamingOutput);
-  }
-  job.tempName.clear();
 }

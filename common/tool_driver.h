@@ -1,0 +1,55 @@
+// The driver routines that raszoom, raspaste and raslabel share: the end of a
+// run on an error, the break poll, the overwrite question, the completion of a
+// file name, and the reading of a script (blanks, fields, lines, the error
+// line). Each tool keeps its own wording and passes it in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/common.h"
+#include "platform/dos.h"
+
+// ---------------------------------------------------------------- ending a run
+// "Error", the message and "!" on one line; exit code 20. The message carries
+// its own separator (": " for a condition, a blank for a failed operation).
+[[noreturn]] void endWithError(std::string_view message);
+// "Error in scriptfile line ", the number, ": ", the message and "!"; exit
+// code 20.
+[[noreturn]] void endWithScriptError(std::uint32_t lineNumber, std::string_view message);
+
+// ---------------------------------------------------------------- break
+// Chains `exitHandler` into the exit sequence and lets Ctrl-Break (SIGINT)
+// only set the break flag, cleared first.
+void hookBreak(void (*exitHandler)());
+// True after a break or when the waiting key is Ctrl-C (code 3). Takes at most
+// one key: any other one is dropped, an extended key with its scan code.
+bool userBreakRequested();
+
+// ---------------------------------------------------------------- file names
+// When `name` exists: "Output file "name" already exists.", the question
+// "Overwrite (y/n)? " and, on N, the end of the run with exit code 20; on Y
+// the line is ended and the run goes on.
+void confirmOverwrite(std::string_view name);
+// Upper case, the full path on the current drive and directory, `extension`
+// added when the last part has no dot, then cut to `length` characters. A
+// name the platform cannot expand (another drive) stays as typed; it then
+// fails as a missing file or one that cannot be created.
+std::string completeName(std::string_view name, std::string_view extension,
+                         std::size_t length = kMaxNameLength);
+
+// ---------------------------------------------------------------- scripts
+// Leading and trailing blanks removed (character 32 only; a tab is no blank).
+std::string trimBlanks(std::string_view text);
+// Fills `fields` in order with the blank-separated words of `line`: runs of
+// blanks separate, missing fields are empty. Returns what follows the last
+// field, without its leading and trailing blanks (inner blanks kept).
+std::string takeFields(std::string_view line, std::span<std::string> fields);
+// Reads `reader` to its end into `line`, at most `maxLength` characters a
+// line. Every line read adds one to `lineNumber`; every line that is not blank
+// is trimmed and handed to `handle`. False when a read failed.
+bool readScriptLines(dos::TextReader& reader, std::size_t maxLength, std::uint32_t& lineNumber,
+                     std::string& line, void (*handle)(std::string_view line));

@@ -1,0 +1,31 @@
+// raszoom's RowCache: finished destination rows wait in the list of RowNodes
+// until it is full, then leave in writes of up to rowsPerWrite rows.
+#include "scaler/scale_engine.h"
+
+#include "common/common.h"
+#include "scaler/command_line.h"
+
+void storeDestRow() {
+  ScaleJob& job = scaleJob;
+  if (job.currentNode == nullptr) flushRowCache();
+  copyBytes(job.destRow.data(), job.currentNode->row.get(), job.outRowBytes);
+  job.currentNode = job.currentNode->next;
+}
+
+void flushRowCache() {
+  ScaleJob& job = scaleJob;
+  RowNode* node = job.firstNode;
+  while (node != job.currentNode) {
+    checkUserBreak();
+    std::uint32_t rows = 0;
+    std::uint8_t* block = job.writeBlock.data();
+    for (; rows < job.rowsPerWrite && node != job.currentNode; ++rows, node = node->next) {
+      copyBytes(node->row.get(), block + std::size_t{rows} * job.outRowBytes, job.outRowBytes);
+    }
+    if (dos::writeFile(job.dest.handle, block, std::size_t{rows} * job.outRowBytes) !=
+        dos::kSuccess) {
+      fatalError(msg::writingOutput);
+    }
+  }
+  job.currentNode = job.firstNode;
+}
