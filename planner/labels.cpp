@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::int32_t kCell = 8;
+// The most cells a label may have: its line in INDEX.WRT ("2047 2047 R " and
+// the text) must stay within the 255 characters the writer reads of a line.
+constexpr std::size_t kMaxLabelCells = 240;
 // The blank a growing label leaves before the cells of a neighbouring one, so
 // that two names never read as one.
 constexpr std::int32_t kLabelGap = kCell;
@@ -136,7 +139,8 @@ std::vector<LabelPlace> placeLabelsOn(const std::vector<LabelStamp>& stamps,
     label.rowTop = stamps[i].y + stamps[i].height + textSpacing - kCell;
     findRoom(stamps, i, indexWidth, label);
     const bool wide = stamps[i].width >= kCell && label.roomEnd - label.roomStart >= kCell;
-    label.wanted = wide ? kCell * static_cast<std::int32_t>(stamps[i].text.size()) : 0;
+    const std::size_t cells = std::min(stamps[i].text.size(), kMaxLabelCells);
+    label.wanted = wide ? kCell * static_cast<std::int32_t>(cells) : 0;
   }
   findRivals(labels);
   for (std::size_t i = 0; i < stamps.size(); ++i) {

@@ -19,7 +19,8 @@
 // image, each gets at least its stamp's width in cells, and a neighbour that
 // needs less leaves more to the others. A stamp narrower than one cell gets
 // no label. A label that cannot have its whole text is shortened in the
-// middle (label_text.h). A label that fits under its stamp stands where the
+// middle (label_text.h); so is one longer than 240 cells, which would not fit
+// a line of the text script. A label that fits under its stamp stands where the
 // plain centring rule puts it: x + (stampWidth - 8 * length) / 2.
 #pragma once
 

@@ -145,6 +145,17 @@ TEST(LabelRoom, GivesEachNameWhatTheLayoutLeavesIt) {
   }
 }
 
+TEST(LabelRoom, KeepsEveryLineOfTheTextScriptWithinWhatTheWriterReads) {
+  std::string name(300, 'a');
+  name += "_0042";
+  const std::vector<LabelPlace> places = placeLabelsOn({{0, 0, 2048, 100, name}}, 2048, 10);
+  ASSERT_EQ(places.size(), 1u);
+  EXPECT_EQ(places[0].text, shortenLabel(name, 240));
+  const std::string line =
+      std::to_string(places[0].x) + " " + std::to_string(places[0].y) + " R " + places[0].text;
+  EXPECT_LE(line.size(), 255u);
+}
+
 // ---------------------------------------------------------------- random layouts
 
 struct Rect {
