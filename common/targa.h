@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 
 inline constexpr std::size_t kTargaHeaderSize = 18;
 
@@ -63,26 +63,28 @@ TargaHeader newTargaHeader(std::uint16_t width, std::uint16_t height, bool greys
 // check decides. Each tool turns it into its own message.
 enum class TargaCheck {
   ok,
-  cannotOpen,   // V1
-  cannotRead,   // V2
-  notType2or3,  // V3: the first 8 bytes match neither template
-  badDepth,     // V4: pixelDepth is neither 24 nor 8
-  notTopDown,   // V5: descriptor is not 32
+  cannotOpen,   // the file cannot be opened
+  cannotRead,   // the 18 header bytes cannot be read
+  notType2or3,  // the first 8 bytes match neither template: the image type is not 2 or 3,
+                // or there is an image ID or a colour map
+  badDepth,     // pixelDepth is neither 24 nor 8
+  notTopDown,   // descriptor is not 32 (top row first, no attribute bits)
 };
 
-// V3 to V5 on a decoded header.
+// The checks on the bytes of a decoded header: the templates, the depth and
+// the descriptor.
 TargaCheck checkTargaHeader(const TargaHeader& header);
 
-// V1 to V5: opens the file with the given access, reads the 18 header bytes
+// Every check: opens the file with the given access, reads the 18 header bytes
 // and checks them. On ok the file is open with its position at the first pixel
 // row; on a later failure it is open too (the caller closes or ends), on
 // cannotOpen `handle` is dos::kNoHandle.
 TargaCheck readTargaHeader(std::string_view name, dos::Access access, dos::Handle& handle,
                            TargaHeader& header);
 
-// V2 to V5 on a file that is already open at its first byte (for a tool that
-// has more to do between opening its input and reading the header). On ok the
-// position is at the first pixel row.
+// The checks from reading on, for a file that is already open at its first
+// byte (a tool that has more to do between opening its input and reading the
+// header). On ok the position is at the first pixel row.
 TargaCheck readOpenTargaHeader(dos::Handle handle, TargaHeader& header);
 
 inline int bytesPerPixel(const TargaHeader& header) {

@@ -2,8 +2,11 @@
 
 #include "common/common.h"
 #include "planner/image_list.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 
 std::vector<std::string> commandArguments;
 
@@ -32,10 +35,10 @@ void collectPattern(const std::string& pattern, std::size_t position) {
     status = dos::findNext(search, found);
   }
   if (status != dos::kNoMoreFiles) {
-    fatalError(" #" + wordToText(static_cast<std::uint16_t>(status)) + "@1/" +
-               wordToText(static_cast<std::uint16_t>(position)));
+    fatalError(msg::searchFailed + wordToText(static_cast<std::uint16_t>(status)) +
+               msg::atArgument + wordToText(static_cast<std::uint16_t>(position)));
   }
-  if (!collected) warning("no files matching " + pattern);
+  if (!collected) warning(msg::noFilesMatching + pattern);
 }
 
 }  // namespace
@@ -70,7 +73,7 @@ void printUsage() {
 std::uint16_t parseNumber(std::string_view text) {
   std::int64_t value = 0;
   if (!readWholeNumber(text, value) || value < 0 || value > 2048) {
-    fatalError(": number out of range, or illegal number");
+    fatalError(msg::illegalNumber);
   }
   return static_cast<std::uint16_t>(value);
 }
@@ -81,7 +84,7 @@ void readOptions() {
   for (const std::string& word : commandArguments) {
     if (word.empty() || word[0] != '/') continue;
     const std::string argument = upperCase(word);
-    if (argument.size() == 1) fatalError(": unknown option \"/\"");
+    if (argument.size() == 1) fatalError(msg::unknownSlash);
     const std::string_view rest = std::string_view(argument).substr(2);
     const char sign = rest.empty() ? '\0' : rest[0];
     switch (argument[1]) {
@@ -110,7 +113,7 @@ void readOptions() {
           options.sortByName = false;
           options.optimizeOrder = true;
         } else {
-          fatalError(": \"+\", \"-\", or \"*\" expected in \"" + argument + "\"");
+          fatalError(msg::sortSignExpected + argument + msg::quote);
         }
         break;
       case 'D':
@@ -119,7 +122,7 @@ void readOptions() {
         } else if (sign == '-') {
           options.showArrangement = false;
         } else {
-          fatalError(": \"+\" or \"-\" expected in \"" + argument + "\"");
+          fatalError(msg::signExpected + argument + msg::quote);
         }
         break;
       case 'A':
@@ -127,7 +130,7 @@ void readOptions() {
           options.shiftVertically = sign == '+';
           shiftGiven = true;
         } else {
-          fatalError(": \"+\" or \"-\" expected in \"" + argument + "\"");
+          fatalError(msg::signExpected + argument + msg::quote);
         }
         break;
       case 'G':
@@ -137,7 +140,7 @@ void readOptions() {
         options.colourMode = 'C';
         break;
       default:
-        fatalError(": unknown option \"" + argument + "\"");
+        fatalError(msg::unknownOption + argument + msg::quote);
     }
   }
   if (!shiftGiven) options.shiftVertically = options.optimizeOrder;
@@ -158,10 +161,10 @@ void collectFiles() {
     } else if (fileExists(name)) {
       addImage(name);
     } else {
-      fatalError(": file " + name + " not found");
+      fatalError(msg::fileMissing + name + msg::notFound);
     }
   }
-  if (cursor == nullptr) fatalError(": no files");
+  if (cursor == nullptr) fatalError(msg::noFiles);
   indexArea = static_cast<std::uint32_t>(options.indexWidth) * options.indexHeight;
 }
 

@@ -2,89 +2,24 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "common/common.h"
-#include "common/exif_orientation.h"
-#include "platform/dos.h"
+#include "planner/jpeg_probe.h"
+#include "planner/messages.h"
+#include "planner/planner.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 
-namespace {
-
-// Code recorded for a read that delivered fewer bytes than asked for.
-constexpr int kShortRead = 100;
-
-// A JPEG file read through a small window: the usual header (APP segments,
-// tables and the frame header within the first few hundred bytes) costs one
-// read, and a skipped segment only moves `position`.
-struct HeaderReader {
-  dos::Handle handle = dos::kNoHandle;
-  std::int64_t position = 0;      // the next byte to deliver
-  std::int64_t filePosition = 0;  // where the handle stands
-  std::int64_t windowStart = 0;
-  std::size_t windowFilled = 0;
-  std::uint8_t window[4096];
-};
-
-// Delivers count bytes from the position on. A failed read records its status
-// and a short one the code 100, both for the next checkIo.
-void readHeaderBytes(HeaderReader& reader, std::uint8_t* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int64_t offset = reader.position - reader.windowStart;
-    if (offset < 0 || offset >= static_cast<std::int64_t>(reader.windowFilled)) {
-      int status = dos::kSuccess;
-      if (reader.filePosition != reader.position) {
-        status = dos::seekFile(reader.handle, reader.position, dos::Origin::start);
-      }
-      if (status == dos::kSuccess) {
-        status =
-            dos::readFile(reader.handle, reader.window, sizeof reader.window, reader.windowFilled);
-      }
-      reader.windowStart = reader.position;
-      if (status != dos::kSuccess) {
-        reader.windowFilled = 0;
-        reader.filePosition = -1;
-        recordIoError(status);
-        return;
-      }
-      reader.filePosition = reader.position + static_cast<std::int64_t>(reader.windowFilled);
-      if (reader.windowFilled == 0) {
-        recordIoError(kShortRead);
-        return;
-      }
-    }
-    bytes[i] = reader.window[reader.position - reader.windowStart];
-    ++reader.position;
-  }
-}
-
-// The frame headers the decoder of the batch run reads: baseline, extended
-// sequential, progressive, and the two arithmetic-coded forms. All carry
-// precision, height, width and component count in the same places.
-bool isFrameHeader(std::uint8_t code) {
-  return code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA;
-}
-
-// Reads the rest of an APP1 segment (its length already read) and takes the
-// orientation from it when it is the first Exif segment of the file.
-void readExifSegment(HeaderReader& reader, std::size_t length, bool& exifSeen, int& orientation) {
-  if (length < 2) return;  // a damaged length: the walk skips it as before
-  std::vector<std::uint8_t> contents(length - 2);
-  readHeaderBytes(reader, contents.data(), contents.size());
-  if (exifSeen || !isExifSegment(contents.data(), contents.size())) return;
-  exifSeen = true;
-  orientation = exifOrientation(contents.data(), contents.size());
-}
-
-// Markers that stand alone, without a length: the restart markers and TEM.
-bool isStandaloneMarker(std::uint8_t code) {
-  return (code >= 0xD0 && code <= 0xD7) || code == 0x01;
-}
-
-}  // namespace
+ImageEntry* head = nullptr;
+ImageEntry* cursor = nullptr;
+std::uint16_t imageCount = 0;
+std::uint32_t totalPixels = 0;
+std::uint16_t maxWidth = 0;
+std::uint16_t maxHeight = 0;
 
 void addImage(std::string_view name) {
-  if (dos::largestFreeBlock() < sizeof(ImageEntry)) fatalError(": not enough memory!");
+  if (dos::largestFreeBlock() < sizeof(ImageEntry)) fatalError(msg::noMemory);
   auto* entry = new ImageEntry;
   entry->name = std::string(name.substr(0, kMaxNameLength));
   // The label shows the host's name; a name that does not resolve (it cannot
@@ -124,87 +59,6 @@ void addImage(std::string_view name) {
   }
 }
 
-void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t& height,
-                     std::uint8_t& components) {
-  width = 0;
-  height = 0;
-  components = 0;
-  const std::string file(name);
-  const std::string readingMessage = " # reading from file " + file;
-
-  // The planner only reads the file: read access is enough and keeps
-  // read-only photographs usable.
-  HeaderReader reader;
-  recordIoError(dos::openFile(file, dos::Access::read, reader.handle));
-  checkIo(" # opening file " + file);
-
-  std::uint8_t bytes[6] = {};
-  readHeaderBytes(reader, bytes, 2);
-  checkIo(readingMessage);
-  if (bytes[0] != 0xFF || bytes[1] != 0xD8) {
-    warning(file + " is not a JPEG file");
-    dos::closeFile(reader.handle);
-    return;
-  }
-
-  // Marker walk up to the frame header. Every step moves on by at least two
-  // bytes, so it ends, at the latest with a short read. The first Exif segment
-  // on the way says how the photograph stands.
-  bool exifSeen = false;
-  int orientation = kUpright;
-  for (;;) {
-    readHeaderBytes(reader, bytes, 2);  // marker byte, marker code
-    checkIo(readingMessage);
-    if (bytes[0] != 0xFF) {
-      warning("missing segment marker in " + file);
-      dos::closeFile(reader.handle);
-      return;
-    }
-    std::uint8_t code = bytes[1];
-    while (code == 0xFF) {  // fill bytes before the marker code
-      readHeaderBytes(reader, &code, 1);
-      checkIo(readingMessage);
-    }
-    if (isStandaloneMarker(code)) continue;
-    if (code == 0xDA || code == 0xD9) {  // image data or its end, and no frame header yet
-      warning("missing frame header in " + file);
-      dos::closeFile(reader.handle);
-      return;
-    }
-    readHeaderBytes(reader, bytes, 2);  // segment length, its own two bytes included
-    checkIo(readingMessage);
-    if (isFrameHeader(code)) break;
-    const std::size_t length = bytes[0] * 256u + bytes[1];
-    if (code == 0xE1 && !exifSeen) {
-      readExifSegment(reader, length, exifSeen, orientation);
-      checkIo(readingMessage);
-      if (length >= 2) continue;
-    }
-    reader.position += static_cast<std::int64_t>(length) - 2;
-  }
-
-  // Precision, height, width, number of components.
-  readHeaderBytes(reader, bytes, 6);
-  checkIo(readingMessage);
-  recordIoError(dos::closeFile(reader.handle));
-  checkIo(" # closing file " + file);
-
-  const auto frameHeight = static_cast<std::uint16_t>(bytes[1] * 256 + bytes[2]);
-  const auto frameWidth = static_cast<std::uint16_t>(bytes[3] * 256 + bytes[4]);
-  if (frameWidth == 0 || frameHeight == 0) {
-    // No stamp can be made of it; it is dropped like a file that is no JPEG.
-    warning("zero width or height in " + file);
-    return;
-  }
-  width = frameWidth;
-  height = frameHeight;
-  // Everything after the probe sees the photograph upright, as DJPEG turns it.
-  if (swapsWidthAndHeight(orientation)) std::swap(width, height);
-  components = bytes[5];
-  if (width > maxWidth) maxWidth = width;
-  if (height > maxHeight) maxHeight = height;
-}
-
 void probeImages() {
   imageCount = 0;
   totalPixels = 0;
@@ -228,15 +82,15 @@ void probeImages() {
     const ImageEntry& entry = *cursor;
     dos::writeLine(summaryLine(entry));
   }
-  dos::writeLine("------ " + wordToText(imageCount) + " files, index image will be " +
-                 (options.colourMode == 'G' ? "greyscale" : "true colour"));
-  if (imageCount < 2) fatalError(": at least two files needed");
+  dos::writeLine(msg::totalLine + wordToText(imageCount) + msg::indexWillBe +
+                 (options.colourMode == 'G' ? msg::greyscale : msg::trueColour));
+  if (imageCount < 2) fatalError(msg::tooFewFiles);
 }
 
 std::string summaryLine(const ImageEntry& entry) {
   std::string line = padFileName(entry.name) + alignRight(wordToText(entry.width), 7) + "*" +
                      padText(wordToText(entry.height), 5) +
-                     (entry.components == 1 ? "greyscale" : "true colour");
+                     (entry.components == 1 ? msg::greyscale : msg::trueColour);
   // INDEX.BAT speaks of the DOS name; the host name beside it lets the user
   // find the file (the colour word padded so that the names line up). A name
   // that is its DOS name but for letter case ("b.jpg") needs no key.
@@ -250,7 +104,7 @@ std::string summaryLine(const ImageEntry& entry) {
 void dropNonJpegEntries() {
   for (ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
     if (entry->components != 0) continue;
-    dos::writeLine(padFileName(entry->name) + " is not a JPEG file");
+    dos::writeLine(padFileName(entry->name) + msg::notJpeg);
     if (entry == head) head = entry->next;
     if (entry->prev != nullptr) entry->prev->next = entry->next;
     if (entry->next != nullptr) entry->next->prev = entry->prev;

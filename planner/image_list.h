@@ -1,23 +1,51 @@
-// The image list and the JPEG header probe: the entries collected from the
-// command line, what their frame headers say, the removal of files that are
-// not JPEG files, the order by height for /N*, the colour decision and the
-// summary printed before the layout starts.
+// The ImageList: one ImageEntry per collected file, what the header probe read
+// of it and where the layout put its stamp; the insertion while files are
+// collected, the removal of files that are not JPEG files, the order by height
+// for /N*, the colour decision and the summary printed before the layout
+// starts. Reading one file's frame header is jpeg_probe.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "planner/planner.h"
+struct ImageEntry {
+  ImageEntry* next = nullptr;
+  ImageEntry* prev = nullptr;
+  std::string name;  // full upper-case DOS path, at most kMaxNameLength characters
+  // The file's own name on the host, as a file manager shows it
+  // ("IMG_20240101_120000.jpg" for C:\PICS\IMG_20~1.JPG): the label under
+  // its stamp is made of it.
+  std::string hostName;
+  std::uint16_t width = 0;  // upright: an Exif orientation of 5 to 8 swaps the two
+  std::uint16_t height = 0;
+  std::uint16_t stampWidth = 0;
+  std::uint16_t stampHeight = 0;
+  std::uint16_t x = 0;
+  std::uint16_t y = 0;
+  std::uint16_t savedX = 0;
+  std::uint16_t savedY = 0;
+  std::uint16_t row = 0;
+  std::uint16_t savedRow = 0;
+  std::uint8_t components = 0;  // 0: not a JPEG file (or not probed yet)
+};
+
+// The ImageList is a doubly linked list of entries, each a block of its own
+// that lives until the program ends. `head` is the first entry; `cursor` the
+// walking link shared by all phases (the last entry while files are collected,
+// so the list is empty exactly when it is null).
+extern ImageEntry* head;
+extern ImageEntry* cursor;
+
+// What the probe found: the JPEG files, their pixels and the largest sizes.
+extern std::uint16_t imageCount;
+extern std::uint32_t totalPixels;
+extern std::uint16_t maxWidth;
+extern std::uint16_t maxHeight;
 
 // Creates an entry for the name and links it in: in name order while
 // sortByName is set, at the end otherwise.
 void addImage(std::string_view name);
-// Reads width, height and component count from the frame header of one file
-// (all 0 when it is not a usable JPEG file) and raises maxWidth and maxHeight.
-// File errors end the program.
-void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t& height,
-                     std::uint8_t& components);
 // Probes every entry, decides the colour mode, drops the non-JPEG entries,
 // orders by height under /N*, prints the summary; fewer than two JPEG files
 // end the program.

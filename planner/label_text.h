@@ -1,7 +1,7 @@
 // The text under a stamp: the photograph's own file name on the host, without
 // its last extension, in the glyphs of the built-in font.
 //
-// The font draws code page 437 (writer/font.h). A file name is UTF-8: every
+// The font draws code page 437 (font/font.h). A file name is UTF-8: every
 // character the font has is written as its code (accented Latin letters,
 // Greek, box drawing, the symbols of codes 1 to 31 and 127); every other
 // character, and every byte that does not belong to a valid UTF-8 sequence,

@@ -4,11 +4,14 @@
 #include <cstddef>
 #include <numeric>
 
+#include "font/font.h"
+#include "planner/image_list.h"
 #include "planner/label_text.h"
+#include "planner/planner.h"
 
 namespace {
 
-constexpr std::int32_t kCell = 8;
+constexpr std::int32_t kCell = kGlyphSize;
 // The most cells a label may have: its line in INDEX.WRT ("2047 2047 R " and
 // the text) must stay within the 255 characters the writer reads of a line.
 constexpr std::size_t kMaxLabelCells = 240;

@@ -28,8 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "planner/planner.h"
-
 struct LabelPlace {
   std::int32_t x = 0;  // left edge of the first cell: the text position in INDEX.WRT
   std::int32_t y = 0;  // top row of the cells

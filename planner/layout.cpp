@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/common.h"
+#include "planner/planner.h"
 
 std::uint16_t triedMultiplier = 0;
 std::uint16_t triedDivisor = 0;

@@ -8,9 +8,10 @@
 // and the preview read scaleMultiplier/scaleDivisor and the entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "planner/planner.h"
+#include "planner/image_list.h"
 
 // ---------------------------------------------------------------- layout state
 extern std::uint16_t triedMultiplier;  // m of the last attempt, 0 before any

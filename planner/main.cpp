@@ -9,7 +9,8 @@
 #include "planner/preview.h"
 #include "planner/scripts.h"
 #include "planner/search.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 int main(int argc, char** argv) {
   commonStartup();

@@ -1,15 +1,10 @@
 #include "planner/planner.h"
 
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 PlannerOptions options;
 std::uint32_t indexArea = 0;
-ImageEntry* head = nullptr;
-ImageEntry* cursor = nullptr;
-std::uint16_t imageCount = 0;
-std::uint32_t totalPixels = 0;
-std::uint16_t maxWidth = 0;
-std::uint16_t maxHeight = 0;
 
 namespace {
 int pendingIoError = 0;

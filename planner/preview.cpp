@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "common/common.h"
+#include "font/font.h"
+#include "planner/image_list.h"
 #include "planner/labels.h"
+#include "planner/layout.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 #include "platform/vga.h"
-#include "writer/font.h"
 
 PreviewState preview;
 
@@ -41,8 +45,16 @@ std::string sizeText(std::uint16_t width, std::uint16_t height) {
 // What the window's title tells the user.
 constexpr std::string_view kWindowTitle = "rasplan: press a key to go on";
 
+// A box filled with the pattern in the colour and outlined in that colour.
+void drawPatternBox(vga::FillStyle style, std::uint8_t colour, int x1, int y1, int x2, int y2) {
+  vga::setFillStyle(style, colour);
+  vga::fillBar(x1, y1, x2, y2);
+  vga::setColour(colour);
+  vga::drawRectangle(x1, y1, x2, y2);
+}
+
 int textWidth(const std::string& text) {
-  return 8 * static_cast<int>(text.size());
+  return kGlyphSize * static_cast<int>(text.size());
 }
 
 }  // namespace
@@ -60,14 +72,14 @@ void previewArrangement() {
 void startGraphics() {
   preview.screenWidth = 0;
   if (dos::largestFreeBlock() < kGraphicsMemory) {
-    warning("not enough memory to display graphics");
+    warning(msg::previewMemory);
     return;
   }
   preview.savedCursorColumn = cursorColumn();
   preview.savedCursorRow = cursorRow();
   vga::setWindowTitle(kWindowTitle);
   if (vga::openGraphics() != vga::kGraphicsOk) {
-    warning("no VGA detected");
+    warning(msg::noVga);
     return;
   }
   vga::setBitmapFont(&builtinFont);
@@ -143,10 +155,7 @@ void drawArrangement() {
   std::int32_t x1 = 0, y1 = 0, x2 = w - 1, y2 = h - 1;
   toScreen(x1, y1);
   toScreen(x2, y2);
-  vga::setFillStyle(vga::FillStyle::closeDots, kBlue);
-  vga::fillBar(x1, y1, x2, y2);
-  vga::setColour(kBlue);
-  vga::drawRectangle(x1, y1, x2, y2);
+  drawPatternBox(vga::FillStyle::closeDots, kBlue, x1, y1, x2, y2);
   const int labelX = x1 + 2;
   const int labelY = y2 - 8;
 
@@ -163,17 +172,14 @@ void drawArrangement() {
 
     // The strip in which the name will be written into the index image.
     std::int32_t lx1 = label.x, ly1 = label.y;
-    std::int32_t lx2 = label.x + tw - 1, ly2 = label.y + 7;
+    std::int32_t lx2 = label.x + tw - 1, ly2 = label.y + kGlyphSize - 1;
 
     toScreen(sx1, sy1);
     toScreen(sx2, sy2);
     toScreen(lx1, ly1);
     toScreen(lx2, ly2);
 
-    vga::setFillStyle(vga::FillStyle::crossHatch, kLightGreen);
-    vga::fillBar(sx1, sy1, sx2, sy2);
-    vga::setColour(kLightGreen);
-    vga::drawRectangle(sx1, sy1, sx2, sy2);
+    drawPatternBox(vga::FillStyle::crossHatch, kLightGreen, sx1, sy1, sx2, sy2);
     vga::drawRectangle(sx1 + 1, sy1 + 1, sx2 - 1, sy2 - 1);
     if (label.text.empty()) continue;  // a stamp too narrow for a name
 
@@ -183,10 +189,7 @@ void drawArrangement() {
     vga::setColour(kWhite);
     vga::writeText(sx1 + 3, sy1 + 3, label.text);
 
-    vga::setFillStyle(vga::FillStyle::thickSlashes, kOrange);
-    vga::fillBar(lx1, ly1, lx2, ly2);
-    vga::setColour(kOrange);
-    vga::drawRectangle(lx1, ly1, lx2, ly2);
+    drawPatternBox(vga::FillStyle::thickSlashes, kOrange, lx1, ly1, lx2, ly2);
   }
 
   // The index size inside the bottom-left corner of the index area.

@@ -4,10 +4,13 @@
 #include <set>
 
 #include "common/common.h"
+#include "planner/image_list.h"
 #include "planner/labels.h"
 #include "planner/layout.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -56,19 +59,18 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
 }
 
 void writeIndexBatch() {
-  constexpr std::string_view kWriting = " # writing batch file";
   dos::Handle batch = dos::kNoHandle;
-  createScript("INDEX.BAT", batch, " # opening INDEX.BAT for writing");
+  createScript("INDEX.BAT", batch, msg::openingIndexBatch);
 
   std::string text;
   addLine(text, "@ECHO OFF");
   addLine(text, "ECHO *** Decompressing and scaling JPEG images ***");
-  writeScriptText(batch, text, kWriting);
+  writeScriptText(batch, text, msg::writingBatch);
 
   const std::vector<std::string> labels = distinctBatchLabels();
   std::size_t i = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
-    writeScriptText(batch, entryBlock(*cursor, labels[i++]), kWriting);
+    writeScriptText(batch, entryBlock(*cursor, labels[i++]), msg::writingBatch);
   }
 
   const std::string prefix = findTempPrefix();
@@ -81,13 +83,13 @@ void writeIndexBatch() {
                     wordToText(options.indexHeight) + " " + options.colourMode + " INDEX.MRG");
   addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   addLine(text, "ECHO *** Cleaning up ***");
-  writeScriptText(batch, text, kWriting);
+  writeScriptText(batch, text, msg::writingBatch);
 
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     const std::string base = stampBase(cursor->name);
     text.clear();
     addLine(text, "IF EXIST " + base + ".TGS DEL " + base + ".TGS >NUL");
-    writeScriptText(batch, text, kWriting);
+    writeScriptText(batch, text, msg::writingBatch);
   }
 
   text.clear();
@@ -113,14 +115,14 @@ void writeIndexBatch() {
   addLine(text, "ECHO If you want to start from the beginning, delete all files");
   addLine(text, "ECHO with a .TGS extension (DEL *.TGS).");
   addLine(text, ":SCRPTEND");
-  writeScriptText(batch, text, kWriting);
+  writeScriptText(batch, text, msg::writingBatch);
 
-  closeScript(batch, " # closing batch file");
+  closeScript(batch, msg::closingBatch);
 }
 
 void writeCleanupBatch() {
   dos::Handle batch = dos::kNoHandle;
-  createScript("CLEANUP.BAT", batch, " # opening CLEANUP.BAT for writing");
+  createScript("CLEANUP.BAT", batch, msg::openingCleanupBatch);
   std::string text;
   addLine(text, "@ECHO OFF");
   addLine(text, "ECHO *** Deleting unnecessary files ***");
@@ -130,39 +132,39 @@ void writeCleanupBatch() {
   addLine(text, "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL");
   addLine(text, "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL");
   text += "DEL CLEANUP.BAT";  // the batch deletes itself: nothing may follow
-  writeScriptText(batch, text, " # writing batch file");
-  closeScript(batch, " # closing batch file");
+  writeScriptText(batch, text, msg::writingBatch);
+  closeScript(batch, msg::closingBatch);
 }
 
 void writeMergeScript() {
   dos::Handle script = dos::kNoHandle;
-  createScript("INDEX.MRG", script, " # opening INDEX.MRG for writing");
+  createScript("INDEX.MRG", script, msg::openingMergeScript);
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     std::string line;
     addLine(line, wordToText(cursor->x) + " " + wordToText(cursor->y) + " " +
                       stampBase(cursor->name) + ".TGS");
-    writeScriptText(script, line, " # writing merge script file");
+    writeScriptText(script, line, msg::writingMergeScript);
   }
-  closeScript(script, " # closing merge script file");
+  closeScript(script, msg::closingMergeScript);
 }
 
 void writeTextScript() {
   dos::Handle script = dos::kNoHandle;
-  createScript("INDEX.WRT", script, " # opening INDEX.WRT for writing");
+  createScript("INDEX.WRT", script, msg::openingTextScript);
   // One line per entry; a stamp too narrow for a label gets a line that
   // writes nothing.
   for (const LabelPlace& label : placeLabels()) {
     std::string line;
     addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " R " + label.text);
-    writeScriptText(script, line, " # writing text script file");
+    writeScriptText(script, line, msg::writingTextScript);
   }
-  closeScript(script, " # closing text script file");
+  closeScript(script, msg::closingTextScript);
 }
 
 }  // namespace
 
 std::string stampBase(std::string_view name) {
-  return pathWithoutExtension(name).substr(0, 79);
+  return pathWithoutExtension(name).substr(0, kMaxNameLength);
 }
 
 std::string batchLabel(std::string_view name) {
@@ -200,8 +202,8 @@ std::vector<std::string> distinctBatchLabels() {
 }
 
 std::string findTempPrefix() {
-  std::string value = dos::environmentValue("TEMP").substr(0, 79);
-  if (value.empty()) value = dos::environmentValue("TMP").substr(0, 79);
+  std::string value = dos::environmentValue("TEMP").substr(0, kMaxNameLength);
+  if (value.empty()) value = dos::environmentValue("TMP").substr(0, kMaxNameLength);
   if (value.empty()) return value;
   if (value.size() == 2 && value[1] == ':') value += '\\';
   if (value.back() != '\\' && directoryExists(value)) value += '\\';

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "planner/image_list.h"
 #include "planner/layout.h"
+#include "planner/messages.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -34,8 +36,8 @@ void cropAndEstimate() {
   options.indexWidth = static_cast<std::uint16_t>(right - left);
   tempKb += fileKb(std::uint64_t{options.indexWidth} * options.indexHeight * bytesPerPixel);
   tempKb += fileKb(std::uint64_t{maxWidth} * maxHeight * bytesPerPixel);
-  dos::writeLine("Using max. " + std::to_string(tempKb) + " Kb of temporary disk space (" +
-                 std::to_string(tempKb * 1024) + " bytes).");
+  dos::writeLine(msg::diskEstimate + std::to_string(tempKb) + msg::kbOfDisk +
+                 std::to_string(tempKb * 1024) + msg::bytesEnd);
 }
 
 }  // namespace
@@ -94,23 +96,23 @@ void searchScalingFactor() {
   do {
     const bool fits = arrangeStamps(factor);
     if (!repeatedRatio) {
-      dos::writeText("Trying scaling factor " + factorText(factor) + " -> " +
+      dos::writeText(msg::tryingFactor + factorText(factor) + msg::arrow +
                      alignRight(std::to_string(triedMultiplier), 2) + "/" +
                      alignRight(std::to_string(triedDivisor), 2));
     }
     if (fits) {
       factor += step;
       neverFitted = false;
-      if (!repeatedRatio) dos::writeLine(" fits");
+      if (!repeatedRatio) dos::writeLine(msg::fits);
     } else {
       factor -= step;
-      if (!repeatedRatio) dos::writeLine(" doesn't fit");
+      if (!repeatedRatio) dos::writeLine(msg::doesNotFit);
     }
     step *= 0.5;
   } while (!(step < 0.0001));
 
-  if (neverFitted) fatalError(": reached minimum scaling factor 0.01");
-  dos::writeLine("Ok, chose scaling factor " +
+  if (neverFitted) fatalError(msg::noRatioFits);
+  dos::writeLine(msg::choseFactor +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
   cropAndEstimate();
 }

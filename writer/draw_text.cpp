@@ -2,9 +2,9 @@
 
 #include "common/common.h"
 #include "common/targa.h"
+#include "font/font.h"
 #include "platform/dos.h"
 #include "writer/command_line.h"
-#include "writer/font.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "codec/tests/photo.h"
+#include "font/font.h"
 #include "tests/support/exif_segment.h"
 #include "tests/support/run_program.h"
-#include "writer/font.h"
 
 namespace {
 

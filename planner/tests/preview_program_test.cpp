@@ -22,11 +22,12 @@
 #include <vector>
 
 #include "common/common.h"
+#include "font/font.h"
+#include "planner/image_list.h"
 #include "planner/planner.h"
 #include "planner/preview.h"
 #include "platform/vga.h"
 #include "tests/support/run_program.h"
-#include "writer/font.h"
 
 extern char** environ;
 

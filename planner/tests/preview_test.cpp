@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "common/common.h"
+#include "font/font.h"
+#include "planner/image_list.h"
 #include "planner/planner.h"
 #include "platform/dos.h"
 #include "platform/vga.h"
-#include "writer/font.h"
 
 namespace {
 

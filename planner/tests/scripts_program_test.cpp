@@ -1,5 +1,5 @@
 // A whole rasplan run on real JPEG files, checked against the four files
-// worked out by hand, and a run whose scripts cannot all be written.
+// worked out by hand, and runs whose scripts cannot all be created or written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,5 +146,67 @@ TEST(WholeRun, StopsAtAScriptThatCannotBeCreated) {
     std::vector<std::string> expected = c.written;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(written, expected) << c.blocked;
+  }
+}
+
+// A full disk while the scripts are written: the run stops at the write that
+// failed, with its step's message and the code 39; the scripts before it are
+// complete, the one being written holds what went out before the failure, and
+// none after it is made.
+TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
+  struct Case {
+    const char* fault;  // the platform's fault rule
+    const char* message;
+    const char* partial;  // the script being written
+    std::size_t keptLines;
+    std::vector<std::string> complete;
+  };
+  const std::vector<Case> cases = {
+      {"write:1:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 0, {}},
+      {"write:3:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 12, {}},  // after A's block
+      {"write:1:ENOSPC:CLEANUP.BAT", "writing batch file", "CLEANUP.BAT", 0, {"INDEX.BAT"}},
+      {"write:2:ENOSPC:INDEX.MRG",
+       "writing merge script file",
+       "INDEX.MRG",
+       1,
+       {"CLEANUP.BAT", "INDEX.BAT"}},
+      {"write:2:ENOSPC:INDEX.WRT",
+       "writing text script file",
+       "INDEX.WRT",
+       1,
+       {"CLEANUP.BAT", "INDEX.BAT", "INDEX.MRG"}},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    const auto full = runPlanner(directory, {"/D-", "A", "B"});
+    ASSERT_EQ(full.exitCode, 0) << full.output;
+    ASSERT_TRUE(full.output.ends_with("\r\nOk.\r\n")) << full.output;
+    for (const char* script : {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}) {
+      std::filesystem::remove(directory.path() / script);
+    }
+
+    const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
+    EXPECT_EQ(result.exitCode, 20) << c.fault;
+    EXPECT_EQ(result.output,
+              full.output.substr(0, full.output.size() - 5) + "Error #39 " + c.message + "\r\n")
+        << c.fault;
+
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : result.files) {
+      if (!name.ends_with(".JPG")) left.push_back(name);
+    }
+    std::vector<std::string> expected = c.complete;
+    expected.push_back(c.partial);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected) << c.fault;
+    for (const std::string& name : c.complete) {
+      EXPECT_EQ(directory.read(name), full.files.at(name)) << c.fault << ": " << name;
+    }
+    const std::string& whole = full.files.at(c.partial);
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < c.keptLines; ++i) end = whole.find("\r\n", end) + 2;
+    EXPECT_EQ(directory.read(c.partial), whole.substr(0, end)) << c.fault;
   }
 }

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "font/font.h"
 #include "platform/video.h"
-#include "writer/font.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/targa.h"
+#include "font/font.h"
 #include "platform/dos.h"
 #include "tests/support/run_program.h"
 #include "tests/support/targa_file.h"
-#include "writer/font.h"
 
 namespace writer_test {
 

@@ -1,6 +1,6 @@
 // The built-in font: the glyphs whose values are fixed, and the spacing rule
 // of letters and digits.
-#include "writer/font.h"
+#include "font/font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,65 @@
+// Every message of rasplan but its usage text, in one list. A fatal message
+// follows "Error" and carries its own separator: ": " for a condition, " # "
+// for a failed file operation, whose code checkIo puts after the "#". A
+// warning follows "Warning: ".
+#pragma once
+
+namespace msg {
+// ---------------------------------------------------------------- command line
+inline constexpr char unknownSlash[] = ": unknown option \"/\"";
+inline constexpr char unknownOption[] = ": unknown option \"";  // + argument + quote
+inline constexpr char sortSignExpected[] =
+    ": \"+\", \"-\", or \"*\" expected in \"";                             // + argument + quote
+inline constexpr char signExpected[] = ": \"+\" or \"-\" expected in \"";  // + argument + quote
+inline constexpr char quote[] = "\"";
+inline constexpr char illegalNumber[] = ": number out of range, or illegal number";
+inline constexpr char searchFailed[] = " #";  // + status + atArgument + position
+inline constexpr char atArgument[] = "@1/";
+inline constexpr char noFilesMatching[] = "no files matching ";  // + pattern
+inline constexpr char fileMissing[] = ": file ";                 // + name + notFound
+inline constexpr char notFound[] = " not found";
+inline constexpr char noFiles[] = ": no files";
+
+// ---------------------------------------------------------------- image list and probe
+inline constexpr char noMemory[] = ": not enough memory!";
+inline constexpr char openingFile[] = " # opening file ";       // + name
+inline constexpr char readingFile[] = " # reading from file ";  // + name
+inline constexpr char closingFile[] = " # closing file ";       // + name
+// After the name: the probe's warning and the line of a dropped entry.
+inline constexpr char notJpeg[] = " is not a JPEG file";
+inline constexpr char missingMarker[] = "missing segment marker in ";  // + name
+inline constexpr char missingFrame[] = "missing frame header in ";     // + name
+inline constexpr char zeroSize[] = "zero width or height in ";         // + name
+inline constexpr char greyscale[] = "greyscale";
+inline constexpr char trueColour[] = "true colour";
+inline constexpr char totalLine[] = "------ ";  // + count + indexWillBe + colour
+inline constexpr char indexWillBe[] = " files, index image will be ";
+inline constexpr char tooFewFiles[] = ": at least two files needed";
+
+// ---------------------------------------------------------------- factor search
+inline constexpr char tryingFactor[] = "Trying scaling factor ";  // + factor + arrow
+inline constexpr char arrow[] = " -> ";                           // + m + "/" + n
+inline constexpr char fits[] = " fits";
+inline constexpr char doesNotFit[] = " doesn't fit";
+inline constexpr char noRatioFits[] = ": reached minimum scaling factor 0.01";
+inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor
+inline constexpr char diskEstimate[] = "Using max. ";               // + Kb + kbOfDisk + bytes
+inline constexpr char kbOfDisk[] = " Kb of temporary disk space (";
+inline constexpr char bytesEnd[] = " bytes).";
+
+// ---------------------------------------------------------------- scripts
+inline constexpr char openingIndexBatch[] = " # opening INDEX.BAT for writing";
+inline constexpr char openingCleanupBatch[] = " # opening CLEANUP.BAT for writing";
+inline constexpr char writingBatch[] = " # writing batch file";
+inline constexpr char closingBatch[] = " # closing batch file";
+inline constexpr char openingMergeScript[] = " # opening INDEX.MRG for writing";
+inline constexpr char writingMergeScript[] = " # writing merge script file";
+inline constexpr char closingMergeScript[] = " # closing merge script file";
+inline constexpr char openingTextScript[] = " # opening INDEX.WRT for writing";
+inline constexpr char writingTextScript[] = " # writing text script file";
+inline constexpr char closingTextScript[] = " # closing text script file";
+
+// ---------------------------------------------------------------- preview
+inline constexpr char previewMemory[] = "not enough memory to display graphics";
+inline constexpr char noVga[] = "no VGA detected";
+}  // namespace msg
