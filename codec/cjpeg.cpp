@@ -10,7 +10,8 @@
 // JPEG file is built beside the destination and takes its name only when
 // complete, so a failure leaves an older JPEG file untouched.
 //
-// Exit codes: 0 written; 1 nothing written.
+// Exit codes: 0 written; 20 nothing written (the failure code of the suite's
+// own tools, which the batch file tests for); 1 the usage text.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ void discardUnfinishedJpeg() {
 
 [[noreturn]] void fatalError(std::string_view message) {
   dos::writeLine(std::string(msg::programPrefix) + std::string(message));
-  dos::exitProgram(1);
+  dos::exitProgram(20);
 }
 
 void encodeError(std::string_view message) {

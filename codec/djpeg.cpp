@@ -1,7 +1,12 @@
 // rasdjpeg, called DJPEG in the batch files: decodes a JPEG photograph into
 // an uncompressed Targa image next to it.
 //
-//   DJPEG -t [-gr] name.JPG      writes name.TGA
+//   DJPEG -t [-gr] [-outfile out.TGA] [-identity SIZE TIME] name.JPG
+//
+// writes name.TGA, or out.TGA when named. With -identity, the photograph must
+// still be the one that was planned: SIZE bytes long and last changed at TIME
+// (whole seconds since 1970-01-01 00:00 UTC); a photograph that differs, or
+// that is gone, is refused with the advice to plan again.
 //
 // The Targa image is of the subset the image tools read: top row first
 // (descriptor 32), 24 bits in blue-green-red order (type 2) or 8 bits of grey
@@ -15,7 +20,10 @@
 // upright.
 //
 // Exit codes: 0 decoded; 2 decoded, but the data had faults (a warning was
-// shown, damaged parts are grey); 1 nothing written.
+// shown, damaged parts are grey); 20 nothing written, the failure code of the
+// suite's own tools, which the batch file tests for ("IF ERRORLEVEL 20", so
+// that a decode with warnings goes on); 1 the usage text.
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +44,9 @@ struct DecodeRun {
   PendingOutput output;  // the Targa image being built
   bool greyscale = false;
   int orientation = kUpright;
+  bool identityGiven = false;  // -identity: the planned size and time follow
+  std::int64_t plannedSize = 0;
+  std::int64_t plannedTime = 0;
   dos::Handle source = dos::kNoHandle;
   BlockWriter targa;
   OrientedImage upright;
@@ -50,14 +61,21 @@ DecodeRun run;
 namespace msg {
 inline constexpr std::string_view programPrefix = "DJPEG: ";
 inline constexpr std::string_view usage[] = {
-    "Usage: DJPEG -t [-gr] name.JPG",
+    "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG",
     "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).",
+    "  -outfile   the Targa image to write instead",
+    "  -identity  refuse the JPEG file unless it has this size in bytes and this",
+    "             time of last change (seconds since 1970)",
 };
 inline constexpr std::string_view cannotOpen = "cannot open ";
 inline constexpr std::string_view cannotCreate = "cannot create ";
 inline constexpr std::string_view cannotWrite = "cannot write ";
 inline constexpr std::string_view warningPrefix = "warning, ";
+inline constexpr std::string_view changed = " has changed since it was planned; run RASPLAN again";
+inline constexpr std::string_view gone = " no longer exists; run RASPLAN again";
 }  // namespace msg
+
+constexpr int kFailed = 20;
 
 // Closes and deletes an unfinished Targa image at every end of the program.
 void discardUnfinishedTarga() {
@@ -66,7 +84,7 @@ void discardUnfinishedTarga() {
 
 [[noreturn]] void fatalError(std::string_view message) {
   dos::writeLine(std::string(msg::programPrefix) + std::string(message));
-  dos::exitProgram(1);
+  dos::exitProgram(kFailed);
 }
 
 void decodeError(std::string_view message) {
@@ -78,6 +96,11 @@ void decodeWarning(std::string_view message) {
                  run.sourceName + ": " + std::string(message));
 }
 
+[[noreturn]] void refusePhotograph(std::string_view reason) {
+  dos::writeLine(std::string(msg::programPrefix) + run.sourceName + std::string(reason));
+  dos::exitProgram(kFailed);
+}
+
 [[noreturn]] void printUsage() {
   for (std::string_view line : msg::usage) dos::writeLine(line);
   dos::exitProgram(1);
@@ -85,11 +108,34 @@ void decodeWarning(std::string_view message) {
 
 // ---------------------------------------------------------------- command line
 
+// A whole number of decimal digits, with an optional "-" (a time before 1970).
+bool readDecimal(std::string_view text, std::int64_t& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end;
+}
+
+// The word after a switch; the usage text when there is none.
+const std::string& switchValue(const std::vector<std::string>& words, std::size_t& i) {
+  if (++i >= words.size()) printUsage();
+  return words[i];
+}
+
 void readCommandLine(const std::vector<std::string>& words) {
-  for (const std::string& word : words) {
+  std::string outfile;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
     if (switchMatches(word, "targa", 1)) continue;  // the only output there is
     if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
       run.greyscale = true;
+    } else if (switchMatches(word, "outfile", 4)) {
+      outfile = switchValue(words, i);
+    } else if (switchMatches(word, "identity", 2)) {
+      if (!readDecimal(switchValue(words, i), run.plannedSize) || run.plannedSize < 0 ||
+          !readDecimal(switchValue(words, i), run.plannedTime)) {
+        printUsage();
+      }
+      run.identityGiven = true;
     } else if (word.empty() || word[0] == '-' || !run.sourceName.empty()) {
       printUsage();
     } else {
@@ -97,7 +143,20 @@ void readCommandLine(const std::vector<std::string>& words) {
     }
   }
   if (run.sourceName.empty()) printUsage();
-  run.targaName = replaceExtension(run.sourceName, ".TGA");
+  run.targaName = outfile.empty() ? replaceExtension(run.sourceName, ".TGA") : outfile;
+}
+
+// The photograph must be the one the plan was made from: a photograph put in
+// its place, or a neighbour that took over its DOS name when it was removed,
+// would give a stamp of the wrong picture.
+void checkIdentity() {
+  if (!run.identityGiven) return;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  const int status = dos::fileIdentity(run.sourceName, size, modified);
+  if (status == dos::kFileNotFound || status == dos::kPathNotFound) refusePhotograph(msg::gone);
+  if (status != dos::kSuccess) return;  // opening it tells what is wrong
+  if (size != run.plannedSize || modified != run.plannedTime) refusePhotograph(msg::changed);
 }
 
 // ---------------------------------------------------------------- decoding
@@ -218,6 +277,7 @@ int main(int argc, char** argv) {
   commonStartup();
   dos::addExitHandler(discardUnfinishedTarga);
   readCommandLine(dos::commandWords(argc, argv));
+  checkIdentity();
   openPhotograph();
   decodeRows();
   finishTarga();

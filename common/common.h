@@ -54,8 +54,9 @@ std::string padText(std::string_view text, std::int16_t width);
 bool readWholeNumber(std::string_view text, std::int64_t& value);
 
 // ---------------------------------------------------------------- file names
-// The longest file name, a full DOS path, that the programs hold.
-inline constexpr std::size_t kMaxNameLength = 79;
+// The longest file name, a full DOS path, that the programs hold. The planner
+// leaves out a photograph with a longer name rather than cut it.
+inline constexpr std::size_t kMaxNameLength = 255;
 std::string baseName(std::string_view path);
 std::string pathWithoutExtension(std::string_view path);
 std::string nameWithExtension(std::string_view path);

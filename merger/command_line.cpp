@@ -13,7 +13,11 @@ namespace {
 dos::TextReader scriptReader;
 
 constexpr std::size_t kScriptNameLength = 255;
-constexpr std::size_t kScriptLineLength = 255;
+// Room for two coordinates and a source name of the longest length.
+constexpr std::size_t kScriptLineLength = kMaxNameLength + 32;
+// The columns a source name's progress line blanks: a console line less its
+// last column (a longer name runs on).
+constexpr std::size_t kProgressWidth = 79;
 
 // One script line, not blank: x, y and the source, pasted.
 void handleScriptLine(std::string_view line) {
@@ -25,7 +29,7 @@ void handleScriptLine(std::string_view line) {
   const std::string name = completeName(fields.source, "TGA");
 
   // Each source name overwrites the previous one on the same screen line.
-  dos::writeText("\r" + std::string(kMaxNameLength, ' ') + "\r" + name);
+  dos::writeText("\r" + std::string(kProgressWidth, ' ') + "\r" + name);
   dos::flushConsole();
 
   pasteSource(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), name);

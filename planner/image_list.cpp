@@ -19,9 +19,16 @@ std::uint16_t maxWidth = 0;
 std::uint16_t maxHeight = 0;
 
 void addImage(std::string_view name) {
+  // A cut name would stand for another file, or none: such a photograph is
+  // left out, and said so.
+  if (name.size() > kMaxNameLength) {
+    warning(msg::nameLongerThan + std::to_string(kMaxNameLength) + msg::leftOut +
+            std::string(name));
+    return;
+  }
   if (dos::largestFreeBlock() < sizeof(ImageEntry)) fatalError(msg::noMemory);
   auto* entry = new ImageEntry;
-  entry->name = std::string(name.substr(0, kMaxNameLength));
+  entry->name = std::string(name);
   // The label shows the host's name; a name that does not resolve (it cannot
   // be probed either) keeps its DOS name.
   if (dos::hostName(entry->name, entry->hostName) != dos::kSuccess) {
@@ -68,6 +75,8 @@ void probeImages() {
     ImageEntry& entry = *cursor;
     probeJpegHeader(entry.name, entry.width, entry.height, entry.components);
     if (entry.components != 0) {
+      recordIoError(dos::fileIdentity(entry.name, entry.fileSize, entry.fileTime));
+      checkIo(msg::readingFile + entry.name);
       ++imageCount;
       totalPixels += static_cast<std::uint32_t>(entry.width) * entry.height;
       if (entry.components != 1 && options.colourMode == '-') options.colourMode = 'C';

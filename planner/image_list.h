@@ -28,6 +28,9 @@ struct ImageEntry {
   std::uint16_t row = 0;
   std::uint16_t savedRow = 0;
   std::uint8_t components = 0;  // 0: not a JPEG file (or not probed yet)
+  // The photograph as the probe saw it; the batch's decoder refuses another.
+  std::int64_t fileSize = 0;
+  std::int64_t fileTime = 0;  // seconds since 1970-01-01 00:00 UTC
 };
 
 // The ImageList is a doubly linked list of entries, each a block of its own

@@ -22,6 +22,8 @@ inline constexpr char noFiles[] = ": no files";
 
 // ---------------------------------------------------------------- image list and probe
 inline constexpr char noMemory[] = ": not enough memory!";
+inline constexpr char nameLongerThan[] = "name longer than ";  // + kMaxNameLength + leftOut + name
+inline constexpr char leftOut[] = " characters, left out: ";
 inline constexpr char openingFile[] = " # opening file ";       // + name
 inline constexpr char readingFile[] = " # reading from file ";  // + name
 inline constexpr char closingFile[] = " # closing file ";       // + name
@@ -58,6 +60,15 @@ inline constexpr char closingMergeScript[] = " # closing merge script file";
 inline constexpr char openingTextScript[] = " # opening INDEX.WRT for writing";
 inline constexpr char writingTextScript[] = " # writing text script file";
 inline constexpr char closingTextScript[] = " # closing text script file";
+inline constexpr char directoryTooLong[] =
+    ": the name of the current directory is too long for the work files";
+inline constexpr char tempTooLong[] =
+    "temporary directory name too long, the index image is made here: ";  // + prefix
+inline constexpr char deletingFile[] = " # deleting ";                    // + name
+inline constexpr char removed[] = "Removed ";  // + count + workFile(s) + ofEarlierPlan
+inline constexpr char workFile[] = " work file";
+inline constexpr char workFiles[] = " work files";
+inline constexpr char ofEarlierPlan[] = " of an earlier plan.";
 
 // ---------------------------------------------------------------- preview
 inline constexpr char previewMemory[] = "not enough memory to display graphics";

@@ -36,29 +36,38 @@ void closeScript(dos::Handle handle, std::string_view message) {
   checkIo(message);
 }
 
-// The ten lines that decode one source and scale it to its stamp, skipped
-// when the stamp is there from an earlier run.
+// The lines that decode one source and scale it to its stamp, skipped when
+// the stamp is there from an earlier run of this plan. The decoded image and
+// the stamp are made here, named after the label, so that the photographs'
+// folders are only read. The decoder is given the photograph's size and time
+// as the probe saw them and refuses a photograph that has changed since. It
+// fails with 20, as the other tools do; a decode with warnings (2) gives an
+// image and goes on.
 std::string entryBlock(const ImageEntry& entry, const std::string& label) {
-  const std::string base = stampBase(entry.name);
-  const std::string removeDecoded = "IF EXIST " + base + ".TGA DEL " + base + ".TGA >NUL";
+  const std::string decoded = label + ".TGA";
+  const std::string stamp = label + ".TGS";
+  const std::string removeDecoded = "IF EXIST " + decoded + " DEL " + decoded + " >NUL";
   const std::string m = wordToText(scaleMultiplier);
   const std::string n = wordToText(scaleDivisor);
   std::string block;
-  addLine(block, "IF EXIST " + base + ".TGS GOTO " + label + "S");
+  addLine(block, "IF EXIST " + stamp + " GOTO " + label + "S");
   addLine(block, removeDecoded);
-  addLine(block, (options.colourMode == 'G' ? "DJPEG -t -gr " : "DJPEG -t ") + entry.name);
-  addLine(block, "RASZOOM /Q " + base + ".TGA " + base + ".TGS X*" + m + " Y*" + m + " X/" + n +
-                     " Y/" + n);
+  addLine(block, std::string(options.colourMode == 'G' ? "DJPEG -t -gr " : "DJPEG -t ") +
+                     "-outfile " + decoded + " -identity " + std::to_string(entry.fileSize) + " " +
+                     std::to_string(entry.fileTime) + " " + entry.name);
+  addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
+  addLine(block,
+          "RASZOOM /Q " + decoded + " " + stamp + " X*" + m + " Y*" + m + " X/" + n + " Y/" + n);
   addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   addLine(block, "GOTO " + label + "A");
   addLine(block, ":" + label + "S");
-  addLine(block, "ECHO " + baseName(entry.name) + ".TGS already exists");
+  addLine(block, "ECHO " + stamp + " already exists");
   addLine(block, ":" + label + "A");
   addLine(block, removeDecoded);
   return block;
 }
 
-void writeIndexBatch() {
+void writeIndexBatch(const std::vector<std::string>& labels) {
   dos::Handle batch = dos::kNoHandle;
   createScript("INDEX.BAT", batch, msg::openingIndexBatch);
 
@@ -67,7 +76,6 @@ void writeIndexBatch() {
   addLine(text, "ECHO *** Decompressing and scaling JPEG images ***");
   writeScriptText(batch, text, msg::writingBatch);
 
-  const std::vector<std::string> labels = distinctBatchLabels();
   std::size_t i = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     writeScriptText(batch, entryBlock(*cursor, labels[i++]), msg::writingBatch);
@@ -82,19 +90,9 @@ void writeIndexBatch() {
   addLine(text, "RASPASTE " + merged + " " + wordToText(options.indexWidth) + " " +
                     wordToText(options.indexHeight) + " " + options.colourMode + " INDEX.MRG");
   addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
-  addLine(text, "ECHO *** Cleaning up ***");
-  writeScriptText(batch, text, msg::writingBatch);
-
-  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
-    const std::string base = stampBase(cursor->name);
-    text.clear();
-    addLine(text, "IF EXIST " + base + ".TGS DEL " + base + ".TGS >NUL");
-    writeScriptText(batch, text, msg::writingBatch);
-  }
-
-  text.clear();
   addLine(text, "ECHO *** Writing image names ***");
   addLine(text, "RASLABEL " + merged + " @INDEX.WRT");
+  addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   if (!prefix.empty()) {
     // The merged image is brought here, unless the prefix led here anyway.
     addLine(text, "IF EXIST INDEX.TGA GOTO SCRPTLAB");
@@ -105,6 +103,19 @@ void writeIndexBatch() {
   addLine(text, "ECHO *** Compressing index image ***");
   addLine(text, options.colourMode == 'G' ? "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA"
                                           : "CJPEG -q 75 -o -sm 10 INDEX.TGA");
+  // The encoder leaves no INDEX.JPG of its own when it fails; the stamps go
+  // only once the index image is there, so a rerun pastes again from them.
+  addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
+  addLine(text, "ECHO *** Cleaning up ***");
+  writeScriptText(batch, text, msg::writingBatch);
+
+  for (const std::string& label : labels) {
+    text.clear();
+    addLine(text, "IF EXIST " + label + ".TGS DEL " + label + ".TGS >NUL");
+    writeScriptText(batch, text, msg::writingBatch);
+  }
+
+  text.clear();
   addLine(text, "ECHO *** Ready, index image successfully built ***");
   addLine(text, "GOTO SCRPTEND");
   addLine(text, ":SCRPTERR");
@@ -136,13 +147,13 @@ void writeCleanupBatch() {
   closeScript(batch, msg::closingBatch);
 }
 
-void writeMergeScript() {
+void writeMergeScript(const std::vector<std::string>& labels) {
   dos::Handle script = dos::kNoHandle;
   createScript("INDEX.MRG", script, msg::openingMergeScript);
+  std::size_t i = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     std::string line;
-    addLine(line, wordToText(cursor->x) + " " + wordToText(cursor->y) + " " +
-                      stampBase(cursor->name) + ".TGS");
+    addLine(line, wordToText(cursor->x) + " " + wordToText(cursor->y) + " " + labels[i++] + ".TGS");
     writeScriptText(script, line, msg::writingMergeScript);
   }
   closeScript(script, msg::closingMergeScript);
@@ -163,10 +174,6 @@ void writeTextScript() {
 
 }  // namespace
 
-std::string stampBase(std::string_view name) {
-  return pathWithoutExtension(name).substr(0, kMaxNameLength);
-}
-
 std::string batchLabel(std::string_view name) {
   std::string label = baseName(name).substr(0, 8);
   if (label.size() == 8) label.erase(0, 1);
@@ -178,7 +185,9 @@ std::vector<std::string> distinctBatchLabels() {
   for (const ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
     own.insert(batchLabel(entry->name));
   }
-  std::set<std::string> taken;
+  // The other work files of a plan: a photograph INDEX.JPG must not decode
+  // into the merged image INDEX.TGA.
+  std::set<std::string> taken = {"INDEX", "CLEANUP"};
   std::vector<std::string> labels;
   for (const ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
     std::string label = batchLabel(entry->name);
@@ -202,17 +211,51 @@ std::vector<std::string> distinctBatchLabels() {
 }
 
 std::string findTempPrefix() {
-  std::string value = dos::environmentValue("TEMP").substr(0, kMaxNameLength);
-  if (value.empty()) value = dos::environmentValue("TMP").substr(0, kMaxNameLength);
+  std::string value = dos::environmentValue("TEMP");
+  if (value.empty()) value = dos::environmentValue("TMP");
   if (value.empty()) return value;
+  // A host path ("/tmp", as Linux sets it) means the directory in its DOS form.
+  std::string full;
+  if (value.front() == '/' && dos::fullPath(value, full) == dos::kSuccess) value = full;
   if (value.size() == 2 && value[1] == ':') value += '\\';
   if (value.back() != '\\' && directoryExists(value)) value += '\\';
+  if (value.size() + std::string_view("INDEX.TGA").size() > kMaxNameLength) {
+    warning(msg::tempTooLong + value);
+    return {};
+  }
   return value;
 }
 
+int removeEarlierWork(const std::vector<std::string>& labels) {
+  std::vector<std::string> names = {"INDEX.TGA"};
+  for (const std::string& label : labels) {
+    names.push_back(label + ".TGS");
+    names.push_back(label + ".TGA");
+  }
+  int removed = 0;
+  for (const std::string& name : names) {
+    if (!fileExists(name)) continue;
+    // A stamp that stayed would be pasted into this plan's index image.
+    recordIoError(dos::deleteFile(name));
+    checkIo(msg::deletingFile + name);
+    ++removed;
+  }
+  if (removed > 0) {
+    dos::writeLine(msg::removed + std::to_string(removed) +
+                   (removed == 1 ? msg::workFile : msg::workFiles) + msg::ofEarlierPlan);
+  }
+  return removed;
+}
+
 void writeScripts() {
-  writeIndexBatch();
+  // The work files are made here; their full names must fit the programs.
+  if (dos::currentDirectory().size() + std::string_view("CLEANUP.BAT").size() > kMaxNameLength) {
+    fatalError(msg::directoryTooLong);
+  }
+  const std::vector<std::string> labels = distinctBatchLabels();
+  removeEarlierWork(labels);
+  writeIndexBatch(labels);
   writeCleanupBatch();
-  writeMergeScript();
+  writeMergeScript(labels);
   writeTextScript();
 }

@@ -11,14 +11,20 @@
 // ends the program.
 void writeScripts();
 
-// Directory and file name of the source without its extension; the decoded
-// image and the stamp are this with ".TGA" and ".TGS".
-std::string stampBase(std::string_view name);
 // The base name, cut to 8 characters, less its first one when it has 8; one
-// letter more makes a batch label.
+// letter more makes a batch label. The entry's decoded image and stamp are
+// made in the current directory under its (distinct) label, with ".TGA" and
+// ".TGS".
 std::string batchLabel(std::string_view name);
 // The batch labels of all entries in list order, made distinct: an entry
-// whose batchLabel an earlier entry already has gets one of its own.
+// whose batchLabel an earlier entry already has, or that is INDEX or
+// CLEANUP, gets one of its own.
 std::vector<std::string> distinctBatchLabels();
-// Where the merged image is made: from TEMP, else TMP; may be empty.
+// Where the merged image is made: from TEMP, else TMP (a host path turned into
+// its DOS form); may be empty. A prefix that would make the merged image's
+// name longer than kMaxNameLength is dropped with a warning.
 std::string findTempPrefix();
+// Deletes INDEX.TGA and the stamps and decoded images that the entries of
+// this plan would make here, left by an earlier plan, and says how many it
+// removed (nothing when none). Returns the count.
+int removeEarlierWork(const std::vector<std::string>& labels);

@@ -77,6 +77,7 @@ int hostStat(const char* path, FileStatus& status) {
   status.writable = !status.directory && (st.st_mode & 0222) != 0 &&
                     ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
   status.size = st.st_size;
+  status.modified = st.st_mtime;
   return 0;
 }
 

@@ -62,6 +62,7 @@ struct FileStatus {
   bool regular = false;   // a regular file (not a device, pipe or socket)
   bool writable = false;  // a file this user may write that somebody may write at all
   std::int64_t size = 0;
+  std::int64_t modified = 0;  // time of the last change, seconds since 1970-01-01 00:00 UTC
 };
 
 struct FileOperations {

@@ -267,6 +267,17 @@ int getAttributes(std::string_view name, std::uint8_t& attributes) {
   return kSuccess;
 }
 
+int fileIdentity(std::string_view name, std::int64_t& size, std::int64_t& modified) {
+  internal::checkTermination();
+  ResolvedPath resolved;
+  FileStatus st;
+  if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
+  if (st.directory) return kAccessDenied;
+  size = st.size;
+  modified = st.modified;
+  return kSuccess;
+}
+
 // ---------------------------------------------------------------- temp files
 
 int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName) {

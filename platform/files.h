@@ -121,6 +121,10 @@ int deleteFile(std::string_view name);
 // Renames `from` to `to`, replacing `to` when it exists (atomic on one file system).
 int renameFile(std::string_view from, std::string_view to);
 int getAttributes(std::string_view name, std::uint8_t& attributes);
+// The size in bytes and the time of the last change (whole seconds since
+// 1970-01-01 00:00 UTC) of an existing file: what tells a file apart from one
+// put in its place. 5 for a directory.
+int fileIdentity(std::string_view name, std::int64_t& size, std::int64_t& modified);
 
 // ---------------------------------------------------------------- temp files
 // A file built beside its destination and put in place only when complete:

@@ -76,7 +76,7 @@ for n in "${counts[@]}"; do
     for f in photos/*.JPG; do /usr/bin/djpeg -targa -outfile /dev/null "$f"; done
     t=$(($(now) - start))
     ((floor == 0 || t < floor)) && floor=$t
-    rm -f INDEX.* CLEANUP.BAT photos/*.TGS photos/*.TGA
+    rm -f INDEX.* CLEANUP.BAT ./*.TGS ./*.TGA
     start=$(now)
     /usr/bin/time -o plan.time -f '%M' "$bin/rasplan" /D- "${planOptions[@]}" photos >plan.log \
       </dev/null || { echo "rasplan failed for $n photographs:"; tail -3 plan.log; exit 1; }
@@ -141,7 +141,9 @@ for n in "${counts[@]}"; do
         base=$run/photos/$(basename "${dosName//\\//}" .JPG)
         timed pairedFloor /usr/bin/djpeg -targa -outfile /dev/null "$base.JPG"
         timed decode "$bin/rasdjpeg" "${w[@]:1}"
-        host=$base.TGA
+        for ((k = 1; k < ${#w[@]} - 1; k++)); do  # the decoded image, made here
+          [[ ${w[k]} == -outfile ]] && host=${w[k + 1]}
+        done
         t0=$(now); cat "$host" >/dev/null; targaRead=$((targaRead + $(now) - t0))
         ;;
       RASZOOM)
@@ -158,7 +160,7 @@ for n in "${counts[@]}"; do
       CJPEG) timed encode "$bin/rascjpeg" "${w[@]:1}" ;;
     esac
   done < <(grep -E '^(DJPEG|RASZOOM|RASPASTE|RASLABEL|CJPEG) ' INDEX.BAT)
-  rm -f photos/*.TGS
+  rm -f ./*.TGS
 
   # rasbat itself: the same batch file with every program it starts replaced
   # by one that ends at once (rasbat finds the suite's programs beside itself).

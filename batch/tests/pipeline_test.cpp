@@ -8,12 +8,14 @@
 // photographs only.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -564,7 +566,20 @@ TEST(Pipeline, NamesThreeHundredPhotographsByTheRule) {
   EXPECT_GE(fewest, 3u);
 }
 
-TEST(Pipeline, FinishesTheWorkAfterABrokenSourceIsMended) {
+// The stamps of the plan, made in the directory of INDEX.BAT.
+std::vector<std::string> stampsIn(const fs::path& directory) {
+  std::vector<std::string> result;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    if (entry.path().extension() == ".TGS") result.push_back(entry.path().filename().string());
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+// A photograph broken when it was planned: the batch stops at it. Mending it
+// rewrites the file, so the decoder asks for a new plan rather than trust it,
+// and the new plan makes the right sheet.
+TEST(Pipeline, StopsAtABrokenPhotographAndAsksForANewPlanOnceItIsMended) {
   WorkDir work;
   const fs::path pictures = work.path() / "PICS";
   makePhotos(pictures, {{"A1.JPG", recipe(320, 240, 31)},
@@ -572,36 +587,260 @@ TEST(Pipeline, FinishesTheWorkAfterABrokenSourceIsMended) {
                         {"A3.JPG", recipe(400, 300, 33)},
                         {"A4.JPG", recipe(300, 300, 34)}});
   const std::vector<fs::path> sources = jpegFilesIn(pictures);
-  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "PICS"}).exitCode, 0);
   const std::string good = readFile(pictures / "A3.JPG");
-  writeFile(pictures / "A3.JPG", "this photograph was damaged after planning");
+  // Its headers without the scan: the planner reads it, the decoder cannot.
+  writeFile(pictures / "A3.JPG", good.substr(0, good.find("\xFF\xDA")));
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "PICS"}).exitCode, 0);
 
   const RunResult failed = run(work.path(), "rasbat", {"INDEX"});
   EXPECT_EQ(failed.exitCode, 20);
   EXPECT_NE(failed.output.find("DJPEG: "), std::string::npos) << failed.output;
+  EXPECT_EQ(failed.output.find("RASZOOM"), std::string::npos) << "the batch stops at the decoder";
   EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
-  EXPECT_TRUE(fs::exists(pictures / "A1.TGS"));
-  EXPECT_TRUE(fs::exists(pictures / "A2.TGS"));
-  EXPECT_FALSE(fs::exists(pictures / "A3.TGS"));
-  EXPECT_FALSE(fs::exists(pictures / "A3.TGA"));
-  EXPECT_FALSE(fs::exists(pictures / "A4.TGS"));
+  EXPECT_EQ(stampsIn(work.path()), (std::vector<std::string>{"A1.TGS", "A2.TGS"}));
+  EXPECT_FALSE(fs::exists(work.path() / "A3.TGA"));
   EXPECT_FALSE(fs::exists(work.path() / "INDEX.JPG"));
-  EXPECT_EQ(run(work.path(), "/usr/bin/cjpeg", {"-targa", "-outfile", "/dev/null", "PICS/A1.TGS"})
-                .exitCode,
-            0)
+  EXPECT_EQ(filesBelow(pictures),
+            (std::vector<std::string>{"A1.JPG", "A2.JPG", "A3.JPG", "A4.JPG"}))
+      << "nothing is written beside the photographs";
+  EXPECT_EQ(
+      run(work.path(), "/usr/bin/cjpeg", {"-targa", "-outfile", "/dev/null", "A1.TGS"}).exitCode, 0)
       << "libjpeg-turbo's cjpeg takes a stamp";
 
   writeFile(pictures / "A3.JPG", good);
-  const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
-  EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
-  EXPECT_EQ(resumed.output.rfind("*** Decompressing and scaling JPEG images ***\r\n"
-                                 "A1.TGS already exists\r\n"
-                                 "A2.TGS already exists\r\n",
-                                 0),
-            0u)
-      << resumed.output;
-  EXPECT_TRUE(resumed.output.ends_with(kReady));
+  const std::string a3 =
+      lines(run(work.path(), RAS_DOSNAME, {(pictures / "A3.JPG").string()}).output)[0];
+  const RunResult refused = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(refused.exitCode, 20);
+  EXPECT_NE(refused.output.find("A1.TGS already exists\r\nA2.TGS already exists\r\nDJPEG: " + a3 +
+                                " has changed since it was planned; run RASPLAN again\r\n"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_TRUE(refused.output.ends_with(kErrorBlock)) << refused.output;
+
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "PICS"});
+  EXPECT_NE(plan.output.find("Removed 2 work files of an earlier plan.\r\nOk.\r\n"),
+            std::string::npos)
+      << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady));
   checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
+}
+
+// Removing a photograph gives its neighbours other DOS names: the name the
+// plan gave the second photograph now stands for the third. The decoder
+// notices; once the photograph is back the batch finishes from its stamps.
+TEST(Pipeline, NoticesARemovedPhotographAndFinishesOnceItIsBack) {
+  struct Case {
+    const char* note;
+    int removed;          // 1 to 4
+    const char* message;  // for the DOS name of the removed photograph
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"a neighbour takes over its name",
+       2,
+       " has changed since it was planned; run RASPLAN again",
+       {"HOTON~1.TGS"}},
+      {"the last one",
+       4,
+       " no longer exists; run RASPLAN again",
+       {"HOTON~1.TGS", "HOTON~2.TGS", "HOTON~3.TGS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    WorkDir work;
+    const fs::path pictures = work.path() / "PICS";
+    std::vector<Photo> list;
+    for (int i = 1; i <= 4; ++i) {
+      list.push_back({"photo number " + std::to_string(i) + ".jpg",
+                      recipe(200 + 40 * i, 300 - 20 * i, 60 + static_cast<unsigned>(i))});
+    }
+    makePhotos(pictures, list);
+    const std::vector<fs::path> sources = jpegFilesIn(pictures);
+    ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "PICS"}).exitCode, 0);
+    const fs::path removed = sources[static_cast<std::size_t>(c.removed - 1)];
+    const std::string dosName = lines(run(work.path(), RAS_DOSNAME, {removed.string()}).output)[0];
+    fs::rename(removed, work.path() / "aside");
+
+    const RunResult failed = run(work.path(), "rasbat", {"INDEX"});
+    EXPECT_EQ(failed.exitCode, 20);
+    EXPECT_NE(failed.output.find("DJPEG: " + dosName + c.message + "\r\n"), std::string::npos)
+        << failed.output;
+    EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
+    EXPECT_EQ(stampsIn(work.path()), c.kept);
+    EXPECT_FALSE(fs::exists(work.path() / "INDEX.JPG"));
+
+    fs::rename(work.path() / "aside", removed);  // put back as it was
+    const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
+    std::string skipped = "*** Decompressing and scaling JPEG images ***\r\n";
+    for (const std::string& stamp : c.kept) skipped += stamp + " already exists\r\n";
+    EXPECT_EQ(resumed.output.rfind(skipped, 0), 0u) << resumed.output;
+    EXPECT_TRUE(resumed.output.ends_with(kReady));
+    checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
+  }
+}
+
+// A new plan of other sizes after a failed run: the stamps of the earlier
+// plan, of the wrong size, must not end up in the new index image.
+TEST(Pipeline, ANewPlanMakesItsOwnStamps) {
+  WorkDir work;
+  makePhotos(work.path(), {{"B1.JPG", recipe(320, 240, 71)},
+                           {"B2.JPG", recipe(240, 320, 72)},
+                           {"B3.JPG", recipe(400, 300, 73)}});
+  const std::vector<fs::path> sources = jpegFilesIn(work.path());
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "."}).exitCode, 0);
+  fs::rename(work.path() / "B3.JPG", work.path() / "aside");
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 20);
+  EXPECT_EQ(stampsIn(work.path()), (std::vector<std::string>{"B1.TGS", "B2.TGS"}));
+  fs::rename(work.path() / "aside", work.path() / "B3.JPG");
+
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "/W400", "/H300", "."});
+  ASSERT_EQ(plan.exitCode, 0);
+  EXPECT_NE(plan.output.find("Removed 2 work files of an earlier plan.\r\nOk.\r\n"),
+            std::string::npos)
+      << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_EQ(index.output.find("already exists"), std::string::npos) << index.output;
+  checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
+}
+
+// A failure after the paste ends in the error block with every stamp kept;
+// once mended, a rerun only pastes, labels and compresses again.
+TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
+  struct Case {
+    const char* note;
+    std::function<void(const fs::path&)> breakIt, mendIt;
+    const char* message;
+    std::map<std::string, std::string> environment;  // of the failing run
+  };
+  auto nothing = [](const fs::path&) {};
+  const Case cases[] = {
+      {"the text script is damaged",
+       [](const fs::path& work) {
+         fs::rename(work / "INDEX.WRT", work / "GOOD.WRT");
+         writeFile(work / "INDEX.WRT", "twelve 12 R NAME\r\n");
+       },
+       [](const fs::path& work) { fs::rename(work / "GOOD.WRT", work / "INDEX.WRT"); },
+       "Error in scriptfile line 1: ",
+       {}},
+      {"INDEX.JPG cannot be written",
+       [](const fs::path& work) { fs::create_directory(work / "INDEX.JPG"); },
+       [](const fs::path& work) { fs::remove(work / "INDEX.JPG"); },
+       "CJPEG: cannot create INDEX.JPG\r\n",
+       {}},
+      // Only the compression's file is hit; the fault ends with the run.
+      {"the disk is full when INDEX.JPG is put in place",
+       nothing,
+       nothing,
+       "CJPEG: cannot create INDEX.JPG\r\n",
+       {{"RAS_FAULT", "rename:1+:ENOSPC:INDEX.JPG"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    WorkDir work;
+    makePhotos(work.path(), {{"C1.JPG", recipe(320, 240, 81)}, {"C2.JPG", recipe(240, 320, 82)}});
+    const std::vector<fs::path> sources = jpegFilesIn(work.path());
+    ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "."}).exitCode, 0);
+    c.breakIt(work.path());
+    const RunResult failed = run(work.path(), "rasbat", {"INDEX"}, c.environment);
+    EXPECT_EQ(failed.exitCode, 20);
+    EXPECT_NE(failed.output.find(c.message), std::string::npos) << failed.output;
+    EXPECT_EQ(failed.output.find("Ready"), std::string::npos) << failed.output;
+    EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
+    EXPECT_EQ(stampsIn(work.path()), (std::vector<std::string>{"C1.TGS", "C2.TGS"}));
+    EXPECT_FALSE(fs::is_regular_file(work.path() / "INDEX.JPG"));
+
+    c.mendIt(work.path());
+    const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
+    EXPECT_EQ(resumed.output.rfind("*** Decompressing and scaling JPEG images ***\r\n"
+                                   "C1.TGS already exists\r\n"
+                                   "C2.TGS already exists\r\n"
+                                   "*** Merging scaled images ***\r\n",
+                                   0),
+              0u)
+        << resumed.output;
+    EXPECT_TRUE(
+        resumed.output.ends_with("*** Compressing index image ***\r\n"
+                                 "*** Cleaning up ***\r\n" +
+                                 std::string(kReady)))
+        << resumed.output;
+    checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
+    EXPECT_TRUE(stampsIn(work.path()).empty()) << "the stamps go once INDEX.JPG is there";
+  }
+}
+
+// Photographs on a share or a mounted backup are only read. As root every
+// folder is writable, so the chain runs as an unprivileged user then.
+TEST(Pipeline, MakesTheSheetOfAReadOnlyFolder) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "ARCHIVE";
+  makePhotos(pictures, {{"R1.JPG", recipe(320, 240, 91)}, {"R2.JPG", recipe(240, 320, 92)}});
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  for (const fs::path& source : sources) fs::permissions(source, fs::perms(0444));
+  fs::permissions(pictures, fs::perms(0555));
+  fs::permissions(work.path(), fs::perms(0777));
+  auto asUser = [&](const std::string& program, const std::vector<std::string>& words) {
+    if (::geteuid() != 0) return run(work.path(), program, words);
+    std::vector<std::string> all = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                    testing_support::programPath(program).string()};
+    all.insert(all.end(), words.begin(), words.end());
+    return run(work.path(), "/usr/bin/setpriv", all);
+  };
+  const RunResult plan = asUser("rasplan", {"/D-", "ARCHIVE"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  const RunResult index = asUser("rasbat", {"INDEX"});
+  EXPECT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
+  checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
+  EXPECT_EQ(filesBelow(pictures), (std::vector<std::string>{"R1.JPG", "R2.JPG"}));
+  fs::permissions(pictures, fs::perms(0755));
+}
+
+// DOS names of 120 characters and more: no program cuts them. The batch runs
+// in a folder of a long name too, so that every work file's full name is
+// long; a photograph whose name would be longer than any program holds is
+// left out with a warning.
+TEST(Pipeline, TakesNamesUpTo255Characters) {
+  WorkDir work;
+  const std::size_t rootLength = 2 + work.path().string().size();  // "C:" and 8.3 components
+  auto deepFolder = [&](const std::string& first, std::size_t length) {
+    fs::path folder = work.path() / first;
+    std::size_t dosLength = rootLength + 1 + first.size();
+    while (dosLength + 9 <= length) {
+      folder /= "ABCDEFGH";
+      dosLength += 9;
+    }
+    if (dosLength + 1 < length) folder /= std::string(length - dosLength - 1, 'Z');
+    fs::create_directories(folder);
+    return folder;
+  };
+  const fs::path pictures = deepFolder("PICS", 120 - 7);  // "\P1.JPG" makes 120
+  const fs::path here = deepFolder("HERE", 230);
+  const fs::path tooDeep = deepFolder("DEEP", 250);
+  makePhotos(pictures, {{"P1.JPG", recipe(320, 240, 95)}, {"P2.JPG", recipe(240, 320, 96)}});
+  makePhotos(tooDeep, {{"P3.JPG", recipe(300, 300, 97)}});
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  const std::string p1 = lines(run(here, RAS_DOSNAME, {sources[0].string()}).output)[0];
+  const std::string p3 = lines(run(here, RAS_DOSNAME, {(tooDeep / "P3.JPG").string()}).output)[0];
+  ASSERT_EQ(p1.size(), 120u) << p1;
+  ASSERT_GT(p3.size(), 255u);
+
+  const RunResult plan = run(here, "rasplan", {"/D-", pictures.string(), tooDeep.string()});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  EXPECT_NE(plan.output.find("Warning: name longer than 255 characters, left out: " + p3 + "\r\n"),
+            std::string::npos)
+      << plan.output;
+  const RunResult index = run(here, "rasbat", {"INDEX"});
+  EXPECT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
+  const Plan planned = readPlan(here, sources);
+  EXPECT_EQ(planned.stamps.size(), 2u);
+  checkIndexImage(here, planned, 3);
 }
 
 TEST(Pipeline, MakesAGreyIndexFromGreyPhotographsAndWhenAsked) {

@@ -254,8 +254,11 @@ TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
   dir.write("T.BAT", "@ECHO OFF\r\nDJPEG\r\nIF ERRORLEVEL 1 ECHO ours said no\r\ncjpeg.exe\r\n");
   const RunResult result = runBatch(dir, {"T"});
   EXPECT_EQ(result.output,
-            "Usage: DJPEG -t [-gr] name.JPG\r\n"
+            "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\r\n"
             "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
+            "  -outfile   the Targa image to write instead\r\n"
+            "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
+            "             time of last change (seconds since 1970)\r\n"
             "ours said no\r\n"
             "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\r\n"
             "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"

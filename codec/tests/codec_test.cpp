@@ -2,6 +2,7 @@
 // own djpeg, CJPEG's JPEG files against its cjpeg, and what each does with
 // input it cannot use.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -214,7 +215,7 @@ TEST(Djpeg, LeavesNothingWhenTheSpillOfATurnedPhotographFails) {
     options.directory = dir.path();
     options.environment["RAS_FAULT"] = fault;
     const RunResult result = runProgram("rasdjpeg", {"-t", "TURNED.JPG"}, options);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 20);
     EXPECT_EQ(result.output, "DJPEG: cannot write TURNED.TGA\r\n");
     EXPECT_EQ(dir.files().size(), 1u) << "only the photograph is left";
   }
@@ -295,13 +296,13 @@ TEST(Djpeg, RefusesWhatItCannotDecodeAndLeavesNoTargaImage) {
     TempDir dir;
     dir.write("BROKEN.JPG", c.bytes);
     const RunResult result = run(dir, "rasdjpeg", {"-t", "BROKEN.JPG"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 20);
     EXPECT_EQ(result.output, c.message + "\r\n");
     EXPECT_EQ(result.files.size(), 1u) << "only the source is left";
   }
   TempDir dir;
   const RunResult missing = run(dir, "rasdjpeg", {"-t", "NONE.JPG"});
-  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.exitCode, 20);
   EXPECT_EQ(missing.output, crlf("DJPEG: cannot open NONE.JPG\n"));
   EXPECT_TRUE(missing.files.empty());
 }
@@ -320,12 +321,65 @@ TEST(Djpeg, DecodesDamagedScanDataWithAWarning) {
   EXPECT_TRUE(dir.read("CUT.TGA") == dir.read("REF.TGA"));
 }
 
+// The batch file names the decoded image and the photograph it planned:
+// another photograph under that name (replaced, or a neighbour that took over
+// its DOS name when it was removed) would give a stamp of the wrong picture.
+TEST(Djpeg, DecodesOnlyThePlannedPhotographIntoTheNamedFile) {
+  struct Case {
+    const char* note;
+    long sizeChange, timeChange;
+    bool remove;
+    int exitCode;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"the planned photograph", 0, 0, false, 0, ""},
+      {"another size", 1, 0, false, 20,
+       "DJPEG: SUB\\PHOTO.JPG has changed since it was planned; run RASPLAN again\r\n"},
+      {"another time", 0, -1, false, 20,
+       "DJPEG: SUB\\PHOTO.JPG has changed since it was planned; run RASPLAN again\r\n"},
+      {"removed", 0, 0, true, 20, "DJPEG: SUB\\PHOTO.JPG no longer exists; run RASPLAN again\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    fs::create_directory(dir.path() / "SUB");
+    makePhoto(dir, "SUB/PHOTO.JPG", {});
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "SUB/PHOTO.JPG").c_str(), &st), 0);
+    if (c.remove) fs::remove(dir.path() / "SUB/PHOTO.JPG");
+    const RunResult result =
+        run(dir, "rasdjpeg",
+            {"-t", "-outfile", "OUT.TGA", "-identity", std::to_string(st.st_size + c.sizeChange),
+             std::to_string(st.st_mtime + c.timeChange), "SUB\\PHOTO.JPG"});
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(dir.exists("OUT.TGA"), c.exitCode == 0);
+    EXPECT_FALSE(dir.exists("SUB/PHOTO.TGA"));
+    EXPECT_EQ(result.files.size(), (c.remove ? 0u : 1u) + (c.exitCode == 0 ? 1u : 0u))
+        << "nothing else is left";
+    if (c.exitCode == 0) {
+      EXPECT_EQ(photos::readTarga(dir.path() / "OUT.TGA").width, 640);
+    }
+  }
+}
+
 TEST(Djpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: DJPEG -t [-gr] name.JPG\n"
-      "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n");
-  for (const std::vector<std::string>& words :
-       {std::vector<std::string>{}, {"-t"}, {"-x", "A.JPG"}, {"-t", "A.JPG", "B.JPG"}}) {
+      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\n"
+      "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n"
+      "  -outfile   the Targa image to write instead\n"
+      "  -identity  refuse the JPEG file unless it has this size in bytes and this\n"
+      "             time of last change (seconds since 1970)\n");
+  for (const std::vector<std::string>& words : {std::vector<std::string>{},
+                                                {"-t"},
+                                                {"-x", "A.JPG"},
+                                                {"-t", "A.JPG", "B.JPG"},
+                                                {"-t", "A.JPG", "-outfile"},
+                                                {"-t", "-identity", "12", "A.JPG"},
+                                                {"-t", "-identity", "12x", "3", "A.JPG"},
+                                                {"-t", "-identity", "-12", "3", "A.JPG"},
+                                                {"-t", "-identity", "12", "$3", "A.JPG"}}) {
     TempDir dir;
     const RunResult result = run(dir, "rasdjpeg", words);
     EXPECT_EQ(result.exitCode, 1);
@@ -411,15 +465,42 @@ TEST(Cjpeg, RefusesATargaImageOutsideTheSubsetAndKeepsTheOldJpegFile) {
     dir.write("INDEX.TGA", c.bytes);
     dir.write("INDEX.JPG", "the index image of an earlier run");
     const RunResult result = run(dir, "rascjpeg", {"-q", "75", "-o", "-sm", "10", "INDEX.TGA"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 20);
     EXPECT_EQ(result.output, c.message + "\r\n");
     EXPECT_EQ(result.files.size(), 2u) << "no temporary file is left";
     EXPECT_EQ(dir.read("INDEX.JPG"), "the index image of an earlier run");
   }
   TempDir dir;
   const RunResult missing = run(dir, "rascjpeg", {"INDEX.TGA"});
-  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.exitCode, 20);
   EXPECT_EQ(missing.output, crlf("CJPEG: cannot open INDEX.TGA\n"));
+}
+
+// A full disk while compressing: the batch needs a failure it can test and no
+// INDEX.JPG that looks finished.
+TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
+  struct Case {
+    const char* note;
+    const char* fault;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"writing", "write:1+:ENOSPC:.$$$",
+       "CJPEG: INDEX.JPG: Output file write error --- out of disk space?\r\n"},
+      {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG", "CJPEG: cannot create INDEX.JPG\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    makeTarga(dir, "INDEX.TGA", false);
+    RunOptions options;
+    options.directory = dir.path();
+    options.environment = {{"RAS_FAULT", c.fault}};
+    const RunResult result = runProgram("rascjpeg", {"INDEX.TGA"}, options);
+    EXPECT_EQ(result.exitCode, 20);
+    EXPECT_EQ(result.output, c.message);
+    EXPECT_EQ(result.files.size(), 1u) << "only INDEX.TGA is left";
+  }
 }
 
 TEST(Cjpeg, ShowsItsUsageForWrongWords) {

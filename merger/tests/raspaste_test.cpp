@@ -467,9 +467,10 @@ TEST(RaspasteScript, EveryErrorNamesItsLineAndLeavesNoImage) {
 
     std::string shown;
     for (const std::string& name : c.shown) {
-      // a name too long for the script line is cut with it, then to 79 characters
+      // a name too long for the script line (287 characters) is cut with it,
+      // then to the longest name of 255 characters
       shown +=
-          progress(name == "{LONG}" ? dosName(dir, std::string(251, 'B') + ".TGA").substr(0, 79)
+          progress(name == "{LONG}" ? dosName(dir, std::string(283, 'B') + ".TGA").substr(0, 255)
                                     : dosName(dir, name));
     }
     const RunResult run = paste(dir, {"OUT", "8", "8", "G", "S"});

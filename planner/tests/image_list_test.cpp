@@ -72,10 +72,18 @@ TEST(AddImage, KeepsTheOrderOfWholePathsOrOfCollection) {
   }
 }
 
-TEST(AddImage, CutsNamesTo79Characters) {
+// A cut name would stand for another file, or none.
+TEST(AddImage, KeepsNamesUpTo255CharactersAndLeavesOutLongerOnes) {
   resetList();
-  addImage("C:\\" + std::string(100, 'A'));
-  EXPECT_EQ(head->name.size(), 79u);
+  const std::string longest = "C:\\" + std::string(252, 'A');
+  testing::internal::CaptureStdout();
+  addImage(longest);
+  addImage(longest + "B");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Warning: name longer than 255 characters, left out: " + longest + "B\r\n");
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->name, longest);
+  EXPECT_EQ(head->next, nullptr);
 }
 
 TEST(OrderByHeight, SortsByFallingHeightAndKeepsEqualHeightsInTheirOrder) {

@@ -26,6 +26,7 @@
 #include "planner/image_list.h"
 #include "planner/planner.h"
 #include "planner/preview.h"
+#include "planner/scripts.h"
 #include "platform/vga.h"
 #include "tests/support/run_program.h"
 
@@ -320,18 +321,19 @@ bool drawPlannedArrangement(const std::string& batch, const std::string& merge,
   for (const std::string& line : splitLines(merge)) {
     const std::vector<std::string> w = splitWords(line);
     if (w.size() != 3) continue;
+    // The stamps are named after the entries' labels.
     const std::string base = baseName(w[2]);
     const Source* source = nullptr;
     for (const Source& s : kSources) {
-      if (baseName(s.file) == base) source = &s;
+      if (batchLabel(s.file) == base) source = &s;
     }
     if (source == nullptr) {
       problem = "unknown stamp in INDEX.MRG: " + line;
       return false;
     }
     ImageEntry& e = entries.emplace_back();
-    e.name = w[2];
-    e.hostName = nameWithExtension(w[2]);  // the sources have upper-case 8.3 names
+    e.name = source->file;
+    e.hostName = source->file;  // the sources have upper-case 8.3 names
     e.x = static_cast<std::uint16_t>(std::stol(w[0]));
     e.y = static_cast<std::uint16_t>(std::stol(w[1]));
     e.stampWidth = static_cast<std::uint16_t>((source->width * m + n - 1) / n);

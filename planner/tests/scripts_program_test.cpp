@@ -1,6 +1,9 @@
 // A whole rasplan run on real JPEG files, checked against the four files
-// worked out by hand, and runs whose scripts cannot all be created or written.
+// worked out by hand, runs whose scripts cannot all be created or written,
+// and what a plan does with the work files of an earlier one.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,17 +26,26 @@ JpegRecipe photo(int width, int height, int components) {
   return r;
 }
 
-std::string block(const std::string& base, const std::string& label, const std::string& name,
-                  const std::string& scale) {
-  return crlf("IF EXIST " + base + ".TGS GOTO " + label + "S\n" +  //
-              "IF EXIST " + base + ".TGA DEL " + base + ".TGA >NUL\n" + "DJPEG -t " + base +
-              ".JPG\n" +  //
-              "RASZOOM /Q " + base + ".TGA " + base + ".TGS " + scale + "\n" +
-              "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                              //
-              "GOTO " + label + "A\n" +                                         //
-              ":" + label + "S\n" +                                             //
-              "ECHO " + name + ".TGS already exists\n" + ":" + label + "A\n" +  //
-              "IF EXIST " + base + ".TGA DEL " + base + ".TGA >NUL\n");
+// The size and the time of last change of a file, as the decoder is told them.
+std::string identity(const std::filesystem::path& file) {
+  struct stat st {};
+  EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+  return std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
+}
+
+std::string block(const std::string& label, const std::string& photograph,
+                  const std::string& identity, const std::string& scale) {
+  return crlf("IF EXIST " + label + ".TGS GOTO " + label + "S\n" +                 //
+              "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL\n" +          //
+              "DJPEG -t -outfile " + label + ".TGA -identity " + identity + " " +  //
+              photograph + "\n" +                                                  //
+              "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
+              "RASZOOM /Q " + label + ".TGA " + label + ".TGS " + scale + "\n" +   //
+              "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
+              "GOTO " + label + "A\n" +                                            //
+              ":" + label + "S\n" +                                                //
+              "ECHO " + label + ".TGS already exists\n" + ":" + label + "A\n" +    //
+              "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL\n");
 }
 
 }  // namespace
@@ -62,31 +74,35 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
       << result.output;
 
   const std::string scale = "X*2 Y*2 X/1 Y/1";
-  const std::string a = here + "AAAAAAAA", s = here + "SUNSET12", z = here + "ZZZZZZZZ";
+  const std::string a = here + "AAAAAAAA.JPG", s = here + "SUNSET12.JPG", z = here + "ZZZZZZZZ.JPG";
+  const std::filesystem::path hostDirectory = directory.path();
   EXPECT_EQ(directory.read("INDEX.BAT"),
             crlf("@ECHO OFF\n"
                  "ECHO *** Decompressing and scaling JPEG images ***\n") +
-                block(a, "AAAAAAA", "AAAAAAAA", scale) + block(s, "UNSET12", "SUNSET12", scale) +
-                block(z, "ZZZZZZZ", "ZZZZZZZZ", scale) +
+                block("AAAAAAA", a, identity(hostDirectory / "AAAAAAAA.JPG"), scale) +
+                block("UNSET12", s, identity(hostDirectory / "SUNSET12.JPG"), scale) +
+                block("ZZZZZZZ", z, identity(hostDirectory / "ZZZZZZZZ.JPG"), scale) +
                 crlf("ECHO *** Merging scaled images ***\n"
                      "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
                      "IF EXIST " +
                      work + "INDEX.TGA DEL " + work + "INDEX.TGA >NUL\n" + "RASPASTE " + work +
                      "INDEX 164 90 C INDEX.MRG\n" +
                      "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
-                     "ECHO *** Cleaning up ***\n"
-                     "IF EXIST " +
-                     a + ".TGS DEL " + a + ".TGS >NUL\n" + "IF EXIST " + s + ".TGS DEL " + s +
-                     ".TGS >NUL\n" + "IF EXIST " + z + ".TGS DEL " + z + ".TGS >NUL\n" +
                      "ECHO *** Writing image names ***\n"
                      "RASLABEL " +
                      work + "INDEX @INDEX.WRT\n" +
+                     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
                      "IF EXIST INDEX.TGA GOTO SCRPTLAB\n"
                      "COPY " +
                      work + "INDEX.TGA . >NUL\n" + "DEL " + work + "INDEX.TGA >NUL\n" +
                      ":SCRPTLAB\n"
                      "ECHO *** Compressing index image ***\n"
                      "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
+                     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+                     "ECHO *** Cleaning up ***\n"
+                     "IF EXIST AAAAAAA.TGS DEL AAAAAAA.TGS >NUL\n"
+                     "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
+                     "IF EXIST ZZZZZZZ.TGS DEL ZZZZZZZ.TGS >NUL\n"
                      "ECHO *** Ready, index image successfully built ***\n"
                      "GOTO SCRPTEND\n"
                      ":SCRPTERR\n"
@@ -105,9 +121,9 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
                                                 "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\n"
                                                 "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL\n") +
                                                "DEL CLEANUP.BAT");
-  EXPECT_EQ(directory.read("INDEX.MRG"), crlf("0 10 " + a + ".TGS\n" +  //
-                                              "48 0 " + s + ".TGS\n" +  //
-                                              "116 16 " + z + ".TGS\n"));
+  EXPECT_EQ(directory.read("INDEX.MRG"), crlf("0 10 AAAAAAA.TGS\n"
+                                              "48 0 UNSET12.TGS\n"
+                                              "116 16 ZZZZZZZ.TGS\n"));
   // SUNSET12's stamp (48 to 107, rows 0 to 79) reaches down beside the other
   // two names' rows: they keep clear of it and are shortened.
   EXPECT_EQ(directory.read("INDEX.WRT"), crlf("0 72 R A\xAF"
@@ -163,7 +179,7 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
   };
   const std::vector<Case> cases = {
       {"write:1:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 0, {}},
-      {"write:3:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 12, {}},  // after A's block
+      {"write:3:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 13, {}},  // after A's block
       {"write:1:ENOSPC:CLEANUP.BAT", "writing batch file", "CLEANUP.BAT", 0, {"INDEX.BAT"}},
       {"write:2:ENOSPC:INDEX.MRG",
        "writing merge script file",
@@ -208,5 +224,80 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
     std::size_t end = 0;
     for (std::size_t i = 0; i < c.keptLines; ++i) end = whole.find("\r\n", end) + 2;
     EXPECT_EQ(directory.read(c.partial), whole.substr(0, end)) << c.fault;
+  }
+}
+
+// A plan is built from its own stamps only: what an earlier plan left under
+// the names this one uses goes before the scripts are written.
+TEST(WholeRun, RemovesTheWorkFilesOfAnEarlierPlan) {
+  struct Case {
+    const char* note;
+    std::vector<std::string> left;  // by an earlier plan
+    std::string line;               // said before "Ok."
+  };
+  const std::vector<Case> cases = {
+      {"none", {"OTHER.TGS"}, ""},
+      {"one", {"A.TGS", "OTHER.TGS"}, "Removed 1 work file of an earlier plan.\r\n"},
+      {"stamps, a decoded image and the merged image",
+       {"A.TGS", "B.TGS", "B.TGA", "INDEX.TGA", "OTHER.TGS", "OTHER.TGA"},
+       "Removed 4 work files of an earlier plan.\r\n"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    for (const std::string& name : c.left) directory.write(name, "an earlier plan's");
+    const auto result = runPlanner(directory, {"/D-", "A", "B"});
+    EXPECT_EQ(result.exitCode, 0) << c.note;
+    EXPECT_TRUE(result.output.ends_with(
+        "Using max. 184 Kb of temporary disk space (188416 bytes).\r\n" + c.line + "Ok.\r\n"))
+        << c.note << "\n"
+        << result.output;
+    for (const char* name : {"A.TGS", "B.TGS", "B.TGA", "INDEX.TGA"}) {
+      EXPECT_FALSE(directory.exists(name)) << c.note << ": " << name;
+    }
+    for (const std::string& name : c.left) {
+      if (name.starts_with("OTHER")) {
+        EXPECT_TRUE(directory.exists(name)) << c.note << ": " << name;
+      }
+    }
+  }
+}
+
+// A stamp that cannot be removed would be pasted into the new index image.
+TEST(WholeRun, StopsAtAnEarlierStampThatCannotBeRemoved) {
+  testing_support::TempDir directory;
+  directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+  directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+  const auto stamp = directory.write("B.TGS", "an earlier plan's");
+  ASSERT_EQ(::chmod(stamp.c_str(), 0444), 0);
+  const auto result = runPlanner(directory, {"/D-", "A", "B"});
+  EXPECT_EQ(result.exitCode, 20);
+  EXPECT_TRUE(result.output.ends_with("\r\nError #5 deleting B.TGS\r\n")) << result.output;
+  EXPECT_FALSE(directory.exists("INDEX.BAT"));
+}
+
+// Every work file's full name must fit the programs that read it:
+// C:\...\CLEANUP.BAT in 255 characters.
+TEST(WholeRun, StopsInAFolderWhoseNameLeavesNoRoomForTheWorkFiles) {
+  testing_support::TempDir directory;
+  std::filesystem::path deep = directory.path();
+  while (dosName(deep).size() + 9 <= 243) deep /= "ABCDEFGH";
+  const std::string last(243 - dosName(deep).size() - 1, 'Z');
+  for (const auto& [here, fits] :
+       {std::pair{deep / last, true}, std::pair{deep / (last + "Y"), false}}) {
+    std::filesystem::create_directories(here);
+    testing_support::TempDir photos;
+    photos.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    photos.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    testing_support::RunOptions options;
+    options.directory = here;
+    const auto result =
+        testing_support::runProgram("rasplan", {"/D-", photos.path().string()}, options);
+    EXPECT_EQ(result.exitCode, fits ? 0 : 20) << dosName(here);
+    EXPECT_EQ(result.output.ends_with("\r\nError: the name of the current directory is too long "
+                                      "for the work files\r\n"),
+              !fits)
+        << result.output;
   }
 }

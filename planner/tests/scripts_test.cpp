@@ -62,10 +62,13 @@ class Scripts : public testing::Test {
   static void place(const std::vector<Placed>& entries) {
     forget();
     ImageEntry* last = nullptr;
+    std::int64_t number = 0;
     for (const Placed& p : entries) {
       auto* e = new ImageEntry;
       e->name = p.name;
       e->hostName = nameWithExtension(p.name);  // the host name is the DOS name here
+      e->fileSize = 48213 + 1000 * number;      // as the probe would have seen them
+      e->fileTime = 1700000000 + number++;
       e->x = static_cast<std::uint16_t>(p.x);
       e->y = static_cast<std::uint16_t>(p.y);
       e->stampWidth = static_cast<std::uint16_t>(p.stampWidth);
@@ -83,17 +86,20 @@ class Scripts : public testing::Test {
   std::filesystem::path previous;
 };
 
+// The work files are made here under the label; the decoder is told which
+// photograph was planned and its failure is tested.
 const std::string kSunsetBlock = crlf(
-    "IF EXIST C:\\PIC\\SUNSET12.TGS GOTO UNSET12S\n"
-    "IF EXIST C:\\PIC\\SUNSET12.TGA DEL C:\\PIC\\SUNSET12.TGA >NUL\n"
-    "DJPEG -t C:\\PIC\\SUNSET12.JPG\n"
-    "RASZOOM /Q C:\\PIC\\SUNSET12.TGA C:\\PIC\\SUNSET12.TGS X*1 Y*1 X/8 Y/8\n"
+    "IF EXIST UNSET12.TGS GOTO UNSET12S\n"
+    "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n"
+    "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG\n"
+    "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+    "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8\n"
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "GOTO UNSET12A\n"
     ":UNSET12S\n"
-    "ECHO SUNSET12.TGS already exists\n"
+    "ECHO UNSET12.TGS already exists\n"
     ":UNSET12A\n"
-    "IF EXIST C:\\PIC\\SUNSET12.TGA DEL C:\\PIC\\SUNSET12.TGA >NUL\n");
+    "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n");
 
 const std::string kErrorBlock = crlf(
     ":SCRPTERR\n"
@@ -110,24 +116,25 @@ const std::string kErrorBlock = crlf(
 TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
   place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75}});
   writeScripts();
-  EXPECT_EQ(file("INDEX.BAT"),
-            crlf("@ECHO OFF\n"
-                 "ECHO *** Decompressing and scaling JPEG images ***\n") +
-                kSunsetBlock +
-                crlf("ECHO *** Merging scaled images ***\n"
-                     "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
-                     "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
-                     "RASPASTE INDEX 800 600 C INDEX.MRG\n"
-                     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
-                     "ECHO *** Cleaning up ***\n"
-                     "IF EXIST C:\\PIC\\SUNSET12.TGS DEL C:\\PIC\\SUNSET12.TGS >NUL\n"
-                     "ECHO *** Writing image names ***\n"
-                     "RASLABEL INDEX @INDEX.WRT\n"
-                     "ECHO *** Compressing index image ***\n"
-                     "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
-                     "ECHO *** Ready, index image successfully built ***\n"
-                     "GOTO SCRPTEND\n") +
-                kErrorBlock);
+  EXPECT_EQ(file("INDEX.BAT"), crlf("@ECHO OFF\n"
+                                    "ECHO *** Decompressing and scaling JPEG images ***\n") +
+                                   kSunsetBlock +
+                                   crlf("ECHO *** Merging scaled images ***\n"
+                                        "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
+                                        "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
+                                        "RASPASTE INDEX 800 600 C INDEX.MRG\n"
+                                        "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+                                        "ECHO *** Writing image names ***\n"
+                                        "RASLABEL INDEX @INDEX.WRT\n"
+                                        "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+                                        "ECHO *** Compressing index image ***\n"
+                                        "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
+                                        "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+                                        "ECHO *** Cleaning up ***\n"
+                                        "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
+                                        "ECHO *** Ready, index image successfully built ***\n"
+                                        "GOTO SCRPTEND\n") +
+                                   kErrorBlock);
   // The batch deletes itself last: no line end after that.
   EXPECT_EQ(file("CLEANUP.BAT"),
             "@ECHO OFF\r\n"
@@ -138,7 +145,7 @@ TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
             "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\r\n"
             "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL\r\n"
             "DEL CLEANUP.BAT");
-  EXPECT_EQ(file("INDEX.MRG"), "16 8 C:\\PIC\\SUNSET12.TGS\r\n");
+  EXPECT_EQ(file("INDEX.MRG"), "16 8 UNSET12.TGS\r\n");
   EXPECT_EQ(file("INDEX.WRT"), "34 85 R SUNSET12\r\n");
 }
 
@@ -152,24 +159,28 @@ TEST_F(Scripts, AddsTheGreyscaleSwitchesInGreyMode) {
   writeScripts();
   const std::string batch = file("INDEX.BAT");
   for (const char* line : {
-           "DJPEG -t -gr C:\\PICS\\ABCDEFG.JPG\r\n",
-           "RASZOOM /Q C:\\PICS\\ABCDEFG.TGA C:\\PICS\\ABCDEFG.TGS X*3 Y*3 X/10 Y/10\r\n",
+           "DJPEG -t -gr -outfile ABCDEFG.TGA -identity 48213 1700000000 C:\\PICS\\ABCDEFG.JPG\r\n"
+           "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
+           "RASZOOM /Q ABCDEFG.TGA ABCDEFG.TGS X*3 Y*3 X/10 Y/10\r\n",
            ":ABCDEFGS\r\nECHO ABCDEFG.TGS already exists\r\n:ABCDEFGA\r\n",
-           "DJPEG -t -gr C:\\PICS\\B.JPG\r\n",
-           "IF EXIST C:\\PICS\\B.TGS GOTO BS\r\n",
+           "DJPEG -t -gr -outfile B.TGA -identity 49213 1700000001 C:\\PICS\\B.JPG\r\n",
+           "IF EXIST B.TGS GOTO BS\r\n",
            "RASPASTE INDEX 786 590 G INDEX.MRG\r\n",
-           "IF EXIST C:\\PICS\\ABCDEFG.TGS DEL C:\\PICS\\ABCDEFG.TGS >NUL\r\n"
-           "IF EXIST C:\\PICS\\B.TGS DEL C:\\PICS\\B.TGS >NUL\r\n",
-           "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA\r\n",
+           "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA\r\n"
+           "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
+           "ECHO *** Cleaning up ***\r\n"
+           "IF EXIST ABCDEFG.TGS DEL ABCDEFG.TGS >NUL\r\n"
+           "IF EXIST B.TGS DEL B.TGS >NUL\r\n",
        }) {
     EXPECT_NE(batch.find(line), std::string::npos) << line;
   }
-  EXPECT_EQ(batch.find("DJPEG -t C:"), std::string::npos);
-  EXPECT_EQ(file("INDEX.MRG"), "0 0 C:\\PICS\\ABCDEFG.TGS\r\n38 0 C:\\PICS\\B.TGS\r\n");
+  EXPECT_EQ(batch.find("DJPEG -t -o"), std::string::npos);
+  EXPECT_EQ(file("INDEX.MRG"), "0 0 ABCDEFG.TGS\r\n38 0 B.TGS\r\n");
 }
 
 TEST_F(Scripts, FindsTheDirectoryOfTheMergedImageInTempThenTmp) {
   const std::string here = dosName(directory.path());
+  const std::string hostHere = directory.path().string();
   using Value = std::optional<std::string>;  // nothing: unset
   struct Case {
     Value temp, tmp;
@@ -184,7 +195,14 @@ TEST_F(Scripts, FindsTheDirectoryOfTheMergedImageInTempThenTmp) {
       {"C:\\NONE", "D:", "C:\\NONE"},
       {{}, here, here + "\\"},
       {here + "\\", {}, here + "\\"},
-      {std::string(100, 'X'), {}, std::string(79, 'X')},
+      {std::string(100, 'X'), {}, std::string(100, 'X')},
+      // a host path, as Linux sets it, in its DOS form
+      {"/", {}, "C:\\"},
+      {{}, hostHere, here + "\\"},
+      {hostHere + "/NONE", {}, here + "\\NONE"},
+      // the merged image's name would be longer than any name a tool holds
+      {{}, std::string(246, 'X'), std::string(246, 'X')},
+      {{}, std::string(247, 'X'), ""},
   };
   for (const Case& c : cases) {
     for (const auto& [name, value] : {std::pair{"TEMP", c.temp}, std::pair{"TMP", c.tmp}}) {
@@ -210,15 +228,19 @@ TEST_F(Scripts, MakesTheMergedImageInTheTempDirectoryAndFetchesIt) {
       "IF EXIST D:\\INDEX.TGA DEL D:\\INDEX.TGA >NUL\n"
       "RASPASTE D:\\INDEX 800 600 C INDEX.MRG\n"
       "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
-      "ECHO *** Cleaning up ***\n"
-      "IF EXIST C:\\PIC\\SUNSET12.TGS DEL C:\\PIC\\SUNSET12.TGS >NUL\n"
       "ECHO *** Writing image names ***\n"
       "RASLABEL D:\\INDEX @INDEX.WRT\n"
+      "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
       "IF EXIST INDEX.TGA GOTO SCRPTLAB\n"
       "COPY D:\\INDEX.TGA . >NUL\n"
       "DEL D:\\INDEX.TGA >NUL\n"
       ":SCRPTLAB\n"
-      "ECHO *** Compressing index image ***\n");
+      "ECHO *** Compressing index image ***\n"
+      "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
+      "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+      "ECHO *** Cleaning up ***\n"
+      "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
+      "ECHO *** Ready, index image successfully built ***\n");
   EXPECT_NE(batch.find(kSunsetBlock + merge), std::string::npos) << batch;
 }
 
@@ -226,10 +248,10 @@ TEST(BatchLabel, DropsTheFirstOfEightCharacters) {
   EXPECT_EQ(batchLabel("C:\\PIC\\SUNSET12.JPG"), "UNSET12");
   EXPECT_EQ(batchLabel("C:\\PIC\\ABCDEFG.JPG"), "ABCDEFG");
   EXPECT_EQ(batchLabel("C:\\PIC\\BEACH.JPG"), "BEACH");
-  EXPECT_EQ(stampBase("C:\\PIC.OLD\\SUNSET12.JPG"), "C:\\PIC.OLD\\SUNSET12");
 }
 
-// Two equal labels make the batch jump back to the first one for ever.
+// Two equal labels make the batch jump back to the first one for ever, and
+// two entries would share their work files.
 TEST_F(Scripts, GivesEveryEntryALabelOfItsOwn) {
   struct Case {
     const char* note;
@@ -247,6 +269,10 @@ TEST_F(Scripts, GivesEveryEntryALabelOfItsOwn) {
        {"C:\\A\\BEACH.JPG", "C:\\B\\BEACH.JPG", "C:\\C\\BEACH2.JPG"},
        {"BEACH", "BEACH3", "BEACH2"}},
       {"a file named twice", {"C:\\P\\A.JPG", "C:\\P\\A.JPG"}, {"A", "A2"}},
+      // INDEX.JPG would decode into the merged image INDEX.TGA
+      {"the names of the plan's own files",
+       {"C:\\P\\INDEX.JPG", "C:\\P\\CLEANUP.JPG", "C:\\P\\XCLEANUP.JPG"},
+       {"INDEX2", "CLEANU2", "CLEANU3"}},
   };
   for (const Case& c : cases) {
     std::vector<Placed> entries;

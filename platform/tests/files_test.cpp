@@ -1,5 +1,6 @@
 // The DOS file services on a real directory tree: status codes, attributes,
 // the read-only attribute, temp files, the directory search and text files.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -35,6 +36,22 @@ TEST_F(FileServices, CreateWriteSeekReadAndSize) {
   EXPECT_EQ(dos::closeFile(handle), dos::kInvalidHandle);
   EXPECT_EQ(dos::readFile(handle, buffer, 1, done), dos::kInvalidHandle);
   EXPECT_EQ(hostRead("NOTES.TXT"), "hello world");
+}
+
+// What tells a file apart from another one put under its name.
+TEST_F(FileServices, TheIdentityOfAFileIsItsSizeAndTimeOfLastChange) {
+  hostFile("IMG_20240101_120000.jpg", "a photo");
+  struct timespec times[2] = {{1700000000, 0}, {1700000123, 999999999}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "IMG_20240101_120000.jpg", times, 0), 0);
+  hostDirectory("sub");
+  std::int64_t size = -1;
+  std::int64_t modified = -1;
+  ASSERT_EQ(dos::fileIdentity("IMG_20~1.JPG", size, modified), dos::kSuccess);
+  EXPECT_EQ(size, 7);
+  EXPECT_EQ(modified, 1700000123) << "whole seconds";
+  EXPECT_EQ(dos::fileIdentity("MISSING.JPG", size, modified), dos::kFileNotFound);
+  EXPECT_EQ(dos::fileIdentity("NODIR\\A.JPG", size, modified), dos::kPathNotFound);
+  EXPECT_EQ(dos::fileIdentity("SUB", size, modified), dos::kAccessDenied);
 }
 
 TEST_F(FileServices, CreatingAnExistingNameUsesThatEntry) {
