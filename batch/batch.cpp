@@ -6,8 +6,11 @@
 
 #include "common/common.h"
 #include "common/pending_output.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/runtime.h"
 
 BatchRun batch;
 
@@ -84,8 +87,11 @@ void askTerminate() {
 
 // ---------------------------------------------------------------- reading the batch file
 
+// A batch line's blanks: spaces and tabs.
+constexpr std::string_view kBlanks = " \t";
+
 bool isBlank(char c) {
-  return c == ' ' || c == '\t';
+  return kBlanks.find(c) != std::string_view::npos;
 }
 // The delimiters between the words of an internal command.
 bool isDelimiter(char c) {
@@ -129,22 +135,10 @@ std::string nextWord(std::string_view text, std::size_t& position) {
   return std::string(text.substr(start, position - start));
 }
 
-std::string_view skipBlanks(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isBlank(text[i])) ++i;
-  return text.substr(i);
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  text = skipBlanks(text);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The label a ":" line defines: the word after the colon, upper case, first
 // 8 characters. Empty when the line is no label line.
 std::string labelOf(std::string_view line) {
-  line = skipBlanks(line);
+  line = skipLeading(line, kBlanks);
   if (line.empty() || line[0] != ':') return {};
   std::size_t position = 1;
   return upperCase(nextWord(line, position).substr(0, 8));
@@ -249,7 +243,7 @@ void runCommand(std::string_view text);
 
 void echoCommand(std::string_view arguments) {
   const std::string_view text = arguments.empty() ? arguments : arguments.substr(1);
-  const std::string word = upperCase(trimBlanks(text));
+  const std::string word = upperCase(trimEnds(text, kBlanks));
   if (word.empty()) {
     say(batch.echoOn ? msg::echoIsOn : msg::echoIsOff);
   } else if (word == "ON") {
@@ -290,13 +284,13 @@ void ifCommand(std::string_view arguments) {
   } else {
     return notUnderstood();
   }
-  const std::string_view command = skipBlanks(arguments.substr(position));
-  if (trimBlanks(command).empty()) return notUnderstood();
+  const std::string_view command = skipLeading(arguments.substr(position), kBlanks);
+  if (trimEnds(command, kBlanks).empty()) return notUnderstood();
   if (condition != negated) runCommand(command);
 }
 
 void gotoCommand(std::string_view arguments) {
-  std::string_view label = skipBlanks(arguments);
+  std::string_view label = skipLeading(arguments, kBlanks);
   if (!label.empty() && label[0] == ':') label.remove_prefix(1);
   std::size_t position = 0;
   const std::string word = nextWord(label, position);
@@ -557,7 +551,7 @@ void runProgram(std::string_view name, std::string_view arguments) {
 
 // One command: an internal one from the table, else an outside program.
 void runCommand(std::string_view text) {
-  text = skipBlanks(text);
+  text = skipLeading(text, kBlanks);
   std::size_t end = 0;
   while (end < text.size() && !isDelimiter(text[end])) ++end;
   const std::string word = upperCase(text.substr(0, end));
@@ -590,13 +584,13 @@ std::string prompt() {
 
 void executeLine(std::string_view line) {
   const std::string text = substituteParameters(line);
-  std::string_view rest = skipBlanks(text);
+  std::string_view rest = skipLeading(text, kBlanks);
   bool echoThisLine = batch.echoOn;
   if (!rest.empty() && rest[0] == '@') {
     echoThisLine = false;
-    rest = skipBlanks(rest.substr(1));
+    rest = skipLeading(rest.substr(1), kBlanks);
   }
-  if (trimBlanks(rest).empty() || rest[0] == ':') return;
+  if (trimEnds(rest, kBlanks).empty() || rest[0] == ':') return;
   if (echoThisLine) {
     dos::writeLine();
     dos::writeLine(prompt() + std::string(rest));

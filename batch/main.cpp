@@ -5,7 +5,8 @@
 
 #include "batch/batch.h"
 #include "common/common.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 namespace {
 

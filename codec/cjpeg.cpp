@@ -20,7 +20,9 @@
 #include "common/common.h"
 #include "common/pending_output.h"
 #include "common/targa.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 
 namespace {
 

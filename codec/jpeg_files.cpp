@@ -1,6 +1,7 @@
 #include "codec/jpeg_files.h"
 
 #include "common/common.h"
+#include "platform/runtime.h"
 
 #include <cstring>
 #include <vector>

@@ -13,7 +13,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 
 // The name with its extension (the text after the last "." of the last
 // component) replaced by `extension` (".TGA"), or `extension` added.

@@ -1,4 +1,7 @@
 #include "common/common.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
 
 #include <algorithm>
 #include <cstring>
@@ -170,9 +173,19 @@ std::string padText(std::string_view text, std::int16_t width) {
   return result;
 }
 
+std::string_view skipLeading(std::string_view text, std::string_view blanks) {
+  const std::size_t first = text.find_first_not_of(blanks);
+  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+std::string_view trimEnds(std::string_view text, std::string_view blanks) {
+  text = skipLeading(text, blanks);
+  return text.substr(0, text.find_last_not_of(blanks) + 1);
+}
+
 bool readWholeNumber(std::string_view text, std::int64_t& value) {
+  text = skipLeading(text, " ");
   std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   int base = 10;

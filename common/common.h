@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 
 // ---------------------------------------------------------------- text cursor
 // Calls the video service with the registers; they come back as returned.
@@ -52,6 +52,10 @@ std::string padText(std::string_view text, std::int16_t width);
 // decimal digits or "$" and hexadecimal digits, the whole text consumed. False
 // for anything else, an empty text, or a value beyond 32 bits.
 bool readWholeNumber(std::string_view text, std::int64_t& value);
+// `text` without the characters of `blanks` at its start (skipLeading) or at
+// both ends (trimEnds). Each program says what its blanks are.
+std::string_view skipLeading(std::string_view text, std::string_view blanks);
+std::string_view trimEnds(std::string_view text, std::string_view blanks);
 
 // ---------------------------------------------------------------- file names
 // The longest file name, a full DOS path, that the programs hold. The planner

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 
 struct PendingOutput {
   std::string name;                     // the destination

@@ -1,4 +1,6 @@
 #include "common/tool_driver.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 void endWithError(std::string_view message) {
   std::string line = "Error";
@@ -54,10 +56,7 @@ std::string completeName(std::string_view name, std::string_view extension, std:
 }
 
 std::string trimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+  return std::string(trimEnds(text, " "));
 }
 
 std::string takeFields(std::string_view line, std::span<std::string> fields) {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "common/common.h"
-#include "platform/dos.h"
+#include "platform/files.h"
 
 // ---------------------------------------------------------------- ending a run
 // "Error", the message and "!" on one line; exit code 20. The message carries

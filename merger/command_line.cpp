@@ -5,6 +5,8 @@
 #include "common/common.h"
 #include "common/tool_driver.h"
 #include "merger/compose.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 MergeRun mergeRun;
 

@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos.h"
-
 // The state of one run. The break flag that the Ctrl-Break handler sets lives
 // in the platform layer (dos::breakRequested).
 struct MergeRun {

@@ -2,6 +2,7 @@
 
 #include "common/targa.h"
 #include "merger/command_line.h"
+#include "platform/runtime.h"
 
 PendingOutput destination;
 std::uint16_t destBytesPerPixel = 3;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "common/pending_output.h"
-#include "platform/dos.h"
 
 // The clearing block: the raster is cleared with writes of this many bytes.
 inline constexpr std::size_t kClearingBlockSize = 65528;

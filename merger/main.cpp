@@ -5,6 +5,8 @@
 #include "common/common.h"
 #include "merger/command_line.h"
 #include "merger/compose.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 
 int main(int argc, char** argv) {
   commonStartup();

@@ -9,6 +9,7 @@
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 

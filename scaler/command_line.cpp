@@ -7,7 +7,8 @@
 
 #include "common/common.h"
 #include "common/tool_driver.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 #include "scaler/scale_engine.h"
 
 ScalerOptions scalerOptions;

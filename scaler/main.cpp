@@ -1,7 +1,8 @@
 // raszoom: scales one uncompressed Targa image by a whole-number ratio per
 // axis with a box filter into a new Targa file.
 #include "common/common.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 #include "scaler/command_line.h"
 #include "scaler/scale_engine.h"
 

@@ -23,7 +23,7 @@
 
 #include "common/pending_output.h"
 #include "common/targa.h"
-#include "platform/dos.h"
+#include "platform/files.h"
 
 // The widest source and destination the engine handles: one colour row still
 // fits a single write block (21842 * 3 <= 65528), so a row is always written

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "common/common.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 #include "scaler/command_line.h"
 #include "scaler/scale_kernels.h"
 

@@ -4,7 +4,9 @@
 
 #include "common/common.h"
 #include "common/tool_driver.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
 #include "writer/draw_text.h"
 
 LabelRun labelRun;

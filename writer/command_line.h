@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/targa.h"
-#include "platform/dos.h"
+#include "platform/files.h"
 
 // ---------------------------------------------------------------- the run
 inline constexpr std::size_t kMaxTextLength = 255;

@@ -3,7 +3,7 @@
 #include "common/common.h"
 #include "common/targa.h"
 #include "font/font.h"
-#include "platform/dos.h"
+#include "platform/files.h"
 #include "writer/command_line.h"
 
 namespace {

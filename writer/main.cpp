@@ -1,7 +1,8 @@
 // raslabel: writes text into an existing uncompressed Targa image with the
 // built-in 8 x 8 font.
 #include "common/common.h"
-#include "platform/dos.h"
+#include "platform/console.h"
+#include "platform/runtime.h"
 #include "writer/command_line.h"
 #include "writer/draw_text.h"
 

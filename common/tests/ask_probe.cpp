@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "common/common.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
 
 int main(int argc, char** argv) {
   commonStartup();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/video.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -106,6 +107,23 @@ TEST(WholeNumber, ReadsSignedDecimalAndDollarHexAndNothingElse) {
                            "\t1", "4294967296", "99999999999999999999999"}) {
     std::int64_t value = 0;
     EXPECT_FALSE(readWholeNumber(text, value)) << text;
+  }
+}
+
+TEST(Texts, SkipLeadingAndTrimEndsDropOnlyTheGivenBlanks) {
+  struct Case {
+    std::string_view text, blanks, skipped, trimmed;
+  };
+  const Case cases[] = {
+      {"", " \t", "", ""},
+      {" \t \t", " \t", "", ""},
+      {"\t a b \t", " \t", "a b \t", "a b"},
+      {"\t a b \t", " ", "\t a b \t", "\t a b \t"},
+      {"  x  ", " ", "x  ", "x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(skipLeading(c.text, c.blanks), c.skipped) << "[" << c.text << "]";
+    EXPECT_EQ(trimEnds(c.text, c.blanks), c.trimmed) << "[" << c.text << "]";
   }
 }
 

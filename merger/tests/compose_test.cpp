@@ -11,6 +11,7 @@
 #include "merger/command_line.h"
 #include "merger/compose.h"
 #include "platform/file_operations.h"
+#include "platform/runtime.h"
 #include "tests/support/run_program.h"
 
 using testing_support::TempDir;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/targa.h"
-#include "platform/dos.h"
+#include "platform/files.h"
 #include "tests/support/targa_file.h"
 
 namespace merger_test {

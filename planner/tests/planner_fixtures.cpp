@@ -3,7 +3,7 @@
 #include <jpeglib.h>
 #include <cstdio>
 
-#include "platform/dos.h"
+#include "platform/files.h"
 
 namespace planner_test {
 

@@ -16,8 +16,9 @@
 #include "font/font.h"
 #include "planner/image_list.h"
 #include "planner/planner.h"
-#include "platform/dos.h"
+#include "platform/console.h"
 #include "platform/vga.h"
+#include "platform/video.h"
 
 namespace {
 

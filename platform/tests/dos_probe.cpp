@@ -89,9 +89,13 @@ int main(int argc, char** argv) {
                      " close " + std::to_string(closed));
       i += 2;
     } else if (step == "ready") {
+      // READY appears by the rename, after the step's last check for a
+      // termination request: a signal sent once it is there finds the next
+      // step running, never the close of READY.
       dos::Handle ready = dos::kNoHandle;
-      if (dos::createFile("READY", ready) != dos::kSuccess) return 34;
+      if (dos::createFile("READY.NEW", ready) != dos::kSuccess) return 34;
       dos::closeFile(ready);
+      if (dos::renameFile("READY.NEW", "READY") != dos::kSuccess) return 34;
     } else if (step == "break-on") {
       dos::enableBreakFlag();
     } else if (step == "spin") {

@@ -35,8 +35,15 @@ RunResult probe(const TempDir& dir, const std::vector<std::string>& steps,
 std::function<void(int)> signalWhenReady(const TempDir& dir, std::vector<int> signals) {
   const std::filesystem::path ready = dir.path() / "READY";
   return [ready, signals](int pid) {
-    for (int i = 0; i < 2000 && !std::filesystem::exists(ready); ++i) {
+    // A loaded machine may take long to start the probe: wait up to a minute
+    // (the run's own limit is longer), and send nothing to a probe not ready.
+    for (int i = 0; i < 12000 && !std::filesystem::exists(ready); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!std::filesystem::exists(ready)) {
+      ADD_FAILURE() << "the probe did not get ready";
+      ::kill(pid, SIGKILL);
+      return;
     }
     for (int s : signals) {
       ::kill(pid, s);

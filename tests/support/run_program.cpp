@@ -111,6 +111,18 @@ std::string executableFor(const std::string& program) {
   return program.find('/') == std::string::npos ? programPath(program).string() : program;
 }
 
+// What a pipe holds on Linux before a writer has to wait for the reader.
+constexpr std::size_t kPipeCapacity = 65536;
+
+void writeAll(int fd, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
 }  // namespace
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& words,
@@ -166,6 +178,16 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  // Input that fits the pipe is in it before the program starts, so that what
+  // the program finds there does not depend on how fast it runs; input held
+  // back by `beforeInput`, or too large for the pipe, is sent by a thread.
+  const bool sendLater = options.beforeInput || options.input.size() > kPipeCapacity;
+  if (!sendLater) {
+    writeAll(in[1], options.input);
+    ::close(in[1]);
+    in[1] = -1;
+  }
+
   pid_t pid = 0;
   const int spawned =
       ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
@@ -175,22 +197,20 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   ::close(out[1]);
   ::close(err[1]);
   if (spawned != 0) {
-    ::close(in[1]);
+    if (in[1] >= 0) ::close(in[1]);
     ::close(out[0]);
     ::close(err[0]);
     throw std::runtime_error("cannot start " + executable + ": " + std::strerror(spawned));
   }
 
-  std::thread feeder([fd = in[1], input = options.input, before = options.beforeInput, pid] {
-    if (before) before(pid);
-    std::size_t sent = 0;
-    while (sent < input.size()) {
-      const ssize_t n = ::write(fd, input.data() + sent, input.size() - sent);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  });
+  std::thread feeder;
+  if (sendLater) {
+    feeder = std::thread([fd = in[1], input = options.input, before = options.beforeInput, pid] {
+      if (before) before(pid);
+      writeAll(fd, input);
+      ::close(fd);
+    });
+  }
 
   if (options.whileRunning) options.whileRunning(pid);
 
@@ -226,7 +246,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  feeder.join();
+  if (feeder.joinable()) feeder.join();
   if (WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

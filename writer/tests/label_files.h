@@ -8,7 +8,7 @@
 
 #include "common/targa.h"
 #include "font/font.h"
-#include "platform/dos.h"
+#include "platform/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/targa_file.h"
 
