@@ -10,7 +10,7 @@
 #include <string>
 
 #include "codec/tests/photo.h"
-#include "platform/dos.h"
+#include "platform/files.h"
 #include "tests/support/run_program.h"
 
 namespace {
