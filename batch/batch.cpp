@@ -4,6 +4,7 @@
 // redirection; the internal commands (one table); outside programs; the run.
 #include "batch/batch.h"
 
+#include "batch/jobs.h"
 #include "common/common.h"
 #include "common/pending_output.h"
 #include "platform/console.h"
@@ -62,29 +63,6 @@ void notUnderstood() {
   endBatchEarly();
 }
 
-// "Terminate batch job (Y/N)? ": Y ends the batch. When the keyboard input has
-// ended no answer can come, and the batch ends as after Y.
-void askTerminate() {
-  dos::writeText(msg::terminateBatchJob);
-  dos::flushConsole();
-  char answer = 'Y';
-  for (;;) {
-    if (dos::keyboardAtEnd()) break;
-    std::uint8_t key = readKeyCode();
-    if (key == 0) {
-      readKeyCode();  // the scan code of a key without a character
-      continue;
-    }
-    if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
-      answer = static_cast<char>(key & ~0x20);
-      break;
-    }
-  }
-  dos::writeLine(std::string_view(&answer, 1));
-  dos::flushConsole();
-  if (answer == 'Y') endBatchEarly();
-}
-
 // ---------------------------------------------------------------- reading the batch file
 
 // A batch line's blanks: spaces and tabs.
@@ -133,15 +111,6 @@ std::string nextWord(std::string_view text, std::size_t& position) {
   const std::size_t start = position;
   while (position < text.size() && !isDelimiter(text[position])) ++position;
   return std::string(text.substr(start, position - start));
-}
-
-// The label a ":" line defines: the word after the colon, upper case, first
-// 8 characters. Empty when the line is no label line.
-std::string labelOf(std::string_view line) {
-  line = skipLeading(line, kBlanks);
-  if (line.empty() || line[0] != ':') return {};
-  std::size_t position = 1;
-  return upperCase(nextWord(line, position).substr(0, 8));
 }
 
 // GOTO: the first line of the file (from the top) that defines the label; the
@@ -580,6 +549,67 @@ std::string prompt() {
 
 }  // namespace
 
+void askTerminate() {
+  // A job leaves the question to the interpreter that started it.
+  if (batch.jobMode) dos::exitProgram(kJobInterrupted);
+  dos::writeText(msg::terminateBatchJob);
+  dos::flushConsole();
+  char answer = 'Y';
+  for (;;) {
+    if (dos::keyboardAtEnd()) break;
+    std::uint8_t key = readKeyCode();
+    if (key == 0) {
+      readKeyCode();  // the scan code of a key without a character
+      continue;
+    }
+    if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+      answer = static_cast<char>(key & ~0x20);
+      break;
+    }
+  }
+  dos::writeLine(std::string_view(&answer, 1));
+  dos::flushConsole();
+  if (answer == 'Y') endBatchEarly();
+}
+
+std::string labelOf(std::string_view line) {
+  line = skipLeading(line, kBlanks);
+  if (line.empty() || line[0] != ':') return {};
+  std::size_t position = 1;
+  return upperCase(nextWord(line, position).substr(0, 8));
+}
+
+std::string gotoTargetOf(std::string_view line) {
+  std::size_t position = 0;
+  for (;;) {
+    const std::string word = upperCase(nextWord(line, position));
+    if (word.empty()) return {};
+    if (word != "GOTO") continue;
+    std::string_view rest = skipLeading(line.substr(position), kBlanks);
+    if (!rest.empty() && rest[0] == ':') rest.remove_prefix(1);
+    std::size_t at = 0;
+    return upperCase(nextWord(rest, at).substr(0, 8));
+  }
+}
+
+bool readBatchLines(std::vector<BatchLine>& lines) {
+  lines.clear();
+  dos::Handle handle = dos::kNoHandle;
+  if (dos::openFile(batch.fileName, dos::Access::read, handle) != dos::kSuccess) return false;
+  dos::TextReader reader;
+  dos::startTextReader(reader, handle, 0, kLineBlockSize);
+  BatchLine line;
+  int status = dos::kSuccess;
+  while (dos::readTextLine(reader, line.text, std::string::npos, status)) {
+    line.end = reader.consumed;
+    line.endsFile = !reader.lineEnded;
+    lines.push_back(line);
+    line.start = line.end;
+  }
+  dos::closeFile(handle);
+  return status == dos::kSuccess;
+}
+
 // ---------------------------------------------------------------- the run
 
 void executeLine(std::string_view line) {
@@ -605,8 +635,10 @@ void executeLine(std::string_view line) {
   batch.outputToNul = false;
 }
 
-int runBatchFile(std::string_view name, const std::vector<std::string>& words) {
+bool openBatch(std::string_view name, const std::vector<std::string>& words) {
+  const int jobs = batch.jobs;
   batch = BatchRun{};
+  batch.jobs = jobs;
   batch.parameters.emplace_back(name);
   for (std::size_t i = 0; i < words.size() && batch.parameters.size() < 10; ++i) {
     batch.parameters.push_back(words[i]);
@@ -618,25 +650,39 @@ int runBatchFile(std::string_view name, const std::vector<std::string>& words) {
   file = addDefaultExtension(file, "BAT");
   if (dos::fullPath(file, batch.fileName) != dos::kSuccess || !fileExists(batch.fileName)) {
     dos::writeLine(msg::badCommand);
-    return 1;
+    return false;
   }
-  while (!batch.ended) {
-    if (dos::breakRequested()) {
-      dos::clearBreakFlag();
-      askTerminate();
-      if (batch.ended) break;
-    }
-    std::string line;
-    const LineRead read = readNextLine(line);
-    if (read == LineRead::end) break;
-    if (read == LineRead::missing) {
-      dos::writeLine(msg::batchFileMissing);
-      endBatchEarly();
-      break;
-    }
-    ++batch.lineNumber;
-    currentLine = line;
-    executeLine(line);
+  return true;
+}
+
+bool runNextLine(bool mayStartJobs) {
+  if (dos::breakRequested()) {
+    dos::clearBreakFlag();
+    askTerminate();
+    if (batch.ended) return false;
+  }
+  std::string line;
+  const std::int64_t start = batch.nextLine;
+  const LineRead read = readNextLine(line);
+  if (read == LineRead::end) {
+    batch.ended = true;
+    return false;
+  }
+  if (read == LineRead::missing) {
+    dos::writeLine(msg::batchFileMissing);
+    endBatchEarly();
+    return false;
+  }
+  ++batch.lineNumber;
+  if (mayStartJobs && batch.jobs > 1 && runEntryBlocks(start, line)) return !batch.ended;
+  currentLine = line;
+  executeLine(line);
+  return !batch.ended;
+}
+
+int runBatchFile(std::string_view name, const std::vector<std::string>& words) {
+  if (!openBatch(name, words)) return 1;
+  while (runNextLine(true)) {
   }
   if (batch.endedEarly && batch.errorLevel == 0) return 1;
   return batch.errorLevel;

@@ -30,6 +30,8 @@ struct BatchRun {
   bool ended = false;        // no further line is run
   bool endedEarly = false;   // ended before its last line (error or user)
   bool outputToNul = false;  // the current line's output goes to NUL
+  int jobs = 1;              // per-entry blocks run at once (batch/jobs.h)
+  bool jobMode = false;      // this run is one job: a range of lines for a caller
 };
 
 extern BatchRun batch;
@@ -41,3 +43,33 @@ int runBatchFile(std::string_view name, const std::vector<std::string>& words);
 
 // One line of a batch file, as read from it (line end removed).
 void executeLine(std::string_view line);
+
+// "Terminate batch job (Y/N)? ": Y ends the batch (batch.ended). In a job the
+// question is left to the interpreter that started it: the job ends at once.
+void askTerminate();
+
+// Sets up the run of the batch file NAME with its words (%0 to %9) and finds
+// the file. False, with the message written, when there is no such file.
+bool openBatch(std::string_view name, const std::vector<std::string>& words);
+
+// Runs the line where the run stands (breaks and the question first, as
+// between any two lines). With `mayStartJobs`, a run of per-entry blocks that
+// begins there is handed to the jobs. False once the batch has ended.
+bool runNextLine(bool mayStartJobs);
+
+// A line of the batch file and where it lies in the file.
+struct BatchLine {
+  std::string text;        // without its line end
+  std::int64_t start = 0;  // byte offset of its first character
+  std::int64_t end = 0;    // byte offset after its line end
+  bool endsFile = false;   // it had no line end
+};
+// Every line of the batch file, read afresh. False when it cannot be read.
+bool readBatchLines(std::vector<BatchLine>& lines);
+
+// The label a ":" line defines (upper case, 8 characters significant); empty
+// for any other line.
+std::string labelOf(std::string_view line);
+// The label a line's GOTO names, as a GOTO would look for it; empty when the
+// line has no GOTO.
+std::string gotoTargetOf(std::string_view line);

@@ -18,6 +18,7 @@
 
 #include "codec/jpeg_files.h"
 #include "common/common.h"
+#include "common/help.h"
 #include "common/pending_output.h"
 #include "common/targa.h"
 #include "platform/console.h"
@@ -101,6 +102,7 @@ std::int64_t percentage(const std::vector<std::string>& words, std::size_t& i) {
 void readCommandLine(const std::vector<std::string>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    if (isHelpWord(word)) printUsage();
     if (switchMatches(word, "quality", 1)) {
       run.quality = percentage(words, i);
     } else if (switchMatches(word, "smooth", 2)) {

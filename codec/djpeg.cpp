@@ -32,6 +32,7 @@
 #include "codec/orientation.h"
 #include "common/common.h"
 #include "common/exif_orientation.h"
+#include "common/help.h"
 #include "common/pending_output.h"
 #include "common/targa.h"
 #include "platform/console.h"
@@ -127,6 +128,7 @@ void readCommandLine(const std::vector<std::string>& words) {
   std::string outfile;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    if (isHelpWord(word)) printUsage();
     if (switchMatches(word, "targa", 1)) continue;  // the only output there is
     if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
       run.greyscale = true;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/common.h"
+#include "common/help.h"
 #include "common/tool_driver.h"
 #include "merger/compose.h"
 #include "platform/console.h"
@@ -80,6 +81,9 @@ bool readNumber(std::string_view text, std::int64_t& value) {
 
 void readMergeCommandLine(const std::vector<std::string>& words) {
   if (words.size() != 5) printUsage();
+  for (const std::string& word : words) {
+    if (isHelpWord(word)) printUsage();  // no name, number or type of the command line is one
+  }
 
   mergeRun.destName = completeName(words[0], "TGA");
   confirmOverwrite(mergeRun.destName);

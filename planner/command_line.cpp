@@ -1,6 +1,7 @@
 #include "planner/command_line.h"
 
 #include "common/common.h"
+#include "common/help.h"
 #include "planner/image_list.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
@@ -16,9 +17,21 @@ constexpr std::uint8_t kEveryAttribute = dos::kAttrReadOnly | dos::kAttrHidden |
                                          dos::kAttrVolumeLabel | dos::kAttrDirectory |
                                          dos::kAttrArchive;
 
-// Collects the entries a pattern matches; `position` is the argument's place
-// on the command line, counted from 1 with the options.
-void collectPattern(const std::string& pattern, std::size_t position) {
+// True when a host name ends in one of the extensions photographs carry:
+// .jpg, .jpeg, .jpe or .jfif, letter case ignored.
+bool isPhotographName(std::string_view hostName) {
+  const std::size_t dot = hostName.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string extension = upperCase(hostName.substr(dot + 1));
+  return extension == "JPG" || extension == "JPEG" || extension == "JPE" || extension == "JFIF";
+}
+
+// Collects the entries a pattern matches, or with `photographsOnly` those of
+// them whose host name is a photograph's; `position` is the argument's place
+// on the command line, counted from 1 with the options. `shown` is the
+// pattern as the warning names it.
+void collectMatches(const std::string& pattern, bool photographsOnly, const std::string& shown,
+                    std::size_t position) {
   const std::string directory = pattern.substr(0, pattern.rfind('\\') + 1);
   dos::FindState search;
   dos::FindEntry found;
@@ -27,7 +40,8 @@ void collectPattern(const std::string& pattern, std::size_t position) {
   while (status == dos::kSuccess) {
     const bool skipped = (found.attributes &
                           (dos::kAttrDirectory | dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
-                         found.name == "INDEX.JPG";  // the finished index image of an earlier run
+                         found.name == "INDEX.JPG" ||  // the finished index image of an earlier run
+                         (photographsOnly && !isPhotographName(found.hostName));
     if (!skipped) {
       addImage(directory + found.name);
       collected = true;
@@ -36,9 +50,17 @@ void collectPattern(const std::string& pattern, std::size_t position) {
   }
   if (status != dos::kNoMoreFiles) {
     fatalError(msg::searchFailed + wordToText(static_cast<std::uint16_t>(status)) +
-               msg::atArgument + wordToText(static_cast<std::uint16_t>(position)));
+               msg::atArgument + wordToText(static_cast<std::uint16_t>(position)) +
+               codeMeaning(status));
   }
-  if (!collected) warning(msg::noFilesMatching + pattern);
+  if (!collected) warning(msg::noFilesMatching + shown);
+}
+
+// A directory argument (its name ends in "\\") stands for the photographs in
+// it, whatever the letter case and length of their extensions; the warning
+// names them by the usual pattern.
+void collectDirectory(const std::string& directory, std::size_t position) {
+  collectMatches(directory + "*.*", true, directory + "*.JPG", position);
 }
 
 }  // namespace
@@ -70,9 +92,9 @@ void printUsage() {
   dos::exitProgram(5);
 }
 
-std::uint16_t parseNumber(std::string_view text) {
+std::uint16_t parseNumber(std::string_view text, std::uint16_t largest) {
   std::int64_t value = 0;
-  if (!readWholeNumber(text, value) || value < 0 || value > 2048) {
+  if (!readWholeNumber(text, value) || value < 0 || value > largest) {
     fatalError(msg::illegalNumber);
   }
   return static_cast<std::uint16_t>(value);
@@ -82,6 +104,7 @@ void readOptions() {
   if (commandArguments.empty()) printUsage();
   bool shiftGiven = false;
   for (const std::string& word : commandArguments) {
+    if (isHelpWord(word)) printUsage();  // "--help" and "-h" act as "/?" does, where they stand
     if (word.empty() || word[0] != '/') continue;
     const std::string argument = upperCase(word);
     if (argument.size() == 1) fatalError(msg::unknownSlash);
@@ -91,10 +114,10 @@ void readOptions() {
       case '?':
         printUsage();
       case 'W':
-        options.indexWidth = parseNumber(rest);
+        options.indexWidth = parseNumber(rest, kLargestIndexSide);
         break;
       case 'H':
-        options.indexHeight = parseNumber(rest);
+        options.indexHeight = parseNumber(rest, kLargestIndexSide);
         break;
       case 'S':
         options.stampSpacing = parseNumber(rest);
@@ -153,11 +176,14 @@ void collectFiles() {
     std::string name = upperCase(word);
     std::string expanded;
     if (dos::fullPath(name, expanded) == dos::kSuccess) name = expanded;
-    if (name.ends_with('\\')) name += "*.JPG";
-    if (!dos::hasWildcards(name) && directoryExists(name)) name += "\\*.JPG";
+    if (!name.ends_with('\\') && !dos::hasWildcards(name) && directoryExists(name)) name += '\\';
+    if (name.ends_with('\\')) {
+      collectDirectory(name, i + 1);
+      continue;
+    }
     name = addDefaultExtension(name, "JPG");
     if (dos::hasWildcards(name)) {
-      collectPattern(name, i + 1);
+      collectMatches(name, false, name, i + 1);
     } else if (fileExists(name)) {
       addImage(name);
     } else {

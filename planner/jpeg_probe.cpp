@@ -15,9 +15,6 @@
 
 namespace {
 
-// Code recorded for a read that delivered fewer bytes than asked for.
-constexpr int kShortRead = 100;
-
 // A JPEG file read through a small window: the usual header (APP segments,
 // tables and the frame header within the first few hundred bytes) costs one
 // read, and a skipped segment only moves `position`.

@@ -27,6 +27,9 @@ inline constexpr char leftOut[] = " characters, left out: ";
 inline constexpr char openingFile[] = " # opening file ";       // + name
 inline constexpr char readingFile[] = " # reading from file ";  // + name
 inline constexpr char closingFile[] = " # closing file ";       // + name
+// After a code in a message: what the probe's code for a short read means (the
+// platform's codes have theirs in dos::statusText).
+inline constexpr char shortReadMeaning[] = "unexpected end of file";
 // After the name: the probe's warning and the line of a dropped entry.
 inline constexpr char notJpeg[] = " is not a JPEG file";
 inline constexpr char missingMarker[] = "missing segment marker in ";  // + name
@@ -44,6 +47,12 @@ inline constexpr char arrow[] = " -> ";                           // + m + "/" +
 inline constexpr char fits[] = " fits";
 inline constexpr char doesNotFit[] = " doesn't fit";
 inline constexpr char noRatioFits[] = ": reached minimum scaling factor 0.01";
+// The line of advice after it (size_hint.h).
+inline constexpr char tryWidth[] = "Try /W";  // + width + tryHeight + height + tryEnd
+inline constexpr char tryHeight[] = " /H";
+inline constexpr char tryEnd[] = " for a larger index image.";
+inline constexpr char tooManyPhotographs[] =
+    "Too many photographs for one index image: plan them in smaller groups.";
 inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor
 inline constexpr char diskEstimate[] = "Using max. ";               // + Kb + kbOfDisk + bytes
 inline constexpr char kbOfDisk[] = " Kb of temporary disk space (";

@@ -1,6 +1,8 @@
 #include "planner/planner.h"
 
+#include "planner/messages.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 PlannerOptions options;
@@ -17,14 +19,25 @@ std::string alignRight(std::string_view text, std::size_t width) {
 }
 
 void fatalError(std::string_view message) {
+  fatalError(message, {});
+}
+
+void fatalError(std::string_view message, std::string_view advice) {
   dos::writeText("Error");
   dos::writeLine(message);
+  if (!advice.empty()) dos::writeLine(advice);
   dos::exitProgram(20);
 }
 
 void warning(std::string_view message) {
   dos::writeText("Warning: ");
   dos::writeLine(message);
+}
+
+std::string codeMeaning(int code) {
+  const std::string_view meaning =
+      code == kShortRead ? msg::shortReadMeaning : dos::statusText(code);
+  return meaning.empty() ? std::string() : " (" + std::string(meaning) + ")";
 }
 
 void recordIoError(int code) {
@@ -38,5 +51,5 @@ void checkIo(std::string_view message) {
   std::string text(message);
   const std::size_t mark = text.find('#');
   if (mark != std::string::npos) text.insert(mark + 1, std::to_string(code));
-  fatalError(text);
+  fatalError(text + codeMeaning(code));
 }

@@ -27,10 +27,19 @@ std::string alignRight(std::string_view text, std::size_t width);
 
 // "Error" and the message, then exit code 20.
 [[noreturn]] void fatalError(std::string_view message);
+// The same with a line of advice after it (none when it is empty).
+[[noreturn]] void fatalError(std::string_view message, std::string_view advice);
 // "Warning: " and the message.
 void warning(std::string_view message);
+// Code the header probe records for a read that delivered fewer bytes than
+// asked for; the platform's own codes all lie below it.
+inline constexpr int kShortRead = 100;
+// What a code means, as a message shows it after the code: " (disk full)",
+// " (path not found)"; empty for a code without a known meaning.
+std::string codeMeaning(int code);
 // Records the code of a failed file operation for the next checkIo.
 void recordIoError(int code);
 // Fetches and clears the recorded code; when it is not 0, inserts it after the
-// first "#" of the message and calls fatalError.
+// first "#" of the message, adds its meaning at the end and calls fatalError:
+// "Error #39 writing batch file (disk full)".
 void checkIo(std::string_view message);

@@ -8,6 +8,7 @@
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
+#include "planner/size_hint.h"
 #include "platform/console.h"
 
 namespace {
@@ -81,7 +82,7 @@ std::uint64_t fileKb(std::uint64_t pixelBytes) {
   return 2 * ((pixelBytes + 18 + 2047) / 2048);
 }
 
-void searchScalingFactor() {
+bool bisectFactors(bool report, RatioTest enough) {
   // At the start factor the stamps together would cover the index area; the
   // start never enlarges (no pixels at all counts as an endless quotient).
   double startFactor = 1.0;
@@ -95,7 +96,8 @@ void searchScalingFactor() {
   triedDivisor = 0;
   do {
     const bool fits = arrangeStamps(factor);
-    if (!repeatedRatio) {
+    const bool shown = report && !repeatedRatio;
+    if (shown) {
       dos::writeText(msg::tryingFactor + factorText(factor) + msg::arrow +
                      alignRight(std::to_string(triedMultiplier), 2) + "/" +
                      alignRight(std::to_string(triedDivisor), 2));
@@ -103,15 +105,26 @@ void searchScalingFactor() {
     if (fits) {
       factor += step;
       neverFitted = false;
-      if (!repeatedRatio) dos::writeLine(msg::fits);
+      if (shown) dos::writeLine(msg::fits);
     } else {
       factor -= step;
-      if (!repeatedRatio) dos::writeLine(msg::doesNotFit);
+      if (shown) dos::writeLine(msg::doesNotFit);
     }
     step *= 0.5;
+    if (enough != nullptr) {
+      // Every later fit is larger, so the ratio chosen at the end does once a
+      // fitting one does; and none does once the largest factor still to be
+      // tried (below factor + 2 * step) maps to a ratio that does not.
+      if (fits && enough({triedMultiplier, triedDivisor})) return true;
+      if (!enough(ratioForFactor(factor + 2 * step))) return false;
+    }
   } while (!(step < 0.0001));
+  return enough == nullptr ? !neverFitted : !neverFitted && enough({scaleMultiplier, scaleDivisor});
+}
 
-  if (neverFitted) fatalError(msg::noRatioFits);
+void searchScalingFactor() {
+  // The advice is worked out before the error line; its searches print nothing.
+  if (!bisectFactors(true)) fatalError(msg::noRatioFits, sizeHint());
   dos::writeLine(msg::choseFactor +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
   cropAndEstimate();

@@ -364,14 +364,20 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
   const std::string hostDirectory = resolved.hostPath();
   // A mask without wildcards also finds the entry it names by its host name,
   // the way a path names it.
+  const bool wild = hasWildcards(mask);
   internal::ViewEntry named;
-  const bool plain =
-      !mask.empty() && !hasWildcards(mask) && internal::findComponent(hostDirectory, mask, named);
+  const bool plain = !mask.empty() && !wild && internal::findComponent(hostDirectory, mask, named);
   const std::vector<internal::ViewEntry>* entries = internal::directoryEntries(hostDirectory);
   if (entries == nullptr) return errno == EACCES ? kAccessDenied : kPathNotFound;
   if (!mask.empty()) {
     for (const internal::ViewEntry& entry : *entries) {
-      if (!(internal::wildcardMatches(mask, entry.dos) || (plain && entry.host == named.host))) {
+      // Windows' rule: a mask with wildcards matches the DOS name or the host
+      // name, and an entry matched either way is listed once, under its DOS
+      // name. A plain name finds the one entry it names, as a path does (of
+      // twins differing in letter case, not both).
+      if (!(internal::wildcardMatches(mask, entry.dos) ||
+            (wild && internal::hostWildcardMatches(mask, entry.host)) ||
+            (plain && entry.host == named.host))) {
         continue;
       }
       const std::string entryHost =
@@ -382,8 +388,8 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
       if ((entryAttributes & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~attributes) != 0) {
         continue;
       }
-      state.entries.push_back(
-          {entry.dos, entryAttributes, st.directory ? 0 : static_cast<std::uint64_t>(st.size)});
+      state.entries.push_back({entry.dos, entry.host, entryAttributes,
+                               st.directory ? 0 : static_cast<std::uint64_t>(st.size)});
     }
   }
   return findNext(state, found);

@@ -37,6 +37,7 @@
 namespace dos {
 
 // ---------------------------------------------------------------- status codes
+// ORDER: every code below but kSuccess has its meaning in status_text.cpp.
 inline constexpr int kSuccess = 0;
 inline constexpr int kInvalidFunction = 1;
 inline constexpr int kFileNotFound = 2;
@@ -56,6 +57,10 @@ inline constexpr int kFileExists = 80;
 
 // Maps a POSIX errno value to the nearest DOS status code.
 int statusFromErrno(int error);
+
+// What a status code that this layer returns means, in the words a message
+// shows after the code ("disk full" for 39); empty for any other code.
+std::string_view statusText(int status);
 
 // ---------------------------------------------------------------- attributes
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
@@ -140,7 +145,8 @@ void discardTemp(std::string_view tempName);
 
 // ---------------------------------------------------------------- directory search
 struct FindEntry {
-  std::string name;  // DOS 8.3 name, no directory
+  std::string name;      // DOS 8.3 name, no directory
+  std::string hostName;  // the entry's name on the host (its long name)
   std::uint8_t attributes = 0;
   std::uint64_t size = 0;
 };
@@ -151,8 +157,11 @@ struct FindState {
   std::size_t next = 0;
 };
 
-// Searches the directory of `pattern` for names matching its last component
-// ("?" and "*" with the DOS rules on the 8.3 name). Normal files are always
+// Searches the directory of `pattern` for names matching its last component,
+// as Windows matches: against the 8.3 name with the DOS rules for "?" and "*",
+// or, when it has wildcards, against the host name with the ordinary ones
+// (letter case ignored), each entry listed once; a plain name finds the entry
+// it names as a path does. Normal files are always
 // found; hidden, system and directory entries only when `attributes` asks for
 // them. Returns 0 with the first entry, 18 when nothing (more) matches, 3 when
 // the directory does not exist.

@@ -31,6 +31,10 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHo
 // extension padded with blanks, "*" fills the rest of its part with "?", and a
 // "?" matches any character or a blank.
 bool wildcardMatches(std::string_view mask, std::string_view dosName);
+// Matching of a search mask against a host name in the ordinary manner: "?"
+// stands for one character, "*" for any run of characters (dots included),
+// letter case ignored. "IMG_2024*.JPG" matches IMG_20240101_120000.jpg.
+bool hostWildcardMatches(std::string_view mask, std::string_view hostName);
 
 // ---------------------------------------------------------------- directory views
 struct ViewEntry {

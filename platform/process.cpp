@@ -3,12 +3,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -54,10 +57,7 @@ constexpr int kPassedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 }  // namespace
 
 std::string programDirectory() {
-  char buffer[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return ".";
-  std::string path(buffer, static_cast<std::size_t>(n));
+  const std::string path = programPath();
   const std::size_t cut = path.rfind('/');
   if (cut == std::string::npos) return ".";
   return cut == 0 ? "/" : path.substr(0, cut);
@@ -181,6 +181,205 @@ int execProgram(const std::string& hostPath, const std::vector<std::string>& wor
   }
   ::sigprocmask(SIG_SETMASK, &savedMask, nullptr);
   return status;
+}
+
+// ---------------------------------------------------------------- programs side by side
+
+namespace {
+
+// The pids of the collected programs that may be signalled, for the handler;
+// 0 marks a free slot. A pid leaves the table before its process is reaped, so
+// the handler never signals a pid that could belong to another process.
+constexpr int kMostCollected = 128;
+volatile sig_atomic_t collectedPids[kMostCollected] = {};
+volatile sig_atomic_t collectedBreak = 0;
+volatile sig_atomic_t collectedTermination = 0;
+struct sigaction collectedSavedActions[std::size(kPassedSignals)];
+
+extern "C" void onSignalWhileCollecting(int signal, siginfo_t* info, void*) {
+  if (signal == SIGINT) {
+    collectedBreak = 1;
+  } else {
+    collectedTermination = 1;
+  }
+  const bool fromTerminal = info != nullptr && info->si_code == SI_KERNEL;
+  if (fromTerminal) return;
+  for (const volatile sig_atomic_t& pid : collectedPids) {
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), signal);
+  }
+}
+
+sigset_t passedSignals() {
+  sigset_t passed;
+  sigemptyset(&passed);
+  for (int s : kPassedSignals) sigaddset(&passed, s);
+  return passed;
+}
+
+// Puts the pid in the table or takes it out, with the signals held back.
+void setCollectedSlot(pid_t pid, bool present) {
+  const sigset_t passed = passedSignals();
+  sigset_t saved;
+  ::sigprocmask(SIG_BLOCK, &passed, &saved);
+  for (volatile sig_atomic_t& slot : collectedPids) {
+    if (present ? slot == 0 : slot == pid) {
+      slot = present ? pid : 0;
+      break;
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+void reapCollected(CollectedProgram& program) {
+  setCollectedSlot(program.pid, false);
+  int waitStatus = 0;
+  while (::waitpid(program.pid, &waitStatus, 0) < 0 && errno == EINTR) {
+  }
+  program.exitCode = WIFEXITED(waitStatus)     ? WEXITSTATUS(waitStatus)
+                     : WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus)
+                                               : 0;
+  program.ended = true;
+}
+
+// Reads what the pipe holds; at its end (the program closed its output,
+// normally by ending) the program is reaped.
+void drainCollected(CollectedProgram& program) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(program.pipe, buffer, sizeof buffer);
+    if (n > 0) {
+      program.output.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    ::close(program.pipe);
+    program.pipe = -1;
+    reapCollected(program);
+    return;
+  }
+}
+
+}  // namespace
+
+void beginCollectedRun() {
+  collectedBreak = 0;
+  collectedTermination = 0;
+  struct sigaction action {};
+  action.sa_sigaction = onSignalWhileCollecting;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kPassedSignals); ++i) {
+    ::sigaction(kPassedSignals[i], &action, &collectedSavedActions[i]);
+  }
+}
+
+void endCollectedRun() {
+  for (std::size_t i = 0; i < std::size(kPassedSignals); ++i) {
+    ::sigaction(kPassedSignals[i], &collectedSavedActions[i], nullptr);
+  }
+}
+
+int startCollected(const std::string& hostPath, const std::vector<std::string>& words,
+                   CollectedProgram& program) {
+  program = CollectedProgram{};
+  flushConsole();
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return kTooManyOpenFiles;
+
+  std::vector<std::string> argText{hostPath};
+  argText.insert(argText.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  for (auto& word : argText) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  sigset_t defaults = passedSignals();
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGQUIT);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  // The pid enters the handler's table before a signal can reach this process.
+  const sigset_t passed = passedSignals();
+  sigset_t saved;
+  ::sigprocmask(SIG_BLOCK, &passed, &saved);
+  pid_t pid = 0;
+  const int spawned =
+      ::posix_spawn(&pid, hostPath.c_str(), &actions, &attributes, argv.data(), environ);
+  if (spawned == 0) setCollectedSlot(pid, true);
+  ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(ends[1]);
+  if (spawned != 0) {
+    ::close(ends[0]);
+    return spawned == ENOENT || spawned == ENOTDIR  ? kFileNotFound
+           : spawned == ENOMEM || spawned == EAGAIN ? kNotEnoughMemory
+                                                    : kAccessDenied;
+  }
+  ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+  program.pid = pid;
+  program.pipe = ends[0];
+  return kSuccess;
+}
+
+void waitForCollected(const std::vector<CollectedProgram*>& programs, int timeoutMs) {
+  std::vector<pollfd> polled;
+  std::vector<CollectedProgram*> owners;
+  for (CollectedProgram* program : programs) {
+    if (program->ended || program->pipe < 0) continue;
+    polled.push_back({program->pipe, POLLIN, 0});
+    owners.push_back(program);
+  }
+  if (polled.empty()) return;
+  if (::poll(polled.data(), polled.size(), timeoutMs) <= 0) return;
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[i].revents != 0) drainCollected(*owners[i]);
+  }
+}
+
+void signalCollected(const std::vector<CollectedProgram*>& programs, bool terminate) {
+  const sigset_t passed = passedSignals();
+  sigset_t saved;
+  ::sigprocmask(SIG_BLOCK, &passed, &saved);
+  for (const CollectedProgram* program : programs) {
+    if (!program->ended && program->pid > 0) ::kill(program->pid, terminate ? SIGTERM : SIGINT);
+  }
+  ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+CollectedSignals takeCollectedSignals() {
+  CollectedSignals seen;
+  seen.breakSeen = collectedBreak != 0;
+  seen.termination = collectedTermination != 0;
+  collectedBreak = 0;
+  collectedTermination = 0;
+  return seen;
+}
+
+int usableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+std::string programPath() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool consoleIsTerminal() {
+  return ::isatty(1) != 0;
 }
 
 }  // namespace dos

@@ -40,4 +40,55 @@ struct ProgramResult {
 int execProgram(const std::string& hostPath, const std::vector<std::string>& words,
                 bool outputToNul, ProgramResult& result);
 
+// ---------------------------------------------------------------- programs side by side
+// Programs that run at the same time as their caller, each with its standard
+// output collected through a pipe instead of written to the console; their
+// standard input and error stay the caller's. Used by the batch interpreter to
+// run independent parts of a batch file at once.
+//
+// While a collected run is open (beginCollectedRun to endCollectedRun), an
+// interrupt (SIGINT) or a termination request (SIGTERM, SIGHUP) is noted for
+// the caller, who learns of it with takeCollectedSignals, and passed on to
+// every collected program that runs, unless it was typed at the terminal and
+// so reached them already. The caller is not ended by them.
+struct CollectedProgram {
+  int pid = 0;         // the platform's own
+  int pipe = -1;       // the platform's own
+  std::string output;  // what the program wrote and the caller has not taken yet
+  bool ended = false;
+  int exitCode = 0;  // once ended: 0..255, or 128 + the number of the signal that ended it
+};
+
+void beginCollectedRun();
+void endCollectedRun();
+
+// Starts the program with its output collected. Statuses as for execProgram.
+int startCollected(const std::string& hostPath, const std::vector<std::string>& words,
+                   CollectedProgram& program);
+
+// Waits until one of the programs wrote or ended, at most timeoutMs (also less
+// when a signal arrives), and collects every program's output that arrived.
+// A program has ended once its output is closed and the process has ended.
+void waitForCollected(const std::vector<CollectedProgram*>& programs, int timeoutMs);
+
+// Sends an interrupt (or, with `terminate`, a termination request) to every
+// collected program of the list that has not ended.
+void signalCollected(const std::vector<CollectedProgram*>& programs, bool terminate);
+
+// The signals noted since the last call, cleared by the call.
+struct CollectedSignals {
+  bool breakSeen = false;
+  bool termination = false;
+};
+CollectedSignals takeCollectedSignals();
+
+// The number of processors this process may run on (at least 1).
+int usableProcessorCount();
+
+// The running program's own executable, as a host path.
+std::string programPath();
+
+// True when standard output is a terminal (a person watches the console).
+bool consoleIsTerminal();
+
 }  // namespace dos

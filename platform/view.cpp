@@ -176,6 +176,33 @@ bool wildcardMatches(std::string_view mask, std::string_view dosName) {
   return true;
 }
 
+bool hostWildcardMatches(std::string_view mask, std::string_view hostName) {
+  // Greedy matching with one back-tracking point: the last "*" met and the
+  // place in the name it has taken up to.
+  const auto same = [](char a, char b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return upper(a) == upper(b);
+  };
+  std::size_t m = 0, h = 0;
+  std::size_t star = std::string_view::npos, taken = 0;
+  while (h < hostName.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      taken = h;
+    } else if (m < mask.size() && (mask[m] == '?' || same(mask[m], hostName[h]))) {
+      ++m;
+      ++h;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      h = ++taken;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
 // ---------------------------------------------------------------- directory views
 
 namespace {

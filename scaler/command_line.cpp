@@ -6,6 +6,7 @@
 #include "scaler/command_line.h"
 
 #include "common/common.h"
+#include "common/help.h"
 #include "common/tool_driver.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
@@ -86,7 +87,7 @@ void readScalerCommandLine(const std::vector<std::string>& words) {
   if (words.size() < 3) printUsage();
   for (const std::string& word : words) {
     const std::string w = upperCase(word);
-    if (w == "/?" || w == "-?" || w == "?") printUsage();
+    if (w == "/?" || w == "-?" || w == "?" || isHelpWord(w)) printUsage();
     if (w.size() >= 2 && (w[1] == '*' || w[1] == '/')) {
       readOperation(w);
     } else if (w != "/Q") {

@@ -9,18 +9,22 @@
 # run/ (not part of the repository); the result is run/INDEX.JPG.
 #
 # RAS_BUILD_DIR (default build) and RAS_RUN_DIR (default run) change the places.
+# The run directory is emptied first; one that main.sh did not make is refused
+# and left untouched (scripts/run_dir.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 build=${RAS_BUILD_DIR:-build}
 run=${RAS_RUN_DIR:-run}
+source scripts/run_dir.sh
+check_run_dir "$run" || exit 1
 
 scripts/setup.sh
 scripts/build.sh "$build"
 bin=$repo/$build/bin
 make_photo=$repo/$build/tools/make_photo
 
-rm -rf "$run"
+prepare_run_dir "$run"
 mkdir -p "$run/photos"
 photos=$(cd "$run/photos" && pwd)
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/common.h"
+#include "common/help.h"
 #include "common/tool_driver.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -38,6 +39,11 @@ void readLabelCommandLine(const std::vector<std::string>& words) {
 
   const bool scriptShape = words.size() == 2 && words[1].starts_with('@');
   if (!scriptShape && words.size() < 5) printUsage();
+  // A help word in place of the image, a position or the direction asks for the
+  // usage text; among the words of the text it is text.
+  for (std::size_t i = 0; i < words.size() && i < 4; ++i) {
+    if (isHelpWord(words[i])) printUsage();
+  }
 
   labelRun.scriptMode = labelRun.commandText.starts_with('@');
   if (labelRun.scriptMode) {

@@ -4,7 +4,9 @@
 #   - libjpeg-turbo's djpeg -targa decoding the same photographs to /dev/null
 #     (the floor of any chain that decodes at full size), and
 #   - ImageMagick's montage making a labelled sheet of the same photographs.
-# Also: the peak memory of the largest process, and where the time goes.
+# The chain runs with 1, 2, 4, 8 and all processors' jobs (rasbat /Jn; the
+# list can be set in RAS_BENCH_JOBS). Also: the peak memory of the largest
+# process and of the whole process tree, and where the time goes.
 # Every index image is 1600 x 1200 pixels (rasplan /W1600 /H1200).
 #
 #   batch/bench/pipeline_bench.sh [build-dir] [count...]     (default: build 24 200)
@@ -21,6 +23,8 @@ bin=$build/bin
 tools=$build/tools
 work=${RAS_BENCH_DIR:-$build/bench-pipeline}
 repeat=${RAS_BENCH_REPEAT:-3}
+read -r -a jobCounts <<<"${RAS_BENCH_JOBS:-1 2 4 8 $(nproc)}"
+jobCounts=($(printf '%s\n' "${jobCounts[@]}" | sort -nu))
 # 200 photographs of 4000 x 3000 pixels do not fit the default 800 x 600 index
 # even at the smallest ratio (1/99), so every run makes a 1600 x 1200 index.
 planOptions=(/W1600 /H1200)
@@ -38,6 +42,27 @@ now() { date +%s%N; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.2f", ns / 1e9 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mib() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+
+# treePeak PID FILE: until PID ends, samples every 20 ms the resident memory of
+# PID and all its descendants together, and writes the largest sum (KiB).
+treePeak() {
+  local pid=$1 file=$2 peak=0 now
+  while kill -0 "$pid" 2>/dev/null; do
+    now=$(ps -eo pid=,ppid=,rss= | awk -v root="$pid" '
+      { parent[$1] = $2; rss[$1] = $3 }
+      END {
+        for (p in rss) {
+          q = p
+          while (q != root && q in parent && q > 1) q = parent[q]
+          if (q == root) sum += rss[p]
+        }
+        print sum + 0
+      }')
+    ((now > peak)) && peak=$now
+    sleep 0.02
+  done
+  echo "$peak" >"$file"
+}
 
 # ---------------------------------------------------------------- photographs
 max=0
@@ -68,29 +93,43 @@ for n in "${counts[@]}"; do
   done
   cd "$run"
 
-  # The floor (decoding every photograph at full size, nothing kept) and the
-  # chain (as a user runs it), alternately, each the best of $repeat runs.
-  floor=0 chain=0 plan=0
+  # The floor (decoding every photograph at full size, nothing kept), then the
+  # chain (as a user runs it) with each number of jobs, each the best of
+  # $repeat runs; the peaks are the largest seen in any run.
+  floor=0
   for ((r = 0; r < repeat; r++)); do
     start=$(now)
     for f in photos/*.JPG; do /usr/bin/djpeg -targa -outfile /dev/null "$f"; done
     t=$(($(now) - start))
     ((floor == 0 || t < floor)) && floor=$t
-    rm -f INDEX.* CLEANUP.BAT ./*.TGS ./*.TGA
-    start=$(now)
-    /usr/bin/time -o plan.time -f '%M' "$bin/rasplan" /D- "${planOptions[@]}" photos >plan.log \
-      </dev/null || { echo "rasplan failed for $n photographs:"; tail -3 plan.log; exit 1; }
-    planned=$(now)
-    /usr/bin/time -o index.time -f '%M' "$bin/rasbat" INDEX >index.log </dev/null
-    t=$(($(now) - start))
-    grep -q 'Ready, index image successfully built' index.log && [[ -f INDEX.JPG ]] ||
-      { echo "the chain failed for $n photographs, see $run/index.log"; exit 1; }
-    if ((chain == 0 || t < chain)); then
-      chain=$t
-      plan=$((planned - start))
-    fi
   done
-  peak=$(cat plan.time index.time | grep -E '^[0-9]+$' | sort -n | tail -1)
+  declare -A chainOf=() planOf=() peakOf=() treeOf=()
+  for j in "${jobCounts[@]}"; do
+    chain=0 plan=0 peak=0 tree=0
+    for ((r = 0; r < repeat; r++)); do
+      rm -f INDEX.* CLEANUP.BAT ./*.TGS ./*.TGA
+      start=$(now)
+      /usr/bin/time -o plan.time -f '%M' "$bin/rasplan" /D- "${planOptions[@]}" photos >plan.log \
+        </dev/null || { echo "rasplan failed for $n photographs:"; tail -3 plan.log; exit 1; }
+      planned=$(now)
+      /usr/bin/time -o index.time -f '%M' "$bin/rasbat" "/J$j" INDEX >index.log </dev/null &
+      treePeak $! tree.peak
+      wait
+      t=$(($(now) - start))
+      grep -q 'Ready, index image successfully built' index.log && [[ -f INDEX.JPG ]] ||
+        { echo "the chain failed for $n photographs, see $run/index.log"; exit 1; }
+      if ((chain == 0 || t < chain)); then
+        chain=$t
+        plan=$((planned - start))
+      fi
+      largest=$(cat plan.time index.time | grep -E '^[0-9]+$' | sort -n | tail -1)
+      ((largest > peak)) && peak=$largest
+      (($(cat tree.peak) > tree)) && tree=$(cat tree.peak)
+    done
+    chainOf[$j]=$chain planOf[$j]=$plan peakOf[$j]=$peak treeOf[$j]=$tree
+    echo "$n photographs, /J$j: chain $(seconds "$chain") s ($(ratio "$chain" "$floor") of the floor)"
+  done
+  chain=${chainOf[${jobCounts[0]}]} plan=${planOf[${jobCounts[0]}]} peak=${peakOf[${jobCounts[0]}]}
 
   # The comparable sheet from ImageMagick: stamps of the same size, labelled.
   zoom=$(grep -m1 '^RASZOOM' INDEX.BAT)
@@ -109,8 +148,10 @@ for n in "${counts[@]}"; do
     montageTime=$(($(now) - start))
     montagePeak=$(grep -E '^[0-9]+$' montage.time | tail -1 || echo 0)
   fi
-  echo "$n photographs: floor $(seconds "$floor") s, chain $(seconds "$chain") s, montage $(seconds "$montageTime") s"
-  rows+=("| $n | $(seconds "$floor") s | $(seconds "$chain") s | $(ratio "$chain" "$floor") | $(seconds "$montageTime") s | $(ratio "$chain" "$((montageTime > 0 ? montageTime : 1))") | $(mib "$peak") MiB | $(mib "$montagePeak") MiB |")
+  echo "$n photographs: floor $(seconds "$floor") s, montage $(seconds "$montageTime") s"
+  for j in "${jobCounts[@]}"; do
+    rows+=("| $n | $j | $(seconds "$floor") s | $(seconds "${chainOf[$j]}") s | $(ratio "${chainOf[$j]}" "$floor") | $(seconds "$montageTime") s | $(ratio "${chainOf[$j]}" "$((montageTime > 0 ? montageTime : 1))") | $(mib "${peakOf[$j]}") MiB | $(mib "${treeOf[$j]}") MiB | $(mib "$montagePeak") MiB |")
+  done
 
   # Where the time goes: the batch file's program lines once more, one at a
   # time, each timed; the Targa image is also read once from the page cache
@@ -138,12 +179,10 @@ for n in "${counts[@]}"; do
     case ${w[0]} in
       DJPEG)
         dosName=${w[-1]}
-        base=$run/photos/$(basename "${dosName//\\//}" .JPG)
-        timed pairedFloor /usr/bin/djpeg -targa -outfile /dev/null "$base.JPG"
+        photo=$run/photos/$(basename "${dosName//\\//}")
+        for ((k = 1; k < ${#w[@]}; k++)); do [[ ${w[k]} == -outfile ]] && host=$run/${w[k + 1]}; done
+        timed pairedFloor /usr/bin/djpeg -targa -outfile /dev/null "$photo"
         timed decode "$bin/rasdjpeg" "${w[@]:1}"
-        for ((k = 1; k < ${#w[@]} - 1; k++)); do  # the decoded image, made here
-          [[ ${w[k]} == -outfile ]] && host=${w[k + 1]}
-        done
         t0=$(now); cat "$host" >/dev/null; targaRead=$((targaRead + $(now) - t0))
         ;;
       RASZOOM)
@@ -160,31 +199,34 @@ for n in "${counts[@]}"; do
       CJPEG) timed encode "$bin/rascjpeg" "${w[@]:1}" ;;
     esac
   done < <(grep -E '^(DJPEG|RASZOOM|RASPASTE|RASLABEL|CJPEG) ' INDEX.BAT)
-  rm -f ./*.TGS
-
-  # rasbat itself: the same batch file with every program it starts replaced
+  # rasbat itself: the same batch file, serially, with every stamp there (each
+  # block tests for it and goes on) and the programs after the blocks replaced
   # by one that ends at once (rasbat finds the suite's programs beside itself).
   mkdir -p stubs
   cp "$bin/rasbat" stubs/
   for p in rasdjpeg raszoom raspaste raslabel rascjpeg; do cp /bin/true "stubs/$p"; done
   rm -f INDEX.TGA INDEX.JPG
+  while IFS= read -r line; do
+    read -r -a w <<<"${line%$'\r'}"
+    : >"${w[3]}"
+  done < <(grep -E '^RASZOOM ' INDEX.BAT)
   start=$(now)
-  stubs/rasbat INDEX >stubs.log </dev/null
+  stubs/rasbat /J1 INDEX >stubs.log </dev/null
   rest=$(($(now) - start))
-  rm -rf stubs
+  rm -rf stubs ./*.TGS
   breakdown+=("| $n | $(seconds "$floor") s | $(seconds "$((decode - pairedFloor))") s | $(seconds "$targaRead") s | $(seconds "$scale") s | $(seconds "$paste") s | $(seconds "$label") s | $(seconds "$encode") s | $(seconds "$plan") s | $(seconds "$rest") s | $(seconds "$((decode + scale + paste + label + encode + plan + rest))") s |")
   memories+=("| $n | $(for m in "${memory[@]}"; do read -r p k <<<"$m"; printf '%s %s MiB, ' "$p" "$(mib "$k")"; done) |")
   cd "$root"
 done
 
 echo
-echo "| photographs | djpeg floor | chain | chain / floor | montage | chain / montage | peak memory, chain (largest process) | peak memory, montage |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| photographs | jobs | djpeg floor | chain | chain / floor | montage | chain / montage | peak memory, largest process | peak memory, process tree | peak memory, montage |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 echo
-echo "Where the time goes (the batch file's program runs timed one by one):"
+echo "Where the time goes (the batch file's program runs timed one by one, serially):"
 echo
-echo "| photographs | decode (djpeg floor) | Targa write (rasdjpeg - djpeg, photograph by photograph) | Targa read (page cache) | raszoom (read + scale) | raspaste | raslabel | rascjpeg | rasplan | rasbat itself (with programs that end at once) | sum |"
+echo "| photographs | decode (djpeg floor) | Targa write (rasdjpeg - djpeg, photograph by photograph) | Targa read (page cache) | raszoom (read + scale) | raspaste | raslabel | rascjpeg | rasplan | rasbat itself (every stamp there, later programs ending at once) | sum |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${breakdown[@]}"
 echo

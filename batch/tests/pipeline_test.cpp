@@ -592,7 +592,9 @@ TEST(Pipeline, StopsAtABrokenPhotographAndAsksForANewPlanOnceItIsMended) {
   writeFile(pictures / "A3.JPG", good.substr(0, good.find("\xFF\xDA")));
   ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "PICS"}).exitCode, 0);
 
-  const RunResult failed = run(work.path(), "rasbat", {"INDEX"});
+  // One block after the other: a serial run stops at the broken photograph
+  // (jobs also keep the stamps of the blocks that ran beside it; jobs_test).
+  const RunResult failed = run(work.path(), "rasbat", {"/J1", "INDEX"});
   EXPECT_EQ(failed.exitCode, 20);
   EXPECT_NE(failed.output.find("DJPEG: "), std::string::npos) << failed.output;
   EXPECT_EQ(failed.output.find("RASZOOM"), std::string::npos) << "the batch stops at the decoder";
@@ -610,7 +612,7 @@ TEST(Pipeline, StopsAtABrokenPhotographAndAsksForANewPlanOnceItIsMended) {
   writeFile(pictures / "A3.JPG", good);
   const std::string a3 =
       lines(run(work.path(), RAS_DOSNAME, {(pictures / "A3.JPG").string()}).output)[0];
-  const RunResult refused = run(work.path(), "rasbat", {"INDEX"});
+  const RunResult refused = run(work.path(), "rasbat", {"/J1", "INDEX"});
   EXPECT_EQ(refused.exitCode, 20);
   EXPECT_NE(refused.output.find("A1.TGS already exists\r\nA2.TGS already exists\r\nDJPEG: " + a3 +
                                 " has changed since it was planned; run RASPLAN again\r\n"),
@@ -884,7 +886,8 @@ TEST(Pipeline, StopsTheScalerOnCtrlC) {
              {{"BIG.JPG", recipe(4000, 3000, 51)}, {"SMALL.JPG", recipe(320, 240, 52)}});
   ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "."}).exitCode, 0);
   bool sent = false;
-  const RunResult result = run(work.path(), "rasbat", {"INDEX"}, {}, "", [&](int pid) {
+  // One block after the other, so that the scaler is rasbat's own child.
+  const RunResult result = run(work.path(), "rasbat", {"/J1", "INDEX"}, {}, "", [&](int pid) {
     const std::string children =
         "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
     for (int i = 0; i < 60000 && !sent; ++i) {

@@ -277,11 +277,23 @@ TEST(Rasbat, NamesTheBatchFileLikeDos) {
   const RunResult missing = runBatch(dir, {"NONE"});
   EXPECT_EQ(missing.output, "Bad command or file name\r\n");
   EXPECT_EQ(missing.exitCode, 1);
-  const RunResult usage = runBatch(dir, {});
-  EXPECT_EQ(usage.output,
-            "Usage: rasbat name[.BAT] [words]\r\n"
-            "Runs the batch file, the words standing for %1 to %9 in its lines.\r\n");
-  EXPECT_EQ(usage.exitCode, 1);
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{},
+                                              {"/J0", "T"},
+                                              {"/J65", "T"},
+                                              {"/Jx", "T"},
+                                              {"/J", "T"},
+                                              {"/J8"}}) {
+    SCOPED_TRACE(bad.empty() ? "no words" : bad[0]);
+    const RunResult usage = runBatch(dir, bad);
+    EXPECT_EQ(usage.output,
+              "Usage: rasbat [/Jn] name[.BAT] [words]\r\n"
+              "Runs the batch file, the words standing for %1 to %9 in its lines.\r\n"
+              "/Jn: up to n photographs (1 to 64) decoded and scaled at once;\r\n"
+              "     by default as many as there are processors.\r\n");
+    EXPECT_EQ(usage.exitCode, 1);
+  }
+  EXPECT_EQ(runBatch(dir, {"/j64", "t"}).output, "ran\r\n");
+  EXPECT_EQ(runBatch(dir, {"/J1", "T"}).output, "ran\r\n");
 }
 
 // Ctrl-C sent to rasbat while a program runs: the program gets it, and rasbat

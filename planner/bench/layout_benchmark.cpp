@@ -1,6 +1,8 @@
 // How long the scaling factor search takes over 10,000 stamps, against two
 // references measured in the same run: one layout pass (arrangeStamps at the
 // chosen factor) and a plain stable sort of the same 10,000 entries by height.
+// And how long the advice after a failed search takes for the same stamps in
+// an 800 x 600 index, against one search at the size it advises.
 //
 //   cmake -S . -B build-bench -DRAS_BENCHMARKS=ON && cmake --build build-bench
 //   build-bench/bin/layout_benchmark
@@ -21,6 +23,7 @@
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "planner/search.h"
+#include "planner/size_hint.h"
 
 namespace {
 
@@ -125,7 +128,41 @@ void stableSortByHeight(benchmark::State& state) {
   }
 }
 
+// The advice for an 800 x 600 index, which none of the lists fits.
+void adviceOver10000Stamps(benchmark::State& state) {
+  const Mode mode = static_cast<Mode>(state.range(0));
+  buildList(mode);
+  IndexSize advised;
+  for (auto _ : state) {
+    setOptions(mode);
+    options.indexWidth = 800;
+    options.indexHeight = 600;
+    indexArea = 800 * 600;
+    advised = smallestFittingSize({800, 600});
+  }
+  state.SetLabel(std::string(kModeNames[mode]) + " advises " + std::to_string(advised.width) +
+                 " x " + std::to_string(advised.height));
+}
+
+// The search that a user then runs at the advised size.
+void searchAtTheAdvisedSize(benchmark::State& state) {
+  const Mode mode = static_cast<Mode>(state.range(0));
+  buildList(mode);
+  setOptions(mode);
+  const IndexSize advised = smallestFittingSize({800, 600});
+  for (auto _ : state) {
+    setOptions(mode);
+    options.indexWidth = advised.width;
+    options.indexHeight = advised.height;
+    indexArea = std::uint32_t{advised.width} * advised.height;
+    searchScalingFactor();
+  }
+  state.SetLabel(kModeNames[mode]);
+}
+
 BENCHMARK(searchOver10000Stamps)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(adviceOver10000Stamps)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchAtTheAdvisedSize)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(oneLayoutPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(stableSortByHeight)->Unit(benchmark::kMillisecond);
 
@@ -162,6 +199,15 @@ int main(int argc, char** argv) {
     if (searchTime == 0 || passTime == 0 || sort == 0) continue;
     std::fprintf(stderr, "  %-10s %8.2f ms = %6.1f layout passes = %6.1f stable sorts by height\n",
                  kModeNames[mode], searchTime * 1e3, searchTime / passTime, searchTime / sort);
+  }
+  std::cerr << "\nAdvice for an 800 x 600 index, against one search at the advised size:\n";
+  for (int mode = 0; mode < 4; ++mode) {
+    const std::string suffix = "/" + std::to_string(mode);
+    const double advice = reporter.seconds["adviceOver10000Stamps" + suffix];
+    const double search = reporter.seconds["searchAtTheAdvisedSize" + suffix];
+    if (advice == 0 || search == 0) continue;
+    std::fprintf(stderr, "  %-10s %8.2f ms = %6.1f searches\n", kModeNames[mode], advice * 1e3,
+                 advice / search);
   }
   benchmark::Shutdown();
 }

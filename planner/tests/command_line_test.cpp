@@ -44,6 +44,12 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
   const std::string number = ": number out of range, or illegal number";
   const std::vector<Case> cases = {
       {{"/W2048", "A"}, with([](PlannerOptions& o) { o.indexWidth = 2048; }), ""},
+      {{"/W2400", "/h32768", "A"},
+       with([](PlannerOptions& o) {
+         o.indexWidth = 2400;
+         o.indexHeight = 32768;
+       }),
+       ""},
       {{"/W$400", "A"}, with([](PlannerOptions& o) { o.indexWidth = 1024; }), ""},
       {{"/w+12", "/h0", "/s-0", "A"},
        with([](PlannerOptions& o) {
@@ -86,7 +92,9 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/"}, {}, ": unknown option \"/\""},
       {{"/x", "/?"}, {}, ": unknown option \"/X\""},
       {{"A.JPG", "/qw"}, {}, ": unknown option \"/QW\""},
-      {{"/W2049"}, {}, number},
+      {{"/W32769"}, {}, number},
+      {{"/H65535"}, {}, number},
+      {{"/S2049"}, {}, number},
       {{"/W-1"}, {}, number},
       {{"/W"}, {}, number},
       {{"/W12A"}, {}, number},
@@ -94,7 +102,7 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/S1 2"}, {}, number},
       {{"/T"}, {}, number},
       {{"/T2049"}, {}, number},
-      {{"/W5000", "/Q"}, {}, number},
+      {{"/S5000", "/Q"}, {}, number},
       {{"/N?"}, {}, ": \"+\", \"-\", or \"*\" expected in \"/N?\""},
       {{"/dx"}, {}, ": \"+\" or \"-\" expected in \"/DX\""},
       {{"/A"}, {}, ": \"+\" or \"-\" expected in \"/A\""},

@@ -141,13 +141,73 @@ TEST_F(FilePass, StopsWhenNothingCanBeCollected) {
       {{"PICS\\Z*.JPG", "OTHER\\Q?"},
        "Warning: no files matching " + pics + "Z*.JPG\r\n" + "Warning: no files matching " + other +
            "Q?.JPG\r\n" + "Error: no files\r\n"},
-      {{"PICS\\A.JPG", "NOPE\\*.JPG"}, "Error #3@1/2\r\n"},
-      {{"/D-", "/N-", "PICS\\A.JPG", "NOPE\\X*"}, "Error #3@1/4\r\n"},
+      {{"PICS\\A.JPG", "NOPE\\*.JPG"}, "Error #3@1/2 (path not found)\r\n"},
+      {{"/D-", "/N-", "PICS\\A.JPG", "NOPE\\X*"}, "Error #3@1/4 (path not found)\r\n"},
       {{"PICS\\NONE", "PICS\\A.JPG"}, "Error: file " + pics + "NONE.JPG not found\r\n"},
   };
   for (const Case& c : cases) {
     const auto result = run(c.words);
     EXPECT_EQ(result.exitCode, 20) << c.words[0];
     EXPECT_EQ(result.output, kBanner + c.output) << c.words[0];
+  }
+}
+
+// A folder of a camera's and a phone's photographs: a directory argument takes
+// every .jpg, .jpeg, .jpe and .jfif file in any letter case, under its DOS
+// name and in name order; not INDEX.JPG, hidden files, folders or other files.
+TEST(FolderArgument, CollectsEveryPhotographExtensionInAnyLetterCase) {
+  testing_support::TempDir tree;
+  const std::string header = startOfImage() + frameHeader(0xC0, 40, 30, 3);
+  const char* photographs[] = {"a.jpg", "B.JPEG", "c.jpe", "D.JFIF", "e.Jpg", "f.jPeG"};
+  for (const char* name : photographs) tree.write(std::string("MIXED/") + name, header);
+  for (const char* other : {"INDEX.JPG", ".hidden.jpeg", "g.png", "h.jpg.txt", "jpeg", "i.jpgx"}) {
+    tree.write(std::string("MIXED/") + other, header);
+  }
+  tree.write("MIXED/folder.jpeg/J.JPG", header);
+  std::string expected = kBanner;
+  for (const char* name : photographs) {
+    std::string line = summaryLine(dosName(tree.path() / "MIXED" / name), 40, 30, false);
+    // An alias has the host name at the end of its line.
+    if (dosName(tree.path() / "MIXED" / name).find('~') != std::string::npos) {
+      line.insert(line.size() - 2, std::string("  ") + name);
+    }
+    expected += line;
+  }
+  expected += "------ 6 files, index image will be true colour\r\n";
+  for (const std::string& argument :
+       {std::string("MIXED"), std::string("mixed\\"), (tree.path() / "MIXED").string()}) {
+    const auto result = runPlanner(tree, {"/D-", argument});
+    EXPECT_EQ(result.output.substr(0, expected.size()), expected) << argument;
+  }
+}
+
+// Patterns match the long names that a camera gives its photographs as well
+// as their 8.3 aliases, each photograph taken once.
+TEST(PatternArgument, MatchesLongNamesShortNamesOrBothOnce) {
+  testing_support::TempDir tree;
+  const std::string header = startOfImage() + frameHeader(0xC0, 40, 30, 3);
+  for (int i = 0; i < 12; ++i) {
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    tree.write("CAM/IMG_20240101_1200" + number + ".jpg", header);
+  }
+  tree.write("CAM/DSC_0001.JPG", header);
+  const std::string cam = (tree.path() / "CAM").string();
+  struct Case {
+    std::string pattern;
+    int count;
+    const char* note;
+  };
+  const Case cases[] = {
+      {cam + "/IMG_2024*.jpg", 12, "long names: all twelve"},
+      {"CAM\\IMG_20~?.JPG", 9, "short names: IMG_20~1 to IMG_20~9"},
+      {"CAM\\IMG_2~1?", 3, "short names: IMG_2~10 to IMG_2~12"},
+      {"CAM\\IMG_20*", 12, "the first nine match both ways, and each comes once"},
+      {"CAM\\*_0001.JPG", 13, "\"*\" takes the whole 8.3 name part"},
+  };
+  for (const Case& c : cases) {
+    const auto result = runPlanner(tree, {"/D-", c.pattern});
+    const std::string total =
+        "------ " + std::to_string(c.count) + " files, index image will be true colour\r\n";
+    EXPECT_NE(result.output.find(total), std::string::npos) << c.note << "\n" << result.output;
   }
 }

@@ -2,7 +2,10 @@
 // to the disk estimate, for JPEG files that hold nothing but their headers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "planner/tests/search_lines.h"
 #include "tests/support/run_program.h"
@@ -47,9 +50,95 @@ TEST(PlannerSearch, EndsWithTheMinimumFactorErrorWhenNothingFits) {
       testing_support::runProgram("rasplan", {"/W100", "/H10", "/D-", "*.JPG"}, run);
   const std::string ending =
       "Trying scaling factor 0.008 ->  1/99 doesn't fit\r\n"
-      "Error: reached minimum scaling factor 0.01\r\n";
+      "Error: reached minimum scaling factor 0.01\r\n"
+      "Try /W208 /H21 for a larger index image.\r\n";
   ASSERT_GE(result.output.size(), ending.size()) << result.output;
   EXPECT_EQ(result.output.substr(result.output.size() - ending.size()), ending) << result.output;
   EXPECT_EQ(result.exitCode, 20);
+  EXPECT_FALSE(directory.exists("INDEX.BAT"));
+}
+
+namespace {
+
+struct Plan {
+  int exitCode = -1;
+  std::string output;
+  int medianStamp = 0;  // the longer side of the median photograph's stamp; 0 without a plan
+};
+
+// 400 photographs of three cameras at the command line's index size; the
+// median photograph is one of the 134 of 2400 x 3200.
+constexpr int kMedianSide = 3200;
+
+Plan planFourHundred(const std::vector<std::string>& options) {
+  testing_support::TempDir directory;
+  directory.write("LARGE.JPG", jpegHeader(4000, 3000));
+  directory.write("PHONE.JPG", jpegHeader(2400, 3200));
+  directory.write("SMALL.JPG", jpegHeader(2000, 1500));
+  std::vector<std::string> words = options;
+  words.push_back("/D-");
+  words.insert(words.end(), 133, "LARGE");
+  words.insert(words.end(), 134, "PHONE");
+  words.insert(words.end(), 133, "SMALL");
+  testing_support::RunOptions run;
+  run.directory = directory.path();
+  const auto result = testing_support::runProgram("rasplan", words, run);
+  Plan plan{result.exitCode, result.output, 0};
+  if (result.exitCode == 0) {
+    const std::string batch = directory.read("INDEX.BAT");
+    int m = 0, n = 0;
+    const std::size_t at = batch.find(" X*");
+    if (at != std::string::npos &&
+        std::sscanf(batch.c_str() + at, " X*%d Y*%*d X/%d", &m, &n) == 2) {
+      plan.medianStamp = (kMedianSide * m - 1) / n + 1;  // the rule raszoom sizes its output by
+    }
+  }
+  return plan;
+}
+
+}  // namespace
+
+TEST(PlannerSearch, AdvisesTheSmallestIndexOfTheSameShapeThatTakesThePhotographs) {
+  const Plan failed = planFourHundred({});
+  EXPECT_EQ(failed.exitCode, 20);
+  const std::string error = "Error: reached minimum scaling factor 0.01\r\n";
+  const std::size_t at = failed.output.find(error);
+  ASSERT_NE(at, std::string::npos) << failed.output;
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(failed.output.c_str() + at + error.size(),
+                        "Try /W%d /H%d for a larger index image.\r\n", &width, &height),
+            2)
+      << failed.output;
+  EXPECT_TRUE(failed.output.ends_with(" for a larger index image.\r\n")) << failed.output;
+  EXPECT_EQ(width % 16, 0);
+  EXPECT_EQ(height, (width * 600 * 2 + 800) / (800 * 2)) << "the shape of 800 x 600";
+
+  const Plan advised =
+      planFourHundred({"/W" + std::to_string(width), "/H" + std::to_string(height)});
+  EXPECT_EQ(advised.exitCode, 0) << advised.output;
+  EXPECT_GE(advised.medianStamp, 64);
+  for (const auto& [w, h] :
+       {std::pair{width - 16, height - 16}, std::pair{width - 16, (width - 16) * 3 / 4}}) {
+    const Plan smaller = planFourHundred({"/W" + std::to_string(w), "/H" + std::to_string(h)});
+    EXPECT_TRUE(smaller.exitCode == 20 || smaller.medianStamp < 64)
+        << w << " x " << h << ": " << smaller.medianStamp;
+  }
+}
+
+TEST(PlannerSearch, SaysWhenNoIndexImageCouldTakeThePhotographs) {
+  // 2048 pixels between stamps leave room for at most 31 x 24 of them, however
+  // large the index image.
+  testing_support::TempDir directory;
+  directory.write("A.JPG", jpegHeader(1000, 750));
+  std::vector<std::string> words = {"/S2048", "/D-"};
+  words.insert(words.end(), 800, "A");
+  testing_support::RunOptions run;
+  run.directory = directory.path();
+  const auto result = testing_support::runProgram("rasplan", words, run);
+  EXPECT_EQ(result.exitCode, 20);
+  EXPECT_TRUE(result.output.ends_with(
+      "Error: reached minimum scaling factor 0.01\r\n"
+      "Too many photographs for one index image: plan them in smaller groups.\r\n"))
+      << result.output;
   EXPECT_FALSE(directory.exists("INDEX.BAT"));
 }

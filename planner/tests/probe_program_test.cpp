@@ -69,7 +69,7 @@ TEST(ProbeImages, SurvivesDamagedHeaders) {
     std::string expected = kBanner;
     switch (c.outcome) {
       case shortRead:
-        expected += "Error #100 reading from file " + name + "\r\n";
+        expected += "Error #100 reading from file " + name + " (unexpected end of file)\r\n";
         break;
       case oneImage:
         expected += summaryLine(name, 640, 480, false) +

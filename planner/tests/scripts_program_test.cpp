@@ -153,7 +153,7 @@ TEST(WholeRun, StopsAtAScriptThatCannotBeCreated) {
     const auto result = runPlanner(directory, {"/D-", "A", "B"});
     EXPECT_EQ(result.exitCode, 20) << c.blocked;
     EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + std::string(c.blocked) +
-                                        " for writing\r\n"))
+                                        " for writing (access denied)\r\n"))
         << result.output;
     std::vector<std::string> written;
     for (const auto& [name, bytes] : result.files) {
@@ -205,8 +205,8 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
 
     const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
     EXPECT_EQ(result.exitCode, 20) << c.fault;
-    EXPECT_EQ(result.output,
-              full.output.substr(0, full.output.size() - 5) + "Error #39 " + c.message + "\r\n")
+    EXPECT_EQ(result.output, full.output.substr(0, full.output.size() - 5) + "Error #39 " +
+                                 c.message + " (disk full)\r\n")
         << c.fault;
 
     std::vector<std::string> left;
@@ -273,7 +273,8 @@ TEST(WholeRun, StopsAtAnEarlierStampThatCannotBeRemoved) {
   ASSERT_EQ(::chmod(stamp.c_str(), 0444), 0);
   const auto result = runPlanner(directory, {"/D-", "A", "B"});
   EXPECT_EQ(result.exitCode, 20);
-  EXPECT_TRUE(result.output.ends_with("\r\nError #5 deleting B.TGS\r\n")) << result.output;
+  EXPECT_TRUE(result.output.ends_with("\r\nError #5 deleting B.TGS (access denied)\r\n"))
+      << result.output;
   EXPECT_FALSE(directory.exists("INDEX.BAT"));
 }
 
@@ -299,5 +300,33 @@ TEST(WholeRun, StopsInAFolderWhoseNameLeavesNoRoomForTheWorkFiles) {
                                       "for the work files\r\n"),
               !fits)
         << result.output;
+  }
+}
+
+// A failed file operation shows its DOS status code and what the code means.
+TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
+  struct Case {
+    const char* fault;  // RAS_FAULT
+    std::string ending;
+  };
+  const std::vector<Case> cases = {
+      {"write:1+:ENOSPC:INDEX.BAT", "Error #39 writing batch file (disk full)\r\n"},
+      {"write:1+:EIO:INDEX.MRG", "Error #29 writing merge script file (write fault)\r\n"},
+      {"create:1:EACCES:INDEX.WRT", "Error #5 opening INDEX.WRT for writing (access denied)\r\n"},
+      {"close:1+:ENOSPC:CLEANUP.BAT", "Error #39 closing batch file (disk full)\r\n"},
+      {"read:1:EIO:B.JPG", "Error #30 reading from file @B.JPG (read fault)\r\n"},
+      {"open:1:EMFILE:A.JPG", "Error #4 opening file @A.JPG (too many open files)\r\n"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
+    std::string ending = c.ending;
+    if (const std::size_t at = ending.find('@'); at != std::string::npos) {
+      ending.replace(at, 1, dosName(directory.path()) + "\\");
+    }
+    EXPECT_EQ(result.exitCode, 20) << c.fault;
+    EXPECT_TRUE(result.output.ends_with("\r\n" + ending)) << c.fault << "\n" << result.output;
   }
 }

@@ -127,7 +127,10 @@ TEST_F(ScalingFactorSearchDeathTest, EndsTheProgramWhenNotEvenTheSmallestRatioFi
             "Trying scaling factor 0.031 ->  1/32 doesn't fit\r\n"
             "Trying scaling factor 0.016 ->  1/64 doesn't fit\r\n"
             "Trying scaling factor 0.008 ->  1/99 doesn't fit\r\n"
-            "Error: reached minimum scaling factor 0.01\r\n");
+            "Error: reached minimum scaling factor 0.01\r\n"
+            // A stamp at 1/1 with its name takes 20 rows; the candidate
+            // before, 192 x 19, has 19.
+            "Try /W208 /H21 for a larger index image.\r\n");
 }
 
 TEST_F(ScalingFactorSearch, CropsTheIndexToTheUsedAreaAndEstimatesTheDiskSpace) {

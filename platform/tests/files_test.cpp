@@ -218,7 +218,7 @@ TEST_F(FileServices, DirectorySearchWithWildcardsAndAttributeFilter) {
   };
   const Case cases[] = {
       {"*.*", 0, {"A", "A.TXT", "AB", "AB.TX", "ABC.TXT", "LONGNAME.JPG", "X~1.JPE"}},
-      {"*", 0, {"A", "AB"}},
+      {"*", 0, {"A", "A.TXT", "AB", "AB.TX", "ABC.TXT", "LONGNAME.JPG", "X~1.JPE"}},  // host names
       {"*.", 0, {"A", "AB"}},
       {"A?", 0, {"A", "AB"}},
       {"?B", 0, {"AB"}},
@@ -249,6 +249,47 @@ TEST_F(FileServices, DirectorySearchWithWildcardsAndAttributeFilter) {
   EXPECT_EQ(search("nodir\\*.*", 0).status, dos::kPathNotFound);
   EXPECT_EQ(search("A.TXT\\*.*", 0).status, dos::kPathNotFound);
   EXPECT_EQ(search("E:\\*.*", 0).status, dos::kInvalidDrive);
+}
+
+// Windows' rule: a mask matches the 8.3 name with the DOS semantics or the
+// host name with the ordinary ones; an entry matched both ways comes once.
+TEST_F(FileServices, DirectorySearchMatchesHostNamesAsWellAndListsEachEntryOnce) {
+  for (const char* name : {"IMG_20240101_120000.jpg", "IMG_20240101_130000.jpg",
+                           "IMG_20231231_235959.jpeg", "IMG_2.JPG", "notes.txt"}) {
+    hostFile(name);
+  }
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* pattern;
+    Names expected;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"IMG_2024*.jpg", {"IMG_20~1.JPG", "IMG_20~2.JPG"}, "long names only"},
+      {"img_2024????_1?0000.JPG", {"IMG_20~1.JPG", "IMG_20~2.JPG"}, "\"?\" is one character"},
+      {"IMG_2023*.jpeg", {"IMG_20~1.JPE"}, "\"*\" takes any run"},
+      {"IMG_20~?.JP?", {"IMG_20~1.JPE", "IMG_20~1.JPG", "IMG_20~2.JPG"}, "short names only"},
+      {"IMG_2*.JPG", {"IMG_2.JPG", "IMG_20~1.JPG", "IMG_20~2.JPG"}, "both: each once"},
+      {"*.jpeg", {"IMG_20~1.JPE"}, "the extension beyond three letters"},
+      {"IMG_2023*", {"IMG_20~1.JPE"}, "\"*\" takes the dots of a host name"},
+      {"IMG_2024", {}, "no wildcard: a name, not a prefix"},
+  };
+  for (const Case& c : cases) {
+    const Found found = search(c.pattern, 0);
+    EXPECT_EQ(found.names, c.expected) << c.pattern << ": " << c.note;
+    EXPECT_EQ(found.status, dos::kNoMoreFiles) << c.pattern;
+  }
+  // Without a wildcard a name finds the one entry it names, not its twin.
+  hostFile("twin.jpg");
+  hostFile("TWIN.JPG");
+  EXPECT_EQ(search("twin.jpg", 0).names, Names{"TWIN.JPG"});
+  EXPECT_EQ(search("twin*.jpg", 0).names, (Names{"TWIN.JPG", "TWIN~1.JPG"}));
+
+  dos::FindState state;
+  dos::FindEntry entry;
+  ASSERT_EQ(dos::findFirst("*.JPE", 0, state, entry), dos::kSuccess);
+  EXPECT_EQ(entry.name, "IMG_20~1.JPE");
+  EXPECT_EQ(entry.hostName, "IMG_20231231_235959.jpeg");
 }
 
 TEST_F(FileServices, DirectorySearchReportsAttributesAndSize) {

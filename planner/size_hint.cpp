@@ -1,0 +1,158 @@
+#include "planner/size_hint.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "planner/command_line.h"
+#include "planner/image_list.h"
+#include "planner/layout.h"
+#include "planner/messages.h"
+#include "planner/planner.h"
+#include "planner/search.h"
+
+namespace {
+
+constexpr std::uint32_t kWidthStep = 16;
+// In 3000 random sets of up to 200 photographs the smallest candidate that
+// did lay up to 12 steps below the one the halving found.
+constexpr std::uint32_t kScanBelow = 32;
+
+// The longer side of the median photograph of the list.
+std::int32_t medianLongerSide() {
+  std::vector<std::uint16_t> sides;
+  for (const ImageEntry* e = head; e != nullptr; e = e->next) {
+    sides.push_back(std::max(e->width, e->height));
+  }
+  if (sides.empty()) return 0;
+  const auto middle = sides.begin() + static_cast<std::ptrdiff_t>((sides.size() - 1) / 2);
+  std::nth_element(sides.begin(), middle, sides.end());
+  return *middle;
+}
+
+// The median photograph's longer side for givesTheMedianItsStamp.
+std::int32_t medianSide = 0;
+
+bool givesTheMedianItsStamp(Ratio ratio) {
+  const std::int32_t least = std::min(medianSide, kLeastStampSide);
+  return scaledSize(static_cast<std::uint16_t>(medianSide), ratio.multiplier, ratio.divisor) >=
+         least;
+}
+
+// What any arrangement that does needs at the least: its ratio gives the
+// median photograph (longer side L) a stamp of at least T pixels, so it is
+// above (T - 1) / L, and a source side s gets at least s * (T - 1) div L + 1
+// pixels. The stamps with their name rows never overlap and stay inside the
+// index image.
+struct StampRoom {
+  std::uint64_t area = 0;    // the stamps with their name rows together
+  std::uint32_t width = 0;   // the widest stamp
+  std::uint32_t height = 0;  // the tallest stamp with its name rows
+};
+
+StampRoom leastStampRoom() {
+  const std::uint32_t side = static_cast<std::uint32_t>(medianLongerSide());
+  const std::uint32_t least = std::min<std::uint32_t>(side, kLeastStampSide);
+  StampRoom room;
+  if (side == 0) return room;
+  for (const ImageEntry* e = head; e != nullptr; e = e->next) {
+    const std::uint32_t width = e->width * (least - 1) / side + 1;
+    const std::uint32_t height = e->height * (least - 1) / side + 1 + options.textSpacing;
+    room.area += std::uint64_t{width} * height;
+    room.width = std::max(room.width, width);
+    room.height = std::max(room.height, height);
+  }
+  return room;
+}
+
+bool hasRoom(const IndexSize& size, const StampRoom& room) {
+  return size.width >= room.width && size.height >= room.height &&
+         std::uint64_t{size.width} * size.height >= room.area;
+}
+
+}  // namespace
+
+std::uint32_t candidateHeight(std::uint32_t width, const IndexSize& requested) {
+  const std::uint64_t doubled = 2 * std::uint64_t{width} * requested.height + requested.width;
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(doubled / (2 * std::uint64_t{requested.width}), 0xFFFFFFFF));
+}
+
+bool sizeDoes(const IndexSize& size) {
+  options.indexWidth = size.width;
+  options.indexHeight = size.height;
+  indexArea = std::uint32_t{size.width} * size.height;
+  medianSide = medianLongerSide();
+  return bisectFactors(false, givesTheMedianItsStamp);
+}
+
+IndexSize smallestFittingSize(const IndexSize& requested) {
+  const PlannerOptions saved = options;
+  const std::uint32_t savedArea = indexArea;
+  // Candidates are numbered by their width in steps: first..last.
+  const std::uint32_t first = requested.width / kWidthStep + 1;
+  std::uint32_t last = kLargestIndexSide / kWidthStep;
+  while (last >= first && candidateHeight(last * kWidthStep, requested) > kLargestIndexSide) --last;
+  const auto candidate = [&](std::uint32_t k) {
+    return IndexSize{static_cast<std::uint16_t>(k * kWidthStep),
+                     static_cast<std::uint16_t>(candidateHeight(k * kWidthStep, requested))};
+  };
+  const auto does = [&](std::uint32_t k) {
+    const IndexSize size = candidate(k);
+    return size.height != 0 && sizeDoes(size);
+  };
+
+  IndexSize found;
+  if (first <= last) {
+    // A candidate that does, by doubling the step and then halving the
+    // interval: `low` never does (the requested size, then failed
+    // candidates), `high` is the candidate under test, then one that does.
+    std::uint32_t low = first - 1;
+    std::uint32_t high = first;
+    std::uint32_t reach = 1;
+    bool any = true;
+    while (!does(high)) {
+      if (high == last) {
+        any = false;
+        break;
+      }
+      low = high;
+      reach *= 2;
+      high = std::min(last, first - 1 + reach);
+    }
+    if (any) {
+      while (high - low > 1) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (does(middle)) {
+          high = middle;
+        } else {
+          low = middle;
+        }
+      }
+      // A larger index does not always give a larger ratio (rows break and
+      // shift differently), so a smaller candidate may do too: those up to
+      // kScanBelow steps below, that have room for the stamps, are tried,
+      // smallest first.
+      const StampRoom room = leastStampRoom();
+      const std::uint32_t from = high - std::min(high - first, kScanBelow);
+      for (std::uint32_t k = from; k < high; ++k) {
+        if (hasRoom(candidate(k), room) && does(k)) {
+          high = k;
+          break;
+        }
+      }
+      found = candidate(high);
+    }
+  }
+  options = saved;
+  indexArea = savedArea;
+  return found;
+}
+
+std::string sizeHint() {
+  const IndexSize requested{options.indexWidth, options.indexHeight};
+  if (requested.width == 0 || requested.height == 0) return {};
+  const IndexSize size = smallestFittingSize(requested);
+  if (size.width == 0) return msg::tooManyPhotographs;
+  return std::string(msg::tryWidth) + std::to_string(size.width) + msg::tryHeight +
+         std::to_string(size.height) + msg::tryEnd;
+}
