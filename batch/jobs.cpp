@@ -160,6 +160,7 @@ enum class JobState { waiting, running, done, failed };
 
 struct Job {
   JobRange range;
+  std::string label;         // the block's label: its files are LABEL.TGA and LABEL.TGS
   std::size_t lastLine = 0;  // index of its last line in the file's lines
   JobState state = JobState::waiting;
   dos::CollectedProgram program;
@@ -261,7 +262,16 @@ RunEnd runJobs(std::vector<Job>& jobs, int errorLevelBefore) {
 
     if (failureSeen && running == 0) {
       // Every block before the first failed one is written: it runs alone.
+      // The decoded images that the other failed blocks left (a block that
+      // goes to the error block skips its last line) would take the space it
+      // may have lacked; each block deletes its own first thing anyway.
       Job& failed = jobs[written];
+      for (const Job& job : jobs) {
+        if (&job != &failed && job.state == JobState::failed) {
+          const std::string decoded = job.label + ".TGA";
+          if (fileExists(decoded)) dos::deleteFile(decoded);
+        }
+      }
       clearStatus();
       dos::endCollectedRun();
       const bool completed = runAlone(failed, levelBefore(written));
@@ -391,8 +401,11 @@ bool runEntryBlocks(std::int64_t start, std::string_view line) {
     if (!target.empty()) ++named[target];
   }
   std::vector<Job> jobs;
-  for (std::size_t i = first; !blockLabel(lines, i, defined, named).empty(); i += kBlockLines) {
+  for (std::size_t i = first;; i += kBlockLines) {
+    const std::string label = blockLabel(lines, i, defined, named);
+    if (label.empty()) break;
     Job job;
+    job.label = label;
     job.range.start = lines[i].start;
     job.range.end = lines[i + kBlockLines - 1].end;
     job.range.firstLine = batch.lineNumber + static_cast<int>(i - first);

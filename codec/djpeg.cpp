@@ -14,7 +14,10 @@
 // CMYK and YCCK photographs are turned into colour. The image is written row
 // by row as libjpeg delivers it, into a file beside the destination that takes
 // the destination's name only when complete: a photograph that cannot be
-// decoded leaves no Targa file.
+// decoded leaves no Targa file. A photograph whose Exif orientation says it
+// was held on its side (or mirrored) is written upright (codec/orientation.h),
+// with the same reading of the tag as the planner's, which planned its stamp
+// upright.
 //
 // Exit codes: 0 decoded; 2 decoded, but the data had faults (a warning was
 // shown, damaged parts are grey); 20 nothing written, the failure code of the
@@ -26,7 +29,9 @@
 #include <vector>
 
 #include "codec/jpeg_files.h"
+#include "codec/orientation.h"
 #include "common/common.h"
+#include "common/exif_orientation.h"
 #include "common/help.h"
 #include "common/pending_output.h"
 #include "common/targa.h"
@@ -41,11 +46,13 @@ struct DecodeRun {
   std::string targaName;
   PendingOutput output;  // the Targa image being built
   bool greyscale = false;
+  int orientation = kUpright;
   bool identityGiven = false;  // -identity: the planned size and time follow
   std::int64_t plannedSize = 0;
   std::int64_t plannedTime = 0;
   dos::Handle source = dos::kNoHandle;
   BlockWriter targa;
+  OrientedImage upright;
   jpeg_decompress_struct cinfo{};
   jpeg_error_mgr errors{};
 };
@@ -179,6 +186,17 @@ void inkRowToTarga(const JSAMPLE* ink, std::uint8_t* out, JDIMENSION width, bool
   }
 }
 
+// The orientation from the first Exif segment among the saved APP1 segments.
+int orientationOfMarkers(jpeg_saved_marker_ptr marker) {
+  for (; marker != nullptr; marker = marker->next) {
+    if (marker->marker != JPEG_APP0 + 1) continue;
+    if (isExifSegment(marker->data, marker->data_length)) {
+      return exifOrientation(marker->data, marker->data_length);
+    }
+  }
+  return kUpright;
+}
+
 void openPhotograph() {
   if (dos::openFile(run.sourceName, dos::Access::read, run.source) != dos::kSuccess) {
     fatalError(std::string(msg::cannotOpen) + run.sourceName);
@@ -186,7 +204,9 @@ void openPhotograph() {
   run.cinfo.err = useCodecErrors(run.errors, {decodeError, decodeWarning});
   jpeg_create_decompress(&run.cinfo);
   useDosSource(&run.cinfo, run.source);
+  jpeg_save_markers(&run.cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&run.cinfo, TRUE);
+  run.orientation = orientationOfMarkers(run.cinfo.marker_list);
 }
 
 void createTarga(bool grey) {
@@ -194,10 +214,13 @@ void createTarga(bool grey) {
     fatalError(std::string(msg::cannotCreate) + run.targaName);
   }
   run.targa.handle = run.output.handle;
-  const TargaBytes header =
-      encodeTargaHeader(newTargaHeader(static_cast<std::uint16_t>(run.cinfo.output_width),
-                                       static_cast<std::uint16_t>(run.cinfo.output_height), grey));
+  const JDIMENSION width = run.cinfo.output_width, height = run.cinfo.output_height;
+  const TargaBytes header = encodeTargaHeader(newTargaHeader(
+      static_cast<std::uint16_t>(uprightWidth(run.orientation, width, height)),
+      static_cast<std::uint16_t>(uprightHeight(run.orientation, width, height)), grey));
   writeBytes(run.targa, header.data(), header.size());
+  startOrientedImage(run.upright, run.orientation, width, height, grey ? 1 : 3, run.targa,
+                     static_cast<std::int64_t>(header.size()), run.targaName);
 }
 
 void decodeRows() {
@@ -229,12 +252,13 @@ void decodeRows() {
     for (JDIMENSION i = 0; i < count; ++i) {
       if (inkImage) {
         inkRowToTarga(rows[i], converted.data(), width, grey);
-        writeBytes(run.targa, converted.data(), converted.size());
+        writeOrientedRow(run.upright, converted.data());
       } else {
-        writeBytes(run.targa, rows[i], decodedRowBytes);
+        writeOrientedRow(run.upright, rows[i]);
       }
     }
   }
+  finishOrientedImage(run.upright);
   jpeg_finish_decompress(&run.cinfo);
 }
 

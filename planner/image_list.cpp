@@ -8,6 +8,7 @@
 #include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 ImageEntry* head = nullptr;
@@ -28,6 +29,11 @@ void addImage(std::string_view name) {
   if (dos::largestFreeBlock() < sizeof(ImageEntry)) fatalError(msg::noMemory);
   auto* entry = new ImageEntry;
   entry->name = std::string(name);
+  // The label shows the host's name; a name that does not resolve (it cannot
+  // be probed either) keeps its DOS name.
+  if (dos::hostName(entry->name, entry->hostName) != dos::kSuccess) {
+    entry->hostName = nameWithExtension(entry->name);
+  }
   if (options.sortByName) {
     if (cursor == nullptr) {
       head = entry;
@@ -83,13 +89,25 @@ void probeImages() {
 
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     const ImageEntry& entry = *cursor;
-    dos::writeLine(padFileName(entry.name) + alignRight(wordToText(entry.width), 7) + "*" +
-                   padText(wordToText(entry.height), 5) +
-                   (entry.components == 1 ? msg::greyscale : msg::trueColour));
+    dos::writeLine(summaryLine(entry));
   }
   dos::writeLine(msg::totalLine + wordToText(imageCount) + msg::indexWillBe +
                  (options.colourMode == 'G' ? msg::greyscale : msg::trueColour));
   if (imageCount < 2) fatalError(msg::tooFewFiles);
+}
+
+std::string summaryLine(const ImageEntry& entry) {
+  std::string line = padFileName(entry.name) + alignRight(wordToText(entry.width), 7) + "*" +
+                     padText(wordToText(entry.height), 5) +
+                     (entry.components == 1 ? msg::greyscale : msg::trueColour);
+  // INDEX.BAT speaks of the DOS name; the host name beside it lets the user
+  // find the file (the colour word padded so that the names line up). A name
+  // that is its DOS name but for letter case ("b.jpg") needs no key.
+  if (!entry.hostName.empty() && upperCase(entry.hostName) != nameWithExtension(entry.name)) {
+    if (entry.components == 1) line += "  ";
+    line += "  " + entry.hostName;
+  }
+  return line;
 }
 
 void dropNonJpegEntries() {

@@ -13,7 +13,11 @@ struct ImageEntry {
   ImageEntry* next = nullptr;
   ImageEntry* prev = nullptr;
   std::string name;  // full upper-case DOS path, at most kMaxNameLength characters
-  std::uint16_t width = 0;
+  // The file's own name on the host, as a file manager shows it
+  // ("IMG_20240101_120000.jpg" for C:\PICS\IMG_20~1.JPG): the label under
+  // its stamp is made of it.
+  std::string hostName;
+  std::uint16_t width = 0;  // upright: an Exif orientation of 5 to 8 swaps the two
   std::uint16_t height = 0;
   std::uint16_t stampWidth = 0;
   std::uint16_t stampHeight = 0;
@@ -49,6 +53,9 @@ void addImage(std::string_view name);
 // orders by height under /N*, prints the summary; fewer than two JPEG files
 // end the program.
 void probeImages();
+// The entry's line of the summary: DOS name, size, colour, and the host name
+// at the end when it is not the DOS name.
+std::string summaryLine(const ImageEntry& entry);
 // Unlinks every entry whose component count is 0, with a line for each.
 void dropNonJpegEntries();
 // Moves entry to the place directly in front of before (which stands earlier).

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "common/exif_orientation.h"
 #include "planner/image_list.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
@@ -63,6 +66,17 @@ bool isFrameHeader(std::uint8_t code) {
   return code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA;
 }
 
+// Reads the rest of an APP1 segment (its length already read) and takes the
+// orientation from it when it is the first Exif segment of the file.
+void readExifSegment(HeaderReader& reader, std::size_t length, bool& exifSeen, int& orientation) {
+  if (length < 2) return;  // a damaged length: the walk skips it as before
+  std::vector<std::uint8_t> contents(length - 2);
+  readHeaderBytes(reader, contents.data(), contents.size());
+  if (exifSeen || !isExifSegment(contents.data(), contents.size())) return;
+  exifSeen = true;
+  orientation = exifOrientation(contents.data(), contents.size());
+}
+
 // Markers that stand alone, without a length: the restart markers and TEM.
 bool isStandaloneMarker(std::uint8_t code) {
   return (code >= 0xD0 && code <= 0xD7) || code == 0x01;
@@ -100,7 +114,10 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   }
 
   // Marker walk up to the frame header. Every step moves on by at least two
-  // bytes, so it ends, at the latest with a short read.
+  // bytes, so it ends, at the latest with a short read. The first Exif segment
+  // on the way says how the photograph stands.
+  bool exifSeen = false;
+  int orientation = kUpright;
   for (;;) {
     readHeaderBytes(reader, bytes, 2);  // marker byte, marker code
     checkIo(readingMessage);
@@ -123,7 +140,13 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
     readHeaderBytes(reader, bytes, 2);  // segment length, its own two bytes included
     checkIo(readingMessage);
     if (isFrameHeader(code)) break;
-    reader.position += bytes[0] * 256 + bytes[1] - 2;
+    const std::size_t length = bytes[0] * 256u + bytes[1];
+    if (code == 0xE1 && !exifSeen) {
+      readExifSegment(reader, length, exifSeen, orientation);
+      checkIo(readingMessage);
+      if (length >= 2) continue;
+    }
+    reader.position += static_cast<std::int64_t>(length) - 2;
   }
 
   // Precision, height, width, number of components.
@@ -141,6 +164,8 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   }
   width = frameWidth;
   height = frameHeight;
+  // Everything after the probe sees the photograph upright, as DJPEG turns it.
+  if (swapsWidthAndHeight(orientation)) std::swap(width, height);
   components = bytes[5];
   if (width > maxWidth) maxWidth = width;
   if (height > maxHeight) maxHeight = height;

@@ -7,6 +7,8 @@
 
 // Reads width, height and component count from the frame header of one file
 // (all 0 when it is not a usable JPEG file) and raises maxWidth and maxHeight.
+// Width and height are those of the upright photograph: an Exif orientation
+// of 5 to 8 (the camera held on its side) swaps them.
 // File errors end the program.
 void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t& height,
                      std::uint8_t& components);

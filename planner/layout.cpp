@@ -3,7 +3,6 @@
 // Divisions of this file:
 //   - the ratio for a factor and the stamp size for a ratio;
 //   - one attempt: arrangeStamps with closeRow, savePlacement, restorePlacement;
-//   - where a name goes under its stamp: namePosition;
 //   - the vertical shift: upwardRoom, moveUpFrom, usedHeight, applyVerticalShift,
 //     and the guard that keeps a moved stamp out of the stamps above it.
 //
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "common/common.h"
-#include "font/font.h"
 #include "planner/planner.h"
 
 std::uint16_t triedMultiplier = 0;
@@ -176,18 +174,6 @@ bool arrangeStamps(double factor) {
   scaleDivisor = ratio.divisor;
   triedFits = true;
   return true;
-}
-
-// ---------------------------------------------------------------- name position
-
-NamePosition namePosition(const ImageEntry& entry, std::size_t length) {
-  const std::int32_t width = kGlyphSize * static_cast<std::int32_t>(length);
-  NamePosition place;
-  place.x = entry.x + (static_cast<std::int32_t>(entry.stampWidth) - width) / 2;
-  if (place.x + width > options.indexWidth) place.x = options.indexWidth - width;
-  if (place.x < 0) place.x = 0;
-  place.y = entry.y + entry.stampHeight + options.textSpacing - kGlyphSize;
-  return place;
 }
 
 // ---------------------------------------------------------------- vertical shift

@@ -57,16 +57,6 @@ void moveUpFrom(ImageEntry* entry, std::int32_t amount);
 // The largest y + stampHeight + textSpacing over all entries (0 for none).
 std::uint16_t usedHeight();
 
-// Where a name of `length` characters is written under its stamp, in 8 x 8
-// cells: centred on the stamp (halved toward zero), moved left so that it ends
-// at indexWidth, never left of 0; its top textSpacing - 8 rows below the
-// stamp. raslabel writes the names there and the preview draws their strips.
-struct NamePosition {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-NamePosition namePosition(const ImageEntry& entry, std::size_t length);
-
 // Copy x, y, row into the saved fields (restore: back) for the entries from
 // head up to, not including, cursor; all entries when cursor is null.
 void savePlacement();

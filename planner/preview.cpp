@@ -9,10 +9,13 @@
 #include "planner/preview.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/common.h"
 #include "font/font.h"
 #include "planner/image_list.h"
+#include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
@@ -38,6 +41,9 @@ constexpr std::uint8_t kWhite = 15;
 std::string sizeText(std::uint16_t width, std::uint16_t height) {
   return (wordToText(width) + "x" + wordToText(height)).substr(0, 12);
 }
+
+// What the window's title tells the user.
+constexpr std::string_view kWindowTitle = "rasplan: press a key to go on";
 
 // A box filled with the pattern in the colour and outlined in that colour.
 void drawPatternBox(vga::FillStyle style, std::uint8_t colour, int x1, int y1, int x2, int y2) {
@@ -71,6 +77,7 @@ void startGraphics() {
   }
   preview.savedCursorColumn = cursorColumn();
   preview.savedCursorRow = cursorRow();
+  vga::setWindowTitle(kWindowTitle);
   if (vga::openGraphics() != vga::kGraphicsOk) {
     warning(msg::noVga);
     return;
@@ -134,11 +141,14 @@ void drawArrangement() {
   vga::setFillStyle(vga::FillStyle::wideDots, kGrey);
   vga::fillBar(0, 0, sw - 1, sh - 1);
   const std::string virtualLabel = sizeText(preview.virtualWidth, preview.virtualHeight);
+  // The glyphs keep their left column free, not their right one: the text
+  // ends one pixel inside the screen so that its last stroke is not lost at
+  // the edge.
   vga::setFillStyle(vga::FillStyle::solid, kBlack);
-  vga::fillBar(sw - textWidth(virtualLabel) - 1, 0, sw - 1, 7);
+  vga::fillBar(sw - textWidth(virtualLabel) - 2, 0, sw - 1, 7);
   vga::setColour(kWhite);
   vga::setTextAlignment(vga::TextAlign::right);
-  vga::writeText(sw - 1, 0, virtualLabel);
+  vga::writeText(sw - 2, 0, virtualLabel);
   vga::setTextAlignment(vga::TextAlign::left);
 
   // The index area.
@@ -149,19 +159,20 @@ void drawArrangement() {
   const int labelX = x1 + 2;
   const int labelY = y2 - 8;
 
-  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
+  // The names and their strips are those of INDEX.WRT.
+  const std::vector<LabelPlace> labels = placeLabels();
+  std::size_t i = 0;
+  for (cursor = head; cursor != nullptr; cursor = cursor->next, ++i) {
     const std::int32_t x = cursor->x;
     const std::int32_t y = cursor->y;
     std::int32_t sx1 = x, sy1 = y;
     std::int32_t sx2 = x + cursor->stampWidth - 1, sy2 = y + cursor->stampHeight - 1;
-
-    const std::string label = baseName(cursor->name).substr(0, 12);
-    const std::int32_t tw = textWidth(label);
+    const LabelPlace& label = labels[i];
+    const std::int32_t tw = textWidth(label.text);
 
     // The strip in which the name will be written into the index image.
-    const NamePosition place = namePosition(*cursor, label.size());
-    std::int32_t lx1 = place.x, ly1 = place.y;
-    std::int32_t lx2 = place.x + tw - 1, ly2 = place.y + kGlyphSize - 1;
+    std::int32_t lx1 = label.x, ly1 = label.y;
+    std::int32_t lx2 = label.x + tw - 1, ly2 = label.y + kGlyphSize - 1;
 
     toScreen(sx1, sy1);
     toScreen(sx2, sy2);
@@ -170,12 +181,13 @@ void drawArrangement() {
 
     drawPatternBox(vga::FillStyle::crossHatch, kLightGreen, sx1, sy1, sx2, sy2);
     vga::drawRectangle(sx1 + 1, sy1 + 1, sx2 - 1, sy2 - 1);
+    if (label.text.empty()) continue;  // a stamp too narrow for a name
 
     // The name at screen size in the stamp's corner, not clipped to the stamp.
     vga::setFillStyle(vga::FillStyle::solid, kBlack);
     vga::fillBar(sx1 + 2, sy1 + 2, sx1 + 2 + tw, sy1 + 10);
     vga::setColour(kWhite);
-    vga::writeText(sx1 + 3, sy1 + 3, label);
+    vga::writeText(sx1 + 3, sy1 + 3, label.text);
 
     drawPatternBox(vga::FillStyle::thickSlashes, kOrange, lx1, ly1, lx2, ly2);
   }

@@ -5,6 +5,7 @@
 
 #include "common/common.h"
 #include "planner/image_list.h"
+#include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
@@ -207,12 +208,11 @@ void writeMergeScript(const std::vector<std::string>& labels) {
 void writeTextScript() {
   dos::Handle script = dos::kNoHandle;
   createScript("INDEX.WRT", script, msg::openingTextScript);
-  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
-    const ImageEntry& entry = *cursor;
-    const std::string text = labelText(entry.name);
-    const NamePosition place = namePosition(entry, text.size());
+  // One line per entry; a stamp too narrow for a label gets a line that
+  // writes nothing.
+  for (const LabelPlace& label : placeLabels()) {
     std::string line;
-    addLine(line, std::to_string(place.x) + " " + std::to_string(place.y) + " R " + text);
+    addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " R " + label.text);
     writeScriptText(script, line, msg::writingTextScript);
   }
   closeScript(script, msg::closingTextScript);
@@ -224,10 +224,6 @@ std::string batchLabel(std::string_view name) {
   std::string label = baseName(name).substr(0, 8);
   if (label.size() == 8) label.erase(0, 1);
   return label;
-}
-
-std::string labelText(std::string_view name) {
-  return baseName(name).substr(0, 8);
 }
 
 std::vector<std::string> distinctBatchLabels() {

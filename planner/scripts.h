@@ -17,8 +17,6 @@ void writeScripts();
 // made in the current directory under its (distinct) label, with ".TGA" and
 // ".TGS".
 std::string batchLabel(std::string_view name);
-// The base name cut to 8 characters: the text under the stamp.
-std::string labelText(std::string_view name);
 // The batch labels of all entries in list order, made distinct: an entry
 // whose batchLabel an earlier entry already has, or that is INDEX or
 // CLEANUP, gets one of its own.

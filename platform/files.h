@@ -94,6 +94,12 @@ std::string currentDirectory();
 // Returns a status (15 for another drive).
 int hostPath(std::string_view dosName, std::string& result);
 
+// The name on the host of the existing entry a DOS path names: its last
+// component as a file manager shows it ("C:\PICS\IMG_20~1.JPG" gives
+// "IMG_20240101_120000.jpg"). Returns 2 when the entry does not exist, 3 when
+// its directory does not (15 for another drive); result is then empty.
+int hostName(std::string_view dosName, std::string& result);
+
 // The DOS form of a host path ("/home/me/My Photos" -> "C:\HOME\ME\MYPHOT~1").
 std::string dosPathOfHost(std::string_view hostPath);
 

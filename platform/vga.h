@@ -40,6 +40,10 @@ enum class FillStyle : int {
 
 enum class TextAlign { left, right };
 
+// The title of the window that openGraphics opens (the program's name until
+// set): it can tell the user what to do.
+void setWindowTitle(std::string_view title);
+
 // Starts the graphics mode: clears the screen to colour 0, loads the palette
 // and colour registers with the values the VGA mode starts with, and opens the
 // window. Returns kGraphicsOk, or kNoDisplay when there is no display (no X11

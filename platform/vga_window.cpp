@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "platform/keyboard.h"
 #include "platform/vga.h"
@@ -256,6 +257,14 @@ void shutDownVideo() {
 
 }  // namespace
 
+namespace {
+std::string windowTitle = "RASPLAN";
+}  // namespace
+
+void setWindowTitle(std::string_view title) {
+  windowTitle = std::string(title);
+}
+
 int openWindow() {
   // The program keeps its own handling of Ctrl-C and termination.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -268,7 +277,7 @@ int openWindow() {
   const char* driver = SDL_GetCurrentVideoDriver();
   showsNothing = driver == nullptr || showsNothingToAPerson(driver);
   scale = fittingScale();
-  window = SDL_CreateWindow("RASPLAN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window = SDL_CreateWindow(windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_SHOWN);
   if (window != nullptr) {
     frame = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth * scale, kScreenHeight * scale, 32,

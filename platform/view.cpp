@@ -548,6 +548,18 @@ int hostPath(std::string_view dosName, std::string& result) {
   return kSuccess;
 }
 
+int hostName(std::string_view dosName, std::string& result) {
+  result.clear();
+  internal::ResolvedPath resolved;
+  if (const int status = internal::resolvePath(dosName, resolved); status != kSuccess) {
+    return status;
+  }
+  if (resolved.parts.empty()) return kFileNotFound;  // the root has no name
+  if (!resolved.complete()) return resolved.parentExists() ? kFileNotFound : kPathNotFound;
+  result = resolved.parts.back().host;
+  return kSuccess;
+}
+
 std::string dosPathOfHost(std::string_view host) {
   std::vector<std::string> components;
   if (host.empty() || host[0] != '/') {

@@ -38,11 +38,16 @@ done
 ((real)) || echo "Note: no photographs of python3-skimage; using generated photographs only."
 
 # ---------------------------------------------------------------- generated photographs
-# Name, width, height, seed and kind: a camera's 12 megapixels, portrait and
-# landscape, grey, progressive, CMYK, arithmetic, Exif and comment segments, a
-# long name and a name with blanks.
+# Name, width, height, seed and kind: a camera's 12 megapixels, two held
+# upright (stored on their side with an Exif orientation of 6 and 8), portrait
+# and landscape, grey, progressive, CMYK, arithmetic, Exif and comment
+# segments, a long name, names with blanks, accents and Chinese letters.
 generated=(
-  "P1000123.JPG|4000 3000 1 exif comment=camera"
+  "IMG_20240101_120000.jpg|4000 3000 1 exif comment=camera"
+  "IMG_20240101_120016.jpg|3000 4000 13 held=6"
+  "IMG_20240101_120031.jpg|1200 1600 14 held=8"
+  "Café au lait.jpg|1024 768 15"
+  "照片 1.jpg|800 600 16"
   "Summer evening at the lake.jpg|1600 1067 2 progressive"
   "portrait of a tree.jpg|1200 1600 3"
   "GREYHILL.JPG|1024 768 4 grey"

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,12 +19,15 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "codec/tests/photo.h"
+#include "font/font.h"
+#include "tests/support/exif_segment.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -171,6 +175,21 @@ std::vector<std::string> words(const std::string& line) {
   return result;
 }
 
+// A line of the text script: x, y, direction, and the text, which is the
+// rest of the line byte for byte (blanks included, possibly empty).
+std::vector<std::string> textLineFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t blank = line.find(' ', start);
+    if (blank == std::string::npos) return fields;
+    fields.push_back(line.substr(start, blank - start));
+    start = blank + 1;
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
 // What the planner wrote, with each DOS name tied to its host file.
 Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
   std::vector<std::string> hostWords;
@@ -202,8 +221,8 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
   EXPECT_EQ(merge.size(), plan.stamps.size());
   EXPECT_EQ(text.size(), plan.stamps.size());
   for (std::size_t i = 0; i < plan.stamps.size() && i < merge.size() && i < text.size(); ++i) {
-    const std::vector<std::string> mw = words(merge[i]), tw = words(text[i]);
-    if (mw.size() != 3 || tw.size() != 4) {
+    const std::vector<std::string> mw = words(merge[i]), tw = textLineFields(text[i]);
+    if (mw.size() != 3 || tw.size() != 4 || tw[2] != "R") {
       ADD_FAILURE() << "unexpected script lines: " << merge[i] << " / " << text[i];
       continue;
     }
@@ -225,6 +244,10 @@ struct Box {
   bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
+bool overlaps(const Box& a, const Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
 Box textBox(const PlannedStamp& s) {
   return {s.textX, s.textY, s.textX + 8 * static_cast<int>(s.label.size()), s.textY + 8};
 }
@@ -237,7 +260,10 @@ int brightness(const Image& image, int x, int y) {
 // INDEX.TGA (the uncompressed index image) holds every stamp exactly as the
 // box filter makes it from the photograph, and every name in white 8 x 8
 // cells on black; INDEX.JPG is that image after JPEG compression.
-void checkIndexImage(const fs::path& work, const Plan& plan, int channels) {
+// `orientations` gives the Exif orientation of the photographs (by host file
+// name) that were not taken upright.
+void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
+                     const std::map<std::string, int>& orientations = {}) {
   ASSERT_GT(plan.m, 0);
   ASSERT_FALSE(plan.stamps.empty());
   EXPECT_EQ(plan.type, channels == 1 ? 'G' : 'C');
@@ -254,6 +280,10 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels) {
   std::vector<Image> references;
   for (const PlannedStamp& stamp : plan.stamps) {
     Image source = photos::decodeJpeg(stamp.host, plan.type == 'G');
+    if (const auto turned = orientations.find(stamp.host.filename().string());
+        turned != orientations.end()) {
+      source = photos::orient(source, turned->second);  // what DJPEG must make of it
+    }
     Image reference = photos::boxFilter(source, plan.m, plan.n);
     if (channels == 3) reference = photos::toColour(reference);
     stampBoxes.push_back({stamp.x, stamp.y, stamp.x + reference.width, stamp.y + reference.height});
@@ -295,29 +325,39 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels) {
     // stamps, up to 10 on the smallest. A wrong stamp differs by tens.
     EXPECT_LE(static_cast<double>(jpegError) / count, 12.0) << "mean difference in INDEX.JPG";
 
-    // The name: white strokes in every cell, black around them.
+    // The name: every cell is its glyph, white on black, exactly; INDEX.JPG
+    // keeps the strokes bright.
     const Box box = textBoxes[i];
     for (std::size_t c = 0; c < stamp.label.size(); ++c) {
-      int white = 0, other = 0, jpegBright = 0;
-      for (int y = box.y0; y < box.y1; ++y) {
-        for (int x = box.x0 + 8 * static_cast<int>(c); x < box.x0 + 8 * static_cast<int>(c) + 8;
-             ++x) {
-          if (x < 0 || y < 0 || x >= index.width || y >= index.height) continue;
-          bool onStamp = false;
-          for (const Box& s : stampBoxes) onStamp = onStamp || s.contains(x, y);
-          const int value = brightness(index, x, y);
-          if (value == 255) {
-            ++white;
-          } else if (!onStamp && (value != 0 || (channels == 3 && (index.at(x, y, 0) != 0 ||
-                                                                   index.at(x, y, 1) != 0)))) {
-            ++other;
-          }
-          jpegBright = std::max(jpegBright, brightness(jpeg, x, y));
+      const std::uint8_t* glyph = builtinFont[static_cast<unsigned char>(stamp.label[c])];
+      int wrongPixels = 0, jpegBright = 0;
+      bool ink = false;
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const int ix = box.x0 + 8 * static_cast<int>(c) + x, iy = box.y0 + y;
+          ASSERT_TRUE(ix >= 0 && iy >= 0 && ix < index.width && iy < index.height);
+          const bool on = (glyph[y] >> (7 - x) & 1) != 0;
+          ink = ink || on;
+          for (int k = 0; k < channels; ++k) wrongPixels += index.at(ix, iy, k) != (on ? 255 : 0);
+          if (on) jpegBright = std::max(jpegBright, brightness(jpeg, ix, iy));
         }
       }
-      EXPECT_GT(white, 0) << "character " << c << " of " << stamp.label;
-      EXPECT_EQ(other, 0) << "character " << c << " of " << stamp.label;
-      EXPECT_GE(jpegBright, 160) << "character " << c << " of " << stamp.label << " in INDEX.JPG";
+      EXPECT_EQ(wrongPixels, 0) << "character " << c << " of " << stamp.label;
+      if (ink) {
+        EXPECT_GE(jpegBright, 160) << "character " << c << " of " << stamp.label << " in INDEX.JPG";
+      }
+    }
+  }
+  // No name lies over another or over a stamp.
+  for (std::size_t i = 0; i < textBoxes.size(); ++i) {
+    if (plan.stamps[i].label.empty()) continue;
+    for (std::size_t j = 0; j < textBoxes.size(); ++j) {
+      EXPECT_FALSE(overlaps(textBoxes[i], stampBoxes[j]))
+          << plan.stamps[i].dosName << "'s name lies over the stamp of " << plan.stamps[j].dosName;
+      if (j != i && !plan.stamps[j].label.empty()) {
+        EXPECT_FALSE(overlaps(textBoxes[i], textBoxes[j]))
+            << "the names of " << plan.stamps[i].dosName << " and " << plan.stamps[j].dosName;
+      }
     }
   }
 }
@@ -414,6 +454,116 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   for (const auto& [name, bytes] : before) {
     EXPECT_TRUE(readFile(pictures / name) == bytes) << name << " is unchanged";
   }
+}
+
+// The name a sheet must show for a photograph whose name (without its
+// extension) is `codes` in the font's code page, in `cells` cells: whole, or
+// its beginning, the marker 175 and its end, the end keeping at least four
+// characters and the beginning at most (cells - 2) / 2.
+std::string expectedLabel(const std::string& codes, std::size_t cells) {
+  if (codes.size() <= cells) return codes;
+  if (cells == 0) return "";
+  const std::size_t kept = cells - 1;
+  std::size_t beginning = kept == 0 ? 0 : (kept - 1) / 2;
+  if (kept < 4 + beginning) beginning = kept > 4 ? kept - 4 : 0;
+  return codes.substr(0, beginning) + "\xAF" + codes.substr(codes.size() - (kept - beginning));
+}
+
+std::string cameraName(int second) {
+  char name[32];
+  std::snprintf(name, sizeof name, "IMG_20240101_%02d%02d%02d", 12 + second / 3600,
+                second / 60 % 60, second % 60);
+  return name;
+}
+
+// Photographs as a camera names them, some held upright (Exif 6 and 8) or
+// upside down (3), and names with accents, Greek and Chinese letters: every
+// stamp is upright, every name is the file's own (read back glyph by glyph
+// from INDEX.TGA before the clean-up), shortened by the rule where it must be,
+// and no name lies over another or over a stamp.
+TEST(Pipeline, ShowsEveryPhotographUprightWithItsOwnName) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "DCIM";
+  std::vector<Photo> list;
+  std::map<std::string, std::string> codesOf;  // host name -> the label's full text
+  std::map<std::string, int> orientations;
+  for (int i = 0; i <= 16; ++i) {
+    Photo photo{cameraName(i) + ".jpg", recipe(400, 300, 60 + i)};
+    const int orientation = i % 4 == 3 ? 6 : i == 9 ? 8 : i == 5 ? 3 : 1;
+    if (orientation != 1) {
+      photo.recipe.exif = true;
+      photo.recipe.orientation = orientation;
+      orientations[photo.name] = orientation;
+    }
+    codesOf[photo.name] = cameraName(i);
+    list.push_back(photo);
+  }
+  const std::pair<const char*, const char*> others[] = {
+      {"Caf\xC3\xA9 au lait.jpg", "Caf\x82 au lait"},
+      {"\xE7\x85\xA7\xE7\x89\x87 1.jpg", "\xFE\xFE 1"},
+      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1.jpg", "\xFE\xFE\xFE\xFE\xEB\xE0"},
+  };
+  for (const auto& [host, codes] : others) {
+    list.push_back({host, recipe(300, 400, static_cast<unsigned>(90 + list.size()))});
+    codesOf[host] = codes;
+  }
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  ASSERT_EQ(sources.size(), list.size());
+
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "DCIM"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  // The summary keys each alias to its host name.
+  EXPECT_NE(plan.output.find("IMG_20~1.JPG    400*300  true colour  IMG_20240101_120000.jpg\r\n"),
+            std::string::npos)
+      << plan.output;
+  EXPECT_NE(plan.output.find("   300*400  true colour  IMG_20240101_120003.jpg\r\n"),
+            std::string::npos)
+      << "held upright: " << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+
+  const Plan planned = readPlan(work.path(), sources);
+  checkIndexImage(work.path(), planned, 3, orientations);
+  std::set<std::string> shown;
+  for (const PlannedStamp& stamp : planned.stamps) {
+    const std::string host = stamp.host.filename().string();
+    SCOPED_TRACE(host);
+    ASSERT_TRUE(codesOf.contains(host));
+    EXPECT_FALSE(stamp.label.empty());
+    EXPECT_EQ(stamp.label, expectedLabel(codesOf[host], stamp.label.size()));
+    shown.insert(stamp.label);
+  }
+  EXPECT_EQ(shown.size(), planned.stamps.size()) << "every name tells its photograph apart";
+}
+
+// 300 small photographs taken a second apart on the default 800 x 600 sheet:
+// the names are shortened to the few cells each stamp has (three at the
+// least), keeping their ends, and still no name lies over another.
+TEST(Pipeline, NamesThreeHundredPhotographsByTheRule) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "DCIM";
+  std::vector<Photo> list;
+  for (int i = 0; i < 300; ++i) {
+    list.push_back({cameraName(i) + ".jpg", recipe(64, 48, static_cast<unsigned>(200 + i))});
+  }
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "DCIM"}).exitCode, 0);
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+
+  const Plan planned = readPlan(work.path(), sources);
+  ASSERT_EQ(planned.stamps.size(), 300u);
+  checkIndexImage(work.path(), planned, 3);
+  std::size_t fewest = 99;
+  for (const PlannedStamp& stamp : planned.stamps) {
+    const std::string host = stamp.host.filename().string();
+    const std::string full = host.substr(0, host.size() - 4);
+    EXPECT_EQ(stamp.label, expectedLabel(full, stamp.label.size())) << host;
+    fewest = std::min(fewest, stamp.label.size());
+  }
+  EXPECT_GE(fewest, 3u);
 }
 
 // The stamps of the plan, made in the directory of INDEX.BAT.

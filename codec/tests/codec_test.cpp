@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codec/tests/photo.h"
+#include "tests/support/exif_segment.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -105,6 +106,118 @@ TEST(Djpeg, WritesTheTargaImageLibjpegTurbosDjpegWrites) {
       // libjpeg-turbo's encoder takes what we write.
       EXPECT_EQ(run(dir, kCjpeg, {"-targa", "-outfile", "/dev/null", "PHOTO.TGA"}).exitCode, 0);
     }
+  }
+}
+
+// An asymmetric grey picture of flat 8 x 8 blocks, which JPEG at quality 100
+// keeps exactly: stored as each orientation asks (with the tag in either byte
+// order), it must come out as the upright picture, pixel for pixel.
+TEST(Djpeg, TurnsEveryOrientationUpright) {
+  photos::Image upright;
+  upright.width = 32;
+  upright.height = 16;
+  upright.channels = 1;
+  for (int y = 0; y < upright.height; ++y) {
+    for (int x = 0; x < upright.width; ++x) {
+      upright.pixels.push_back(static_cast<std::uint8_t>(20 + 28 * (x / 8) + 100 * (y / 8)));
+    }
+  }
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    for (const bool bigEndian : {false, true}) {
+      SCOPED_TRACE("orientation " + std::to_string(orientation) + (bigEndian ? " MM" : " II"));
+      TempDir dir;
+      const photos::Image stored = photos::orient(upright, photos::inverseOrientation(orientation));
+      std::string error;
+      ASSERT_TRUE(photos::writeJpeg(dir.path() / "TURNED.JPG", stored, 100,
+                                    testing_support::exifSegment(orientation, bigEndian), &error))
+          << error;
+      ASSERT_EQ(photos::decodeJpeg(dir.path() / "TURNED.JPG").pixels, stored.pixels)
+          << "the blocks survive the compression";
+      const RunResult result = run(dir, "rasdjpeg", {"-t", "TURNED.JPG"});
+      EXPECT_EQ(result.exitCode, 0) << result.output;
+      const photos::Image decoded = photos::readTarga(dir.path() / "TURNED.TGA");
+      EXPECT_EQ(decoded.width, upright.width);
+      EXPECT_EQ(decoded.height, upright.height);
+      EXPECT_TRUE(decoded.pixels == upright.pixels);
+    }
+  }
+}
+
+// A colour photograph whose size is no multiple of its 16 x 16 blocks: every
+// orientation moves exactly the pixels of the upright decode, the partial
+// blocks at the edges included; a damaged Exif segment means upright.
+TEST(Djpeg, MovesEveryPixelOfAnOddSizedPhotograph) {
+  TempDir dir;
+  photos::PhotoRecipe recipe;
+  recipe.width = 45;
+  recipe.height = 29;
+  makePhoto(dir, "PLAIN.JPG", recipe);
+  const photos::Image plain = photos::decodeJpeg(dir.path() / "PLAIN.JPG");
+  ASSERT_EQ(run(dir, "rasdjpeg", {"-t", "PLAIN.JPG"}).exitCode, 0);
+  const photos::Image reference = photos::readTarga(dir.path() / "PLAIN.TGA");
+  ASSERT_EQ(reference.pixels, plain.pixels);
+
+  struct Case {
+    std::string note;
+    std::vector<std::uint8_t> segment;
+    int orientation;  // the one that must be applied
+  };
+  std::vector<Case> cases;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    cases.push_back({"orientation " + std::to_string(orientation),
+                     testing_support::exifSegment(orientation, orientation % 2 == 0), orientation});
+  }
+  std::vector<std::uint8_t> damaged = testing_support::exifSegment(6, false);
+  damaged.resize(6 + 8 + 2 + 12 + 9);  // cut inside the orientation entry
+  cases.push_back({"cut Exif segment", damaged, 1});
+  std::vector<std::uint8_t> wild = testing_support::exifSegment(6, true);
+  wild[6 + 4] = 0x7F;  // the first directory far beyond the segment
+  cases.push_back({"directory outside the segment", wild, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    // The same compressed data with the segment put in after the start.
+    const std::string bytes = dir.read("PLAIN.JPG");
+    std::string marker = {'\xFF', '\xE1', static_cast<char>((c.segment.size() + 2) >> 8),
+                          static_cast<char>((c.segment.size() + 2) & 0xFF)};
+    marker.append(c.segment.begin(), c.segment.end());
+    dir.write("TURNED.JPG", bytes.substr(0, 2) + marker + bytes.substr(2));
+    ASSERT_EQ(photos::decodeJpeg(dir.path() / "TURNED.JPG").pixels, plain.pixels);
+    const RunResult result = run(dir, "rasdjpeg", {"-t", "TURNED.JPG"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "");
+    const photos::Image decoded = photos::readTarga(dir.path() / "TURNED.TGA");
+    const photos::Image expected = photos::orient(reference, c.orientation);
+    EXPECT_EQ(decoded.width, expected.width);
+    EXPECT_EQ(decoded.height, expected.height);
+    EXPECT_TRUE(decoded.pixels == expected.pixels);
+  }
+}
+
+// A turned photograph goes through a spill file beside the image: a full disk
+// or a read fault there ends the decode with the usual message and leaves
+// neither the image nor the spill behind.
+TEST(Djpeg, LeavesNothingWhenTheSpillOfATurnedPhotographFails) {
+  const char* const faults[] = {
+      "write:2+:ENOSPC",   // the first strip into the spill
+      "write:3+:ENOSPC",   // a later strip, or the upright rows
+      "read:1+:EIO:.$$$",  // reading the strips back
+  };
+  for (const char* fault : faults) {
+    SCOPED_TRACE(fault);
+    TempDir dir;
+    photos::PhotoRecipe recipe;
+    recipe.width = 300;
+    recipe.height = 200;
+    recipe.exif = true;
+    recipe.orientation = 6;
+    makePhoto(dir, "TURNED.JPG", recipe);
+    RunOptions options;
+    options.directory = dir.path();
+    options.environment["RAS_FAULT"] = fault;
+    const RunResult result = runProgram("rasdjpeg", {"-t", "TURNED.JPG"}, options);
+    EXPECT_EQ(result.exitCode, 20);
+    EXPECT_EQ(result.output, "DJPEG: cannot write TURNED.TGA\r\n");
+    EXPECT_EQ(dir.files().size(), 1u) << "only the photograph is left";
   }
 }
 

@@ -1,6 +1,8 @@
 // make_photo FILE WIDTH HEIGHT SEED [words]: writes one generated photograph,
 // for the sample run and the benchmark. Words: grey cmyk ycck, progressive
-// arithmetic extended, exif, restart, 444, q=N, comment=TEXT.
+// arithmetic extended, exif, restart, 444, q=N, comment=TEXT, held=N (the
+// scene stored as a camera held at Exif orientation N stores it, with that
+// tag: the upright picture is WIDTH x HEIGHT; baseline colour or grey only).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   photos::PhotoRecipe recipe;
+  int held = 1;
   recipe.width = std::atoi(argv[2]);
   recipe.height = std::atoi(argv[3]);
   recipe.seed = static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10));
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
       recipe.lumaSampling = 1;
     else if (word.rfind("q=", 0) == 0)
       recipe.quality = std::atoi(word.c_str() + 2);
+    else if (word.rfind("held=", 0) == 0)
+      held = std::atoi(word.c_str() + 5);
     else if (word.rfind("comment=", 0) == 0)
       recipe.comment = word.substr(8);
     else {
@@ -49,6 +54,14 @@ int main(int argc, char** argv) {
   if (recipe.width <= 0 || recipe.height <= 0 || !photos::writePhoto(argv[1], recipe, &error)) {
     std::fprintf(stderr, "make_photo: %s\n", error.empty() ? "bad size" : error.c_str());
     return 1;
+  }
+  if (held != 1) {
+    const photos::Image upright = photos::decodeJpeg(argv[1]);
+    const photos::Image stored = photos::orient(upright, photos::inverseOrientation(held));
+    if (!photos::writeJpeg(argv[1], stored, recipe.quality, photos::exifSegment(held), &error)) {
+      std::fprintf(stderr, "make_photo: %s\n", error.c_str());
+      return 1;
+    }
   }
   return 0;
 }

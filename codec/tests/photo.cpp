@@ -153,8 +153,8 @@ void sceneRow(const Scene& s, const std::vector<double>& horizonOfColumn, int wi
 }
 
 // The parts of an Exif segment a camera always writes: a TIFF header and a
-// first directory with the orientation (upright) and the maker.
-std::vector<JOCTET> exifSegment() {
+// first directory with the orientation and the maker.
+std::vector<JOCTET> cameraExifSegment(int orientation) {
   const char make[] = "RASTEST";
   std::vector<JOCTET> d = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
   auto put16 = [&](unsigned v) {
@@ -170,10 +170,10 @@ std::vector<JOCTET> exifSegment() {
   put16(2);
   put32(sizeof make);
   put32(8 + 2 + 2 * 12 + 4);
-  put16(0x0112);  // Orientation, SHORT, 1 = upright
+  put16(0x0112);  // Orientation, SHORT
   put16(3);
   put32(1);
-  put32(1);
+  put32(static_cast<unsigned>(orientation));
   put32(0);  // no further directory
   for (char c : make) d.push_back(static_cast<JOCTET>(c));
   d.resize(d.size() + 200, 0);  // room a camera fills with its maker notes
@@ -215,7 +215,7 @@ bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe, st
     if (recipe.exif) c.write_JFIF_header = FALSE;
     jpeg_start_compress(&c, TRUE);
     if (recipe.exif) {
-      const std::vector<JOCTET> exif = exifSegment();
+      const std::vector<JOCTET> exif = cameraExifSegment(recipe.orientation);
       jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
     }
     if (!recipe.comment.empty()) {
@@ -267,6 +267,100 @@ bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe, st
     return false;
   }
   return true;
+}
+
+std::vector<std::uint8_t> exifSegment(int orientation) {
+  const std::vector<JOCTET> bytes = cameraExifSegment(orientation);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+bool writeJpeg(const std::filesystem::path& file, const Image& image, int quality,
+               const std::vector<std::uint8_t>& app1, std::string* error) {
+  File out(file, "wb");
+  if (out.handle == nullptr) {
+    if (error) *error = "cannot create " + file.string();
+    return false;
+  }
+  jpeg_compress_struct c{};
+  jpeg_error_mgr e{};
+  c.err = jpeg_std_error(&e);
+  e.error_exit = throwError;
+  e.output_message = ignoreMessage;
+  try {
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, out.handle);
+    c.image_width = static_cast<JDIMENSION>(image.width);
+    c.image_height = static_cast<JDIMENSION>(image.height);
+    c.input_components = image.channels;
+    c.in_color_space = image.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    if (!app1.empty()) {
+      jpeg_write_marker(&c, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
+    }
+    for (int y = 0; y < image.height; ++y) {
+      JSAMPROW rows[1] = {const_cast<JSAMPLE*>(image.pixels.data()) +
+                          static_cast<std::size_t>(y) * image.width * image.channels};
+      jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+  } catch (const std::exception& failure) {
+    jpeg_destroy_compress(&c);
+    if (error) *error = failure.what();
+    return false;
+  }
+  return true;
+}
+
+Image orient(const Image& stored, int orientation) {
+  const bool quarter = orientation >= 5 && orientation <= 8;
+  Image upright;
+  upright.width = quarter ? stored.height : stored.width;
+  upright.height = quarter ? stored.width : stored.height;
+  upright.channels = stored.channels;
+  upright.pixels.resize(stored.pixels.size());
+  const int w = stored.width, h = stored.height;
+  for (int y = 0; y < upright.height; ++y) {
+    for (int x = 0; x < upright.width; ++x) {
+      int sx = x, sy = y;  // the stored pixel shown at (x, y)
+      switch (orientation) {
+        case 2:
+          sx = w - 1 - x;
+          break;
+        case 3:
+          sx = w - 1 - x, sy = h - 1 - y;
+          break;
+        case 4:
+          sy = h - 1 - y;
+          break;
+        case 5:
+          sx = y, sy = x;
+          break;
+        case 6:
+          sx = y, sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y, sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y, sy = x;
+          break;
+        default:
+          break;
+      }
+      for (int k = 0; k < stored.channels; ++k) {
+        upright.pixels[(static_cast<std::size_t>(y) * upright.width + x) * stored.channels + k] =
+            stored.at(sx, sy, k);
+      }
+    }
+  }
+  return upright;
+}
+
+int inverseOrientation(int orientation) {
+  return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
 }
 
 Image decodeJpeg(const std::filesystem::path& file, bool grey) {

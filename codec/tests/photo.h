@@ -39,6 +39,7 @@ struct PhotoRecipe {
   Colour colour = Colour::rgb;
   int quality = 90;
   bool exif = false;     // an APP1 Exif segment, and no JFIF segment
+  int orientation = 1;   // the segment's orientation tag (how the camera was held)
   std::string comment;   // a COM segment when not empty
   int restartRows = 0;   // restart interval in MCU rows
   int lumaSampling = 2;  // 2: 4:2:0, 1: 4:4:4 (colour photographs)
@@ -47,6 +48,23 @@ struct PhotoRecipe {
 // Writes the photograph; false (and a message in `error`) when it cannot.
 bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe,
                 std::string* error = nullptr);
+
+// The Exif segment of a generated photograph (its APP1 contents) with the
+// orientation given.
+std::vector<std::uint8_t> exifSegment(int orientation);
+
+// Writes the pixels as a baseline JPEG file (4:2:0 for colour) of the given
+// quality, with the bytes of an APP1 segment after the start when not empty.
+bool writeJpeg(const std::filesystem::path& file, const Image& image, int quality,
+               const std::vector<std::uint8_t>& app1, std::string* error = nullptr);
+
+// The stored picture as it stands upright by an Exif orientation (1 to 8):
+// 2 mirrors left to right, 3 turns by a half turn, 4 mirrors top to bottom,
+// 5 transposes, 6 turns a quarter turn clockwise, 7 mirrors along the other
+// diagonal, 8 turns a quarter turn anticlockwise.
+Image orient(const Image& stored, int orientation);
+// The orientation whose upright picture is `orientation`'s stored one.
+int inverseOrientation(int orientation);
 
 // Decodes a JPEG file with libjpeg's defaults: RGB for colour, grey for
 // grey files, CMYK turned into RGB the way libjpeg-turbo's tools do it. With

@@ -106,8 +106,11 @@ TEST_F(FilePass, PatternsSkipPlainDirectoriesHiddenFilesAndTheIndexImage) {
 TEST_F(FilePass, AcceptsHiddenFilesAndTheIndexImageByName) {
   const std::string hidden = dosName(tree.path() / "PICS" / ".HID.JPG");
   const auto result = run({"/D-", "/N-", "PICS\\A", "PICS\\INDEX.JPG", "PICS\\.hid.jpg"});
-  EXPECT_EQ(throughSummary(result.output), kBanner + a() + line(pics, "INDEX.JPG", 400, 80) +
-                                               summaryLine(hidden, 500, 90, false) + total(3));
+  // The alias of the hidden file has its host name at the end of its line.
+  std::string hiddenLine = summaryLine(hidden, 500, 90, false);
+  hiddenLine.insert(hiddenLine.size() - 2, "  .HID.JPG");
+  EXPECT_EQ(throughSummary(result.output),
+            kBanner + a() + line(pics, "INDEX.JPG", 400, 80) + hiddenLine + total(3));
 }
 
 TEST_F(FilePass, OrdersByNameByCollectionOrByHeight) {
@@ -176,7 +179,12 @@ TEST(FolderArgument, CollectsEveryPhotographExtensionInAnyLetterCase) {
   std::string expected = kBanner + "Warning: " + folder + " is not a regular file\r\n" + folder +
                          " is not a JPEG file\r\n";
   for (const char* name : photographs) {
-    expected += summaryLine(dosName(tree.path() / "MIXED" / name), 40, 30, false);
+    std::string line = summaryLine(dosName(tree.path() / "MIXED" / name), 40, 30, false);
+    // An alias has the host name at the end of its line.
+    if (dosName(tree.path() / "MIXED" / name).find('~') != std::string::npos) {
+      line.insert(line.size() - 2, std::string("  ") + name);
+    }
+    expected += line;
   }
   expected += "------ 6 files, index image will be true colour\r\n";
   for (const std::string& argument :

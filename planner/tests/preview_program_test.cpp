@@ -333,6 +333,7 @@ bool drawPlannedArrangement(const std::string& batch, const std::string& merge,
     }
     ImageEntry& e = entries.emplace_back();
     e.name = source->file;
+    e.hostName = source->file;  // the sources have upper-case 8.3 names
     e.x = static_cast<std::uint16_t>(std::stol(w[0]));
     e.y = static_cast<std::uint16_t>(std::stol(w[1]));
     e.stampWidth = static_cast<std::uint16_t>((source->width * m + n - 1) / n);
@@ -409,7 +410,7 @@ TEST(PreviewProgram, ShowsTheArrangementInAWindowUntilAKeyIsPressed) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (windowId.empty() && std::chrono::steady_clock::now() < deadline && stillRunning(pid)) {
       const RunResult found = testing_support::runProgram(
-          xdotool, {"search", "--onlyvisible", "--name", "^RASPLAN$"}, tools);
+          xdotool, {"search", "--onlyvisible", "--name", "^rasplan: press a key to go on$"}, tools);
       const std::vector<std::string> ids = splitWords(found.output);
       if (!ids.empty())
         windowId = ids.front();

@@ -31,6 +31,7 @@ constexpr std::uint8_t kCloseDots[8] = {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22
 struct Stamp {
   const char* name;
   std::uint16_t x, y, width, height;
+  const char* host = nullptr;  // the host name; the DOS name's last part when null
 };
 
 // Sets up the options and the image list, and draws on a fresh memory screen.
@@ -47,6 +48,7 @@ class PreviewDrawing : public ::testing::Test {
     for (const Stamp& s : stamps) {
       ImageEntry& e = entries_.emplace_back();
       e.name = s.name;
+      e.hostName = s.host != nullptr ? s.host : nameWithExtension(s.name);
       e.x = s.x;
       e.y = s.y;
       e.stampWidth = s.width;
@@ -215,20 +217,46 @@ TEST_F(PreviewDrawing, KeepsNameStripsInsideTheIndexImage) {
   expectPattern(622, 202, 639, 202, kSolid, 0);
 }
 
+// Three stamps 60 pixels wide, 8 apart, with long host names: the outer two
+// names reach out into the free room beside the row, the middle one keeps its
+// own 7 cells and is shortened, as in INDEX.WRT; a stamp 7 pixels wide has no
+// name.
+TEST_F(PreviewDrawing, ShowsTheTextsOfTheTextScript) {
+  draw(640, 480,
+       {{"C:\\PICS\\IMG_20~1.JPG", 100, 10, 60, 40, "IMG_20240101_120000.jpg"},
+        {"C:\\PICS\\IMG_20~2.JPG", 168, 10, 60, 40, "IMG_20240101_120016.jpg"},
+        {"C:\\PICS\\IMG_20~3.JPG", 236, 10, 60, 40, "IMG_20240101_120032.jpg"},
+        {"C:\\PICS\\NARROW.JPG", 300, 200, 7, 40}});
+  // 7 cells: 2 characters of the beginning, the marker, 4 of the end.
+  expectText(
+      "IM\xAF"
+      "0016",
+      171, 13);
+  expectText("IMG_20240101_120032", 239, 13);
+  expectOutline(10, 52, 161, 59, 14);
+  expectOutline(170, 52, 225, 59, 14);
+  expectOutline(234, 52, 385, 59, 14);
+  // Nothing but the stamp for the narrow one: no black box, no strip.
+  expectPattern(302, 202, 304, 237, kCrossHatch, 13);
+  expectPattern(300, 242, 306, 249, kCloseDots, 12);
+}
+
 // 700 x 500 lies on the virtual screen 800 x 600 at (50, 50), which maps to the
 // screen pixels (40, 40) to (599, 439).
 TEST_F(PreviewDrawing, DrawsTheBackgroundAndBothSizeLabels) {
   draw(700, 500, {});
 
   expectPattern(0, 8, 639, 39, kWideDots, 11);
-  expectPattern(0, 0, 582, 7, kWideDots, 11);
+  expectPattern(0, 0, 581, 7, kWideDots, 11);
   expectPattern(0, 40, 39, 479, kWideDots, 11);
   expectPattern(600, 40, 639, 479, kWideDots, 11);
   expectPattern(40, 440, 599, 479, kWideDots, 11);
 
-  // The virtual size, right-aligned at the top right on black.
-  expectPattern(583, 0, 583, 7, kSolid, 0);
-  expectText("800x600", 584, 0);
+  // The virtual size at the top right on black, its last stroke one pixel
+  // inside the screen.
+  expectPattern(582, 0, 582, 7, kSolid, 0);
+  expectText("800x600", 583, 0);
+  expectPattern(639, 0, 639, 7, kSolid, 0);
 
   expectOutline(40, 40, 599, 439, 12);
   expectPattern(41, 41, 598, 429, kCloseDots, 12);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "planner/tests/planner_fixtures.h"
+#include "tests/support/exif_segment.h"
 #include "tests/support/run_program.h"
 
 using namespace planner_test;
@@ -108,6 +109,42 @@ TEST(ProbeImages, PrintsOneLinePerImageAndTheTotal) {
                 dir + "ABCDEFGH.JPG  65535*1    greyscale\r\n" +            //
                 dir + "B.JPG          1024*65535true colour\r\n" +          //
                 "------ 3 files, index image will be true colour\r\n");
+}
+
+TEST(ProbeImages, SeesPhotographsUprightAndGivesHostNamesThatDifferFromTheDosName) {
+  auto exif = [](int orientation, bool bigEndian) {
+    const std::vector<std::uint8_t> bytes = testing_support::exifSegment(orientation, bigEndian);
+    return segment(0xE1, std::string(bytes.begin(), bytes.end()));
+  };
+  const std::string frame = frameHeader(0xC0, 640, 480, 3);
+  std::string damaged = exif(6, false);
+  damaged[4 + 10] = '\xF0';  // the first directory's offset points past the segment
+  const std::string xmp = segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 33));
+  testing_support::TempDir directory;
+  directory.write("A.JPG", startOfImage() + exif(6, false) + frame);
+  directory.write("B.JPG", startOfImage() + exif(8, true) + segment(0xFE, "c") + frame);
+  directory.write("C.JPG", startOfImage() + exif(3, true) + frame);
+  directory.write("D.JPG", startOfImage() + damaged + frame);
+  directory.write("E.JPG", startOfImage() + xmp + exif(5, false) + frame);  // XMP is no Exif
+  directory.write("F.JPG", startOfImage() + exif(1, false) + exif(7, false) + frame);
+  directory.write("IMG_20240101_120000.jpg",
+                  startOfImage() + exif(6, true) + frameHeader(0xC0, 4000, 3000, 1));
+  directory.write("b.jpg", startOfImage() + frame);  // B.JPG is taken: an alias
+  directory.write("Caf\xC3\xA9 au lait.jpg", startOfImage() + frame);
+  const std::string dir = dosName(directory.path()) + "\\";
+  const auto result = runPlanner(directory, {"/D-", "*"});
+  EXPECT_EQ(throughSummary(result.output),
+            kBanner +                                                      //
+                dir + "A.JPG           480*640  true colour\r\n" +         //
+                dir + "B.JPG           480*640  true colour\r\n" +         //
+                dir + "B~1.JPG         640*480  true colour  b.jpg\r\n" +  //
+                dir + "C.JPG           640*480  true colour\r\n" +         //
+                dir + "CAF__A~1.JPG    640*480  true colour  Caf\xC3\xA9 au lait.jpg\r\n" + dir +
+                "D.JPG           640*480  true colour\r\n" +        //
+                dir + "E.JPG           480*640  true colour\r\n" +  //
+                dir + "F.JPG           640*480  true colour\r\n" +  //
+                dir + "IMG_20~1.JPG   3000*4000 greyscale    IMG_20240101_120000.jpg\r\n" +
+                "------ 9 files, index image will be true colour\r\n");
 }
 
 TEST(ProbeImages, MakesTheIndexImageGreyOnlyWhenEveryPhotographIsGrey) {

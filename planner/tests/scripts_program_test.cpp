@@ -126,9 +126,12 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
   EXPECT_EQ(directory.read("INDEX.MRG"), crlf("0 10 AAAAAAA.TGS\n"
                                               "48 0 UNSET12.TGS\n"
                                               "116 16 ZZZZZZZ.TGS\n"));
-  EXPECT_EQ(directory.read("INDEX.WRT"), crlf("0 72 R AAAAAAAA\n"
+  // SUNSET12's stamp (48 to 107, rows 0 to 79) reaches down beside the other
+  // two names' rows: they keep clear of it and are shortened.
+  EXPECT_EQ(directory.read("INDEX.WRT"), crlf("0 72 R A\xAF"
+                                              "AAAA\n"
                                               "46 82 R SUNSET12\n"
-                                              "100 66 R ZZZZZZZZ\n"));
+                                              "108 66 R ZZ\xAFZZZZ\n"));
 }
 
 // The four files go into place together or not at all: a name that cannot be

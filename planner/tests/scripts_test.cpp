@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/common.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "planner/tests/planner_fixtures.h"
@@ -65,7 +66,8 @@ class Scripts : public testing::Test {
     for (const Placed& p : entries) {
       auto* e = new ImageEntry;
       e->name = p.name;
-      e->fileSize = 48213 + 1000 * number;  // as the probe would have seen them
+      e->hostName = nameWithExtension(p.name);  // the host name is the DOS name here
+      e->fileSize = 48213 + 1000 * number;      // as the probe would have seen them
       e->fileTime = 1700000000 + number++;
       e->x = static_cast<std::uint16_t>(p.x);
       e->y = static_cast<std::uint16_t>(p.y);
@@ -247,7 +249,6 @@ TEST(BatchLabel, DropsTheFirstOfEightCharacters) {
   EXPECT_EQ(batchLabel("C:\\PIC\\SUNSET12.JPG"), "UNSET12");
   EXPECT_EQ(batchLabel("C:\\PIC\\ABCDEFG.JPG"), "ABCDEFG");
   EXPECT_EQ(batchLabel("C:\\PIC\\BEACH.JPG"), "BEACH");
-  EXPECT_EQ(labelText("C:\\PIC\\SUNSET12.JPG"), "SUNSET12");
 }
 
 // Two equal labels make the batch jump back to the first one for ever, and
@@ -316,7 +317,12 @@ TEST_F(Scripts, CentresNamesUnderTheirStampsInsideTheIndexImage) {
       {"halved toward zero", 800, 10, {"C:\\P\\SUNSET12.JPG", 100, 0, 21, 10}, "79 12 R SUNSET12"},
       {"at the right edge", 200, 10, {"C:\\P\\SUNSET12.JPG", 180, 0, 20, 10}, "136 12 R SUNSET12"},
       {"at the left edge", 200, 10, {"C:\\P\\SUNSET12.JPG", 0, 0, 10, 10}, "0 12 R SUNSET12"},
-      {"wider than the index", 40, 10, {"C:\\P\\SUNSET12.JPG", 0, 0, 40, 10}, "0 12 R SUNSET12"},
+      {"wider than the index: shortened to its 5 cells",
+       40,
+       10,
+       {"C:\\P\\SUNSET12.JPG", 0, 0, 40, 10},
+       "0 12 R \xAF"
+       "ET12"},
       {"a short name", 800, 10, {"C:\\P\\AB.JPG", 10, 20, 30, 40}, "17 62 R AB"},
       {"more room for the name",
        800,

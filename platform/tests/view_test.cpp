@@ -75,6 +75,27 @@ TEST_F(DosView, GivesEveryHostNameItsDosNameInSortedOrder) {
   }
 }
 
+TEST_F(DosView, GivesTheHostNameBackForADosPath) {
+  for (const NameCase& c : kNames) hostFile("photos/" + std::string(c.host));
+  for (const NameCase& c : kNames) {
+    std::string host;
+    EXPECT_EQ(dos::hostName(base_ + "PHOTOS\\" + c.dos, host), dos::kSuccess) << c.dos;
+    EXPECT_EQ(host, c.host);
+  }
+  struct Missing {
+    std::string name;
+    int status;
+  };
+  const Missing missing[] = {{base_ + "PHOTOS\\NONE.JPG", dos::kFileNotFound},
+                             {base_ + "NONE\\A.JPG", dos::kPathNotFound},
+                             {"D:\\A.JPG", dos::kInvalidDrive}};
+  for (const Missing& m : missing) {
+    std::string host = "left over";
+    EXPECT_EQ(dos::hostName(m.name, host), m.status) << m.name;
+    EXPECT_EQ(host, "");
+  }
+}
+
 TEST_F(DosView, AnAliasSkipsNamesThatEntriesOwn) {
   hostFile("IMG_20240101_120000.jpg");
   hostFile("img_20~1.jpg");  // upper-cased it is a valid name, and it owns it
