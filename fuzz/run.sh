@@ -35,7 +35,7 @@ seconds=${1:?usage: fuzz/run.sh SECONDS [BUILD_DIR] [TARGET...]}
 build=${2:-build-fuzz}
 shift $(($# >= 2 ? 2 : 1))
 targets=("$@")
-if ((${#targets[@]} == 0)); then targets=(jpeg_probe targa merge_script text_script batch); fi
+if ((${#targets[@]} == 0)); then targets=(jpeg_probe exif_orientation targa merge_script text_script batch); fi
 cd "$here/.."
 mkdir -p "$build"
 build=$(cd "$build" && pwd)  # the targets change directory: every path absolute

@@ -299,19 +299,41 @@ int fileIdentity(std::string_view name, std::int64_t& size, std::int64_t& modifi
 
 namespace {
 
-// The temp name of a destination's last component (its DOS name): the
+// The temp names of a destination's last component (its DOS name): the
 // extension padded with "$" to three characters and its last one made "$",
 // the base cut to 8 (OUT.TGA gives OUT.TG$, INDEX.BAT INDEX.BA$, OUT OUT.$$$).
 // An extension that ends in "$" already ends in "_" instead, so that a temp
-// file never has its destination's name.
-std::string tempNameOf(std::string_view destinationName) {
+// file never has its destination's name. Variant 1 to 9, for a second file
+// built beside the same destination at the same time, has that digit as the
+// extension's second character (OUT.T1$).
+constexpr int kTempVariants = 10;
+
+std::string tempNameOf(std::string_view destinationName, int variant) {
   const std::size_t dot = destinationName.rfind('.');
   const std::string_view base = destinationName.substr(0, dot).substr(0, 8);
   std::string extension =
       dot == std::string_view::npos ? std::string() : std::string(destinationName.substr(dot + 1));
   const bool endsInDollar = extension.size() >= 3 && extension[2] == '$';
   extension = (extension + "$$$").substr(0, 2) + (endsInDollar ? "_" : "$");
+  if (variant > 0) extension[1] = static_cast<char>('0' + variant);
   return std::string(base) + "." + extension;
+}
+
+// The directory part of a name, with its closing separator ("" for none).
+std::string_view directoryOf(std::string_view name) {
+  const std::size_t cut = name.find_last_of("\\/:");
+  return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+}
+
+// The DOS name of a destination's last component: an existing destination's
+// own (an alias, say), else the name as written, upper-cased.
+std::string lastComponentOf(std::string_view destination) {
+  ResolvedPath resolved;
+  if (internal::resolvePath(destination, resolved) == kSuccess && !resolved.parts.empty() &&
+      resolved.complete() && !resolved.trailingSeparator) {
+    return resolved.parts.back().dos;
+  }
+  return upperCase(destination.substr(directoryOf(destination).size()));
 }
 
 // Removes the temp file an earlier run of the same step left behind (killed
@@ -339,46 +361,44 @@ int removeLeftoverTemp(const std::string& path) {
 }  // namespace
 
 std::string tempNameFor(std::string_view destination) {
-  const std::size_t cut = destination.find_last_of("\\/:");
-  const std::string_view directory =
-      cut == std::string_view::npos ? std::string_view() : destination.substr(0, cut + 1);
-  std::string last =
-      upperCase(cut == std::string_view::npos ? destination : destination.substr(cut + 1));
-  // An existing destination is named by its DOS name (an alias, say).
-  ResolvedPath resolved;
-  if (internal::resolvePath(destination, resolved) == kSuccess && !resolved.parts.empty() &&
-      resolved.complete() && !resolved.trailingSeparator) {
-    last = resolved.parts.back().dos;
-  }
-  return std::string(directory) + tempNameOf(last);
+  return std::string(directoryOf(destination)) + tempNameOf(lastComponentOf(destination), 0);
 }
 
 int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName) {
   internal::checkTermination();
   handle = kNoHandle;
-  const std::string candidate = tempNameFor(destination);
-  ResolvedPath resolved;
-  if (const int status = internal::resolvePath(candidate, resolved); status != kSuccess) {
-    return status;
-  }
-  if (resolved.parts.empty() || resolved.trailingSeparator || !resolved.parentExists()) {
-    return kPathNotFound;
-  }
-  const std::string hostName = resolved.hostPath();
+  const std::string last = lastComponentOf(destination);
+  std::string candidate, hostName;
   int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
+  // The first name that is free, or held by a leftover that can be removed;
+  // a name that a running program's temp file holds goes to the next variant.
+  for (int variant = 0; variant < kTempVariants && fd < 0; ++variant) {
+    candidate = std::string(directoryOf(destination)) + tempNameOf(last, variant);
+    ResolvedPath resolved;
+    if (const int status = internal::resolvePath(candidate, resolved); status != kSuccess) {
+      return status;
+    }
+    if (resolved.parts.empty() || resolved.trailingSeparator || !resolved.parentExists()) {
+      return kPathNotFound;
+    }
+    hostName = resolved.hostPath();
     fd = host().create(hostName.c_str(), true);
     if (fd >= 0) break;
-    if (errno != EEXIST || attempt > 0) return openStatus(errno);
-    if (const int status = removeLeftoverTemp(hostName); status != kSuccess) return status;
+    if (errno != EEXIST) return openStatus(errno);
+    if (removeLeftoverTemp(hostName) == kSuccess) {
+      fd = host().create(hostName.c_str(), true);
+      if (fd < 0 && errno != EEXIST) return openStatus(errno);
+    }
   }
+  if (fd < 0) return kAccessDenied;
   host().lock(fd);  // held while the file is open: the mark of a temp file in use
   if (!internal::registerTemp(candidate, hostName)) {
     host().close(fd);
     host().remove(hostName.c_str());
     return kTooManyOpenFiles;
   }
-  internal::forgetDirectory(resolved.hostDirectory());
+  const std::size_t slash = hostName.rfind('/');
+  internal::forgetDirectory(slash == 0 ? "/" : hostName.substr(0, slash));
   handle = fd;
   tempName = candidate;
   return kSuccess;

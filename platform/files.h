@@ -142,13 +142,15 @@ int fileIdentity(std::string_view name, std::int64_t& size, std::int64_t& modifi
 // returns its DOS name in tempName. Until commitTemp or discardTemp, the
 // platform removes the file itself on every abnormal end (signals included).
 // A temp file of that name left by a run that was killed outright is removed
-// first; one that a running program still writes (it holds a lock on it while
-// open) is not, and the status is then 5.
+// first. One that a running program still writes (it holds a lock on it while
+// open), such as a second file built beside the same destination, is left
+// alone, and the next of nine variants of the name is taken (OUT.T1$, OUT.T2$,
+// ...; a leftover under a variant is removed the same way); 5 when none is free.
 int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName);
 // The temp file of a destination, in the destination's directory: its name
 // with the extension's last character "$" (C:\PIC\A.TGS gives C:\PIC\A.TG$,
 // INDEX.BAT INDEX.BA$, OUT OUT.$$$), so "*.??$" finds every temp file of a
-// folder. An extension ending in "$" gets "_" there instead.
+// folder, the variants too. An extension ending in "$" gets "_" there instead.
 std::string tempNameFor(std::string_view destination);
 // Renames the (closed) temp file over the destination.
 int commitTemp(std::string_view tempName, std::string_view destination);

@@ -200,7 +200,7 @@ TEST(Djpeg, LeavesNothingWhenTheSpillOfATurnedPhotographFails) {
   const char* const faults[] = {
       "write:2+:ENOSPC",   // the first strip into the spill
       "write:3+:ENOSPC",   // a later strip, or the upright rows
-      "read:1+:EIO:.$$$",  // reading the strips back
+      "read:1+:EIO:.T1$",  // reading the strips back (the spill, the second file beside it)
   };
   for (const char* fault : faults) {
     SCOPED_TRACE(fault);

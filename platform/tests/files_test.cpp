@@ -219,28 +219,38 @@ TEST_F(FileServices, ATempFileIsNamedAfterItsDestination) {
 
 // A run killed outright leaves its temp file; the next run of the same step
 // removes it before it starts. A temp file that a running program still
-// writes is left alone.
+// writes is left alone: a second file built beside the same destination at
+// the same time takes the next variant of the name, and so does one whose
+// name holds something that is no file.
 TEST_F(FileServices, ATempFileLeftByAKilledRunIsRemovedByTheNextOne) {
   hostFile("OUT.TG$", "left by a killed run");
+  hostFile("OUT.T1$", "left by a killed run too");
   dos::Handle first = dos::kNoHandle;
   std::string temp;
   ASSERT_EQ(dos::createTempBeside("OUT.TGA", first, temp), dos::kSuccess);
+  EXPECT_EQ(temp, "OUT.TG$");
   EXPECT_EQ(hostRead("OUT.TG$"), "");
   ASSERT_EQ(dos::writeFile(first, "live", 4), dos::kSuccess);
 
   dos::Handle second = dos::kNoHandle;
   std::string other;
-  EXPECT_EQ(dos::createTempBeside("OUT.TGA", second, other), dos::kAccessDenied);
+  ASSERT_EQ(dos::createTempBeside("OUT.TGA", second, other), dos::kSuccess);
+  EXPECT_EQ(other, "OUT.T1$");
+  EXPECT_EQ(hostRead("OUT.T1$"), "");  // the leftover under the variant went too
   EXPECT_EQ(hostRead("OUT.TG$"), "live");
+  ASSERT_EQ(dos::closeFile(second), dos::kSuccess);
+  dos::discardTemp(other);
 
   ASSERT_EQ(dos::closeFile(first), dos::kSuccess);
   ASSERT_EQ(dos::commitTemp(temp, "OUT.TGA"), dos::kSuccess);
   EXPECT_EQ(dir_.files(), (std::map<std::string, std::string>{{"OUT.TGA", "live"}}));
 
-  // Something other than a file under the temp name is not removed.
   hostDirectory("OUT.TG$");
-  EXPECT_EQ(dos::createTempBeside("OUT.TGA", second, other), dos::kAccessDenied);
+  ASSERT_EQ(dos::createTempBeside("OUT.TGA", second, other), dos::kSuccess);
+  EXPECT_EQ(other, "OUT.T1$");
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "OUT.TG$"));
+  dos::closeFile(second);
+  dos::discardTemp(other);
 }
 
 TEST_F(FileServices, ATempFileDoesNotReplaceAReadOnlyDestination) {
