@@ -16,8 +16,10 @@ constexpr std::int32_t kCell = kGlyphSize;
 // the text) must stay within the 255 characters the writer reads of a line.
 constexpr std::size_t kMaxLabelCells = 240;
 // The blank a growing label leaves before the cells of a neighbouring one, so
-// that two names never read as one.
-constexpr std::int32_t kLabelGap = kCell;
+// that two names never read as one: two blank pixel columns, not a whole
+// cell, since labels stand at pixel positions and a cell given to a gap is a
+// character taken from a name.
+constexpr std::int32_t kLabelGap = 2;
 
 // One label while it grows: the interval [start, end) of its cells.
 struct Growing {

@@ -538,8 +538,9 @@ TEST(Pipeline, ShowsEveryPhotographUprightWithItsOwnName) {
 }
 
 // 300 small photographs taken a second apart on the default 800 x 600 sheet:
-// the names are shortened to the few cells each stamp has (three at the
-// least), keeping their ends, and still no name lies over another.
+// the names are shortened to the few cells each stamp has (four at the
+// least), keeping their ends, and still no name lies over another or reads
+// like another.
 TEST(Pipeline, NamesThreeHundredPhotographsByTheRule) {
   WorkDir work;
   const fs::path pictures = work.path() / "DCIM";
@@ -557,13 +558,18 @@ TEST(Pipeline, NamesThreeHundredPhotographsByTheRule) {
   ASSERT_EQ(planned.stamps.size(), 300u);
   checkIndexImage(work.path(), planned, 3);
   std::size_t fewest = 99;
+  std::set<std::string> shown;
   for (const PlannedStamp& stamp : planned.stamps) {
     const std::string host = stamp.host.filename().string();
     const std::string full = host.substr(0, host.size() - 4);
     EXPECT_EQ(stamp.label, expectedLabel(full, stamp.label.size())) << host;
     fewest = std::min(fewest, stamp.label.size());
+    shown.insert(stamp.label);
   }
-  EXPECT_GE(fewest, 3u);
+  // Stamps 29 pixels wide at a 38-pixel pitch: four cells each, so the last
+  // three digits of the counter tell every photograph apart.
+  EXPECT_GE(fewest, 4u);
+  EXPECT_EQ(shown.size(), planned.stamps.size()) << "every name tells its photograph apart";
 }
 
 // The stamps of the plan, made in the directory of INDEX.BAT.

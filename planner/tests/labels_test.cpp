@@ -122,15 +122,21 @@ TEST(LabelRoom, GivesEachNameWhatTheLayoutLeavesIt) {
       {"in a row, the middle name keeps its stamp's cells, the outer ones reach out",
        800,
        {{100, 0, 60, 40, camera}, {168, 0, 60, 40, camera}, {236, 0, 60, 40, camera}},
-       {{10, camera}, {170, "IM" + kMarker + "0000"}, {234, camera}}},
+       {{12, camera}, {166, "IMG" + kMarker + "0000"}, {232, camera}}},
       {"a short neighbour leaves its room to the long name",
        800,
        {{0, 0, 60, 40, "A"}, {68, 0, 60, 40, camera}, {136, 0, 60, 40, "B"}},
-       {{26, "A"}, {42, "IMG_20" + kMarker + "_120000"}, {162, "B"}}},
+       {{26, "A"}, {38, "IMG_20" + kMarker + "1_120000"}, {162, "B"}}},
       {"a stamp reaching down beside the row bounds the room",
        800,
        {{100, 0, 60, 40, camera}, {170, 0, 40, 100, "TALL"}, {20, 0, 70, 100, "TALL2"}},
        {{90, "IMG_" + kMarker + "20000"}, {174, "TALL"}, {35, "TALL2"}}},
+      {"narrow stamps close together: names stand two pixels apart, not a cell",
+       800,
+       {{0, 0, 29, 22, "IMG_20240101_120196"},
+        {38, 0, 29, 22, "IMG_20240101_120296"},
+        {76, 0, 29, 22, "IMG_20240101_120396"}},
+       {{0, kMarker + "196"}, {37, kMarker + "296"}, {71, "IMG_20240101_120396"}}},
       {"a stamp narrower than one cell has no name (stamps above the row leave it free)",
        800,
        {{100, 0, 7, 40, camera}, {108, 0, 8, 40, camera}},
@@ -247,6 +253,20 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
         if (j != i && !labels[j].text.empty()) {
           EXPECT_FALSE(overlap(texts[i], texts[j]))
               << "round " << round << ": the labels of " << i << " and " << j << " overlap";
+          // A label that reaches out beyond its stamp toward a neighbour's
+          // label keeps two blank pixels from it, unless a stamp stands
+          // between them.
+          const bool toRight = texts[i].x0 < texts[j].x0;
+          const bool outside = toRight ? texts[i].x1 > stamps[i].x1 : texts[i].x0 < stamps[i].x0;
+          const Rect& left = toRight ? texts[i] : texts[j];
+          const Rect& right = toRight ? texts[j] : texts[i];
+          const Rect between{left.x1, std::max(left.y0, right.y0), right.x0,
+                             std::min(left.y1, right.y1)};
+          const bool walled = std::any_of(stamps.begin(), stamps.end(),
+                                          [&](const Rect& s) { return overlap(between, s); });
+          const Rect widened{texts[i].x0 - 2, texts[i].y0, texts[i].x1 + 2, texts[i].y1};
+          EXPECT_FALSE(outside && !walled && overlap(widened, texts[j]))
+              << "round " << round << ": the label of " << i << " touches the label of " << j;
         }
       }
     }
