@@ -15,6 +15,7 @@
 #include "common/common.h"
 #include "font/font.h"
 #include "planner/image_list.h"
+#include "planner/label_text.h"
 #include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
@@ -55,6 +56,21 @@ void drawPatternBox(vga::FillStyle style, std::uint8_t colour, int x1, int y1, i
 
 int textWidth(const std::string& text) {
   return kGlyphSize * static_cast<int>(text.size());
+}
+
+// The text a stamp box spanning `boxWidth` x `boxHeight` screen pixels
+// (corner to corner) shows: the name of INDEX.WRT when it fits inside the
+// double outline, else the full name shortened by the same rule to the cells
+// that fit (the screen may be smaller than the virtual one); nothing in a box
+// too low for a row of text.
+std::string nameInBox(const std::string& written, const std::string& hostName,
+                      std::int32_t boxWidth, std::int32_t boxHeight) {
+  // The bar covers from 2 pixels inside the corner to one past the text, and
+  // must end before the inner outline.
+  if (boxHeight < kGlyphSize + 4 || boxWidth < kGlyphSize + 4) return {};
+  const auto cells = static_cast<std::size_t>((boxWidth - 4) / kGlyphSize);
+  if (written.size() <= cells) return written;
+  return shortenLabel(labelText(hostName), cells);
 }
 
 }  // namespace
@@ -183,11 +199,15 @@ void drawArrangement() {
     vga::drawRectangle(sx1 + 1, sy1 + 1, sx2 - 1, sy2 - 1);
     if (label.text.empty()) continue;  // a stamp too narrow for a name
 
-    // The name at screen size in the stamp's corner, not clipped to the stamp.
-    vga::setFillStyle(vga::FillStyle::solid, kBlack);
-    vga::fillBar(sx1 + 2, sy1 + 2, sx1 + 2 + tw, sy1 + 10);
-    vga::setColour(kWhite);
-    vga::writeText(sx1 + 3, sy1 + 3, label.text);
+    // The name at screen size in the stamp's corner, on a black bar inside
+    // the box's double outline; it never runs over another box or name.
+    const std::string shown = nameInBox(label.text, cursor->hostName, sx2 - sx1, sy2 - sy1);
+    if (!shown.empty()) {
+      vga::setFillStyle(vga::FillStyle::solid, kBlack);
+      vga::fillBar(sx1 + 2, sy1 + 2, sx1 + 2 + textWidth(shown), sy1 + 10);
+      vga::setColour(kWhite);
+      vga::writeText(sx1 + 3, sy1 + 3, shown);
+    }
 
     drawPatternBox(vga::FillStyle::thickSlashes, kOrange, lx1, ly1, lx2, ly2);
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -39,6 +41,11 @@ class PreviewDrawing : public ::testing::Test {
  protected:
   void draw(std::uint16_t indexWidth, std::uint16_t indexHeight,
             std::initializer_list<Stamp> stamps) {
+    drawStamps(indexWidth, indexHeight, std::vector<Stamp>(stamps));
+  }
+
+  void drawStamps(std::uint16_t indexWidth, std::uint16_t indexHeight,
+                  const std::vector<Stamp>& stamps) {
     options = PlannerOptions{};
     options.indexWidth = indexWidth;
     options.indexHeight = indexHeight;
@@ -209,36 +216,82 @@ TEST_F(PreviewDrawing, KeepsNameStripsInsideTheIndexImage) {
   expectPattern(1, 323, 54, 328, kThickSlashes, 14);
   expectPattern(56, 322, 60, 329, kCloseDots, 12);
 
-  // The names are not clipped to their narrow stamps (nor is the right one's
-  // black box, which the screen edge cuts off).
-  expectText("ABCDEFG", 5, 303);
-  expectPattern(4, 302, 60, 302, kSolid, 0);
-  expectText("LO", 623, 203);
-  expectPattern(622, 202, 639, 202, kSolid, 0);
+  // The names stay inside their narrow stamps: the one cell of the right one
+  // holds the marker, the left one has no room for a name.
+  expectText("\xAF", 623, 203);
+  expectPattern(622, 202, 630, 202, kSolid, 0);
+  expectPattern(631, 202, 633, 210, kCrossHatch, 13);
+  expectPattern(4, 302, 9, 317, kCrossHatch, 13);
 }
 
 // Three stamps 60 pixels wide, 8 apart, with long host names: the outer two
-// names reach out into the free room beside the row, the middle one keeps its
-// own 7 cells and is shortened, as in INDEX.WRT; a stamp 7 pixels wide has no
-// name.
+// names reach out into the free room beside the row, the middle one gets 8
+// cells and is shortened, as in INDEX.WRT; in the boxes, whose 6 cells are
+// too few for those texts, the names are shortened by the same rule. A stamp
+// 7 pixels wide has no name.
 TEST_F(PreviewDrawing, ShowsTheTextsOfTheTextScript) {
   draw(640, 480,
        {{"C:\\PICS\\IMG_20~1.JPG", 100, 10, 60, 40, "IMG_20240101_120000.jpg"},
         {"C:\\PICS\\IMG_20~2.JPG", 168, 10, 60, 40, "IMG_20240101_120016.jpg"},
         {"C:\\PICS\\IMG_20~3.JPG", 236, 10, 60, 40, "IMG_20240101_120032.jpg"},
+        {"C:\\PICS\\SUNSET.JPG", 400, 100, 60, 40},
         {"C:\\PICS\\NARROW.JPG", 300, 200, 7, 40}});
-  // 7 cells: 2 characters of the beginning, the marker, 4 of the end.
   expectText(
-      "IM\xAF"
+      "I\xAF"
       "0016",
       171, 13);
-  expectText("IMG_20240101_120032", 239, 13);
-  expectOutline(10, 52, 161, 59, 14);
-  expectOutline(170, 52, 225, 59, 14);
-  expectOutline(234, 52, 385, 59, 14);
+  expectText(
+      "I\xAF"
+      "0032",
+      239, 13);
+  expectPattern(287, 12, 293, 21, kCrossHatch, 13);  // the box's pattern after the bar
+  expectText("SUNSET", 403, 103);                     // what fits is shown as it is
+  expectOutline(12, 52, 163, 59, 14);
+  expectOutline(166, 52, 229, 59, 14);
+  expectOutline(232, 52, 383, 59, 14);
   // Nothing but the stamp for the narrow one: no black box, no strip.
   expectPattern(302, 202, 304, 237, kCrossHatch, 13);
   expectPattern(300, 242, 306, 249, kCloseDots, 12);
+}
+
+// Rows of narrow stamps with long names on an 800 x 600 index, drawn smaller
+// on the screen: no stroke of a name lies outside the box of its stamp.
+TEST_F(PreviewDrawing, DrawsNoNameOutsideItsBox) {
+  std::vector<Stamp> stamps;
+  std::vector<std::string> hosts;
+  hosts.reserve(60);
+  for (int i = 0; i < 60; ++i) {
+    hosts.push_back("IMG_20240101_12" + std::to_string(1000 + i) + ".jpg");
+  }
+  for (int i = 0; i < 60; ++i) {
+    const auto x = static_cast<std::uint16_t>(38 * (i % 20));
+    const auto y = static_cast<std::uint16_t>(i < 20 ? 0 : i < 40 ? 40 : 100);
+    const auto width = static_cast<std::uint16_t>(i < 40 ? 29 : 36);
+    const auto height = static_cast<std::uint16_t>(i < 20 ? 22 : i < 40 ? 12 : 50);
+    stamps.push_back({"C:\\PICS\\IMG.JPG", x, y, width, height, hosts[i].c_str()});
+  }
+  drawStamps(800, 600, stamps);
+  chooseVirtualScreen();
+  std::vector<std::array<int, 4>> boxes;  // the insides of the double outlines
+  for (const Stamp& s : stamps) {
+    std::int32_t x1 = s.x, y1 = s.y, x2 = s.x + s.width - 1, y2 = s.y + s.height - 1;
+    toScreen(x1, y1);
+    toScreen(x2, y2);
+    boxes.push_back({x1 + 2, y1 + 2, x2 - 2, y2 - 2});
+  }
+  int inked = 0;
+  for (int y = 8; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (vga::pixelAt(x, y) != 15) continue;
+      if (y >= 420 && x < 120) continue;  // the index size
+      ++inked;
+      const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+        return b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3];
+      });
+      ASSERT_TRUE(inside) << "a name's stroke at " << x << ", " << y;
+    }
+  }
+  EXPECT_GT(inked, 500);
 }
 
 // 700 x 500 lies on the virtual screen 800 x 600 at (50, 50), which maps to the
