@@ -5,6 +5,7 @@
 
 #include "common/common.h"
 #include "planner/jpeg_probe.h"
+#include "planner/label_text.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/console.h"
@@ -105,7 +106,7 @@ std::string summaryLine(const ImageEntry& entry) {
   // that is its DOS name but for letter case ("b.jpg") needs no key.
   if (!entry.hostName.empty() && upperCase(entry.hostName) != nameWithExtension(entry.name)) {
     if (entry.components == 1) line += "  ";
-    line += "  " + entry.hostName;
+    line += "  " + consoleText(entry.hostName);
   }
   return line;
 }

@@ -157,6 +157,22 @@ std::string fontCodesOfUtf8(std::string_view utf8) {
   return codes;
 }
 
+std::string consoleText(std::string_view hostName) {
+  std::string text;
+  std::size_t position = 0;
+  while (position < hostName.size()) {
+    const std::size_t start = position;
+    const std::uint32_t character = nextCharacter(hostName, position);
+    const bool control = character < 32 || (character >= 127 && character < 0xA0);
+    if (character == kNotDrawable || control) {
+      text += '?';
+    } else {
+      text += hostName.substr(start, position - start);
+    }
+  }
+  return text;
+}
+
 std::string labelText(std::string_view hostName) {
   std::string_view stem = hostName;
   const std::size_t dot = stem.find_last_of('.');

@@ -194,6 +194,46 @@ TEST(FolderArgument, CollectsEveryPhotographExtensionInAnyLetterCase) {
   }
 }
 
+// The host name at the end of an alias's line is printed so that it cannot
+// split the line or command the terminal: control characters and bytes that
+// are not UTF-8 show as "?", valid UTF-8 stays. A name that differs from its
+// DOS name only in letter case (the DOS world ignores it) gets no key.
+TEST(FolderArgument, PrintsHostNamesSafelyBesideTheirAliases) {
+  testing_support::TempDir tree;
+  const std::string header = startOfImage() + frameHeader(0xC0, 40, 30, 3);
+  struct Case {
+    std::string host;
+    std::string shown;  // empty: no key
+  };
+  const Case cases[] = {
+      {"new\nline.jpg", "new?line.jpg"},
+      {"cr\rret.jpg", "cr?ret.jpg"},
+      {"esc\x1B[2J\x7F.jpg", "esc?[2J?.jpg"},
+      {"c1\xC2\x9Bx.jpg", "c1?x.jpg"},  // U+009B, a terminal's command introducer
+      {"bad\xFF\xC3.jpg", "bad??.jpg"},
+      {"Caf\xC3\xA9 au lait.jpg", "Caf\xC3\xA9 au lait.jpg"},
+      {"y.jpe", ""},
+      {"Z.Jpe", ""},
+  };
+  for (const Case& c : cases) tree.write("MIXED/" + c.host, header);
+  const auto result = runPlanner(tree, {"/D-", "MIXED"});
+  for (const Case& c : cases) {
+    std::string line = summaryLine(dosName(tree.path() / "MIXED" / c.host), 40, 30, false);
+    if (!c.shown.empty()) line.insert(line.size() - 2, "  " + c.shown);
+    EXPECT_NE(result.output.find(line), std::string::npos) << line << " in\n" << result.output;
+  }
+  for (std::size_t i = 0; i < result.output.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(result.output[i]);
+    if (byte == '\r') {
+      EXPECT_EQ(result.output.substr(i, 2), "\r\n") << "a lone CR at " << i;
+    } else if (byte == '\n') {
+      EXPECT_TRUE(i > 0 && result.output[i - 1] == '\r') << "a lone LF at " << i;
+    } else {
+      EXPECT_FALSE(byte < 32 || byte == 127) << "control byte " << int{byte} << " at " << i;
+    }
+  }
+}
+
 // Patterns match the long names that a camera gives its photographs as well
 // as their 8.3 aliases, each photograph taken once.
 TEST(PatternArgument, MatchesLongNamesShortNamesOrBothOnce) {
