@@ -44,6 +44,8 @@ std::string block(const std::string& label, const std::string& photograph,
               "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "GOTO " + label + "A\n" +                                            //
               ":" + label + "S\n" +                                                //
+              "DJPEG -check -identity " + identity + " " + photograph + "\n" +     //
+              "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "ECHO " + label + ".TGS already exists\n" + ":" + label + "A\n" +    //
               "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL\n");
 }
@@ -179,7 +181,7 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
   };
   const std::vector<Case> cases = {
       {"write:1:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 0, {}},
-      {"write:3:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 13, {}},  // after A's block
+      {"write:3:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 15, {}},  // after A's block
       {"write:1:ENOSPC:CLEANUP.BAT", "writing batch file", "CLEANUP.BAT", 0, {"INDEX.BAT"}},
       {"write:2:ENOSPC:INDEX.MRG",
        "writing merge script file",
