@@ -735,6 +735,32 @@ TEST(Pipeline, RefusesTheStampOfAPhotographReplacedAfterItWasMade) {
   }
 }
 
+// Planned in the photographs' own folder, with a photograph named INDEX.JPG:
+// the sheet is written over that file, so it is left out of the plan, and
+// the sheet shows the others (with their labels apart from the work files').
+TEST(Pipeline, LeavesOutAPhotographThatTheSheetWouldOverwrite) {
+  WorkDir work;
+  makePhotos(work.path(), {{"INDEX.JPG", recipe(320, 240, 91)},
+                           {"CLEANUP.JPG", recipe(240, 320, 92)},
+                           {"INDEX2.JPG", recipe(400, 300, 93)}});
+  const RunResult plan =
+      run(work.path(), "rasplan", {"/D-", "INDEX.JPG", "CLEANUP.JPG", "INDEX2.JPG"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  const std::string index = lines(run(work.path(), RAS_DOSNAME, {"INDEX.JPG"}).output)[0];
+  EXPECT_NE(plan.output.find("\r\nWarning: " + index +
+                             " is the index image this plan writes, left out\r\n"),
+            std::string::npos)
+      << plan.output;
+  EXPECT_EQ(readFile(work.path() / "INDEX.BAT").find(index), std::string::npos);
+
+  const RunResult made = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(made.exitCode, 0) << made.output;
+  EXPECT_TRUE(made.output.ends_with(kReady)) << made.output;
+  checkIndexImage(work.path(),
+                  readPlan(work.path(), {work.path() / "CLEANUP.JPG", work.path() / "INDEX2.JPG"}),
+                  3);
+}
+
 // A new plan of other sizes after a failed run: the stamps of the earlier
 // plan, of the wrong size, must not end up in the new index image.
 TEST(Pipeline, ANewPlanMakesItsOwnStamps) {
