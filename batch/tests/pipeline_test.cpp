@@ -427,14 +427,26 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   std::map<std::string, std::string> before;
   for (const fs::path& source : sources) before[source.filename().string()] = readFile(source);
 
-  const RunResult plan = run(work.path(), "rasplan", {"/D-", pictures.string()});
+  // TEMP as Linux sets it, a host path: the plan makes the merged image there
+  // and brings it here before it is compressed.
+  const fs::path temp = work.path() / "TEMP";
+  fs::create_directory(temp);
+  const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", pictures.string()}, environment);
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
-  fs::create_directory(work.path() / "TEMP");
-  const RunResult index =
-      run(work.path(), "rasbat", {"INDEX"}, {{"TEMP", (work.path() / "TEMP").string()}});
+  const std::string merged =
+      lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0] + "\\INDEX";
+  const std::string batch = readFile(work.path() / "INDEX.BAT");
+  for (const std::string& line :
+       {"\r\nIF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL\r\nRASPASTE " + merged + " ",
+        "\r\nRASLABEL " + merged + " @INDEX.WRT\r\n",
+        "\r\nCOPY " + merged + ".TGA . >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
+    EXPECT_NE(batch.find(line), std::string::npos) << line << " in\n" << batch;
+  }
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"}, environment);
   ASSERT_EQ(index.exitCode, 0) << index.output;
   EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
-  EXPECT_TRUE(fs::is_empty(work.path() / "TEMP")) << "the index image was made in TEMP and moved";
+  EXPECT_TRUE(fs::is_empty(temp)) << "the index image was made in TEMP and moved";
 
   const Plan planned = readPlan(work.path(), sources);
   EXPECT_EQ(planned.stamps.size(), sources.size());
