@@ -38,8 +38,11 @@ void collectMatches(const std::string& pattern, bool photographsOnly, const std:
   bool collected = false;
   int status = dos::findFirst(pattern, kEveryAttribute, search, found);
   while (status == dos::kSuccess) {
-    const bool skipped = (found.attributes &
-                          (dos::kAttrDirectory | dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
+    // A folder named like a photograph (ALBUM.JPG) is taken, so that the
+    // probe reports it; other folders are passed over.
+    const bool folder = (found.attributes & dos::kAttrDirectory) != 0;
+    const bool skipped = (folder && !isPhotographName(found.hostName)) ||
+                         (found.attributes & (dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
                          found.name == "INDEX.JPG" ||  // the finished index image of an earlier run
                          (photographsOnly && !isPhotographName(found.hostName));
     if (!skipped) {

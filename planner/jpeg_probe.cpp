@@ -93,10 +93,16 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   const std::string readingMessage = msg::readingFile + file;
 
   // The planner only reads the file: read access is enough and keeps
-  // read-only photographs usable.
+  // read-only photographs usable. Only a regular file is opened, so a FIFO
+  // named like a photograph cannot hold the planner up.
   HeaderReader reader;
-  recordIoError(dos::openFile(file, dos::Access::read, reader.handle));
+  bool regular = false;
+  recordIoError(dos::openRegularFile(file, reader.handle, regular));
   checkIo(msg::openingFile + file);
+  if (!regular) {
+    warning(file + msg::notRegular);
+    return;
+  }
 
   std::uint8_t bytes[6] = {};
   readHeaderBytes(reader, bytes, 2);

@@ -35,6 +35,7 @@ inline constexpr char closingFile[] = " # closing file ";       // + name
 inline constexpr char shortReadMeaning[] = "unexpected end of file";
 // After the name: the probe's warning and the line of a dropped entry.
 inline constexpr char notJpeg[] = " is not a JPEG file";
+inline constexpr char notRegular[] = " is not a regular file";
 inline constexpr char missingMarker[] = "missing segment marker in ";  // + name
 inline constexpr char missingFrame[] = "missing frame header in ";     // + name
 inline constexpr char zeroSize[] = "zero width or height in ";         // + name
@@ -72,6 +73,8 @@ inline constexpr char closingMergeScript[] = " # closing merge script file";
 inline constexpr char openingTextScript[] = " # opening INDEX.WRT for writing";
 inline constexpr char writingTextScript[] = " # writing text script file";
 inline constexpr char closingTextScript[] = " # closing text script file";
+inline constexpr char renamingScript[] = " # renaming ";  // + temp name + renamingTo + name
+inline constexpr char renamingTo[] = " to ";
 inline constexpr char directoryTooLong[] =
     ": the name of the current directory is too long for the work files";
 inline constexpr char tempTooLong[] =

@@ -22,9 +22,53 @@ void addLine(std::string& text, std::string_view line) {
   text += kLineEnd;
 }
 
+// The four files of a plan go into place together: each is written to its
+// temp file beside it (INDEX.BAT to INDEX.BA$, and so on), and only when all
+// four are complete are they renamed over the earlier plan's, INDEX.BAT last.
+// A plan that fails while being written leaves the earlier plan as it was (the
+// platform removes the temp files at the end of the run).
+struct PendingScript {
+  const char* name;
+  std::string tempName;
+};
+PendingScript pendingScripts[] = {
+    {"INDEX.BAT", {}}, {"CLEANUP.BAT", {}}, {"INDEX.MRG", {}}, {"INDEX.WRT", {}}};
+
+PendingScript& pendingScript(std::string_view name) {
+  for (PendingScript& script : pendingScripts) {
+    if (name == script.name) return script;
+  }
+  return pendingScripts[0];
+}
+
 void createScript(const char* name, dos::Handle& handle, std::string_view message) {
-  recordIoError(dos::createFile(name, handle));
+  // A name that could not be replaced at the end (a read-only file, a
+  // directory) fails now, as creating the file under that name would.
+  std::uint8_t attributes = 0;
+  if (dos::getAttributes(name, attributes) == dos::kSuccess &&
+      (attributes & (dos::kAttrReadOnly | dos::kAttrDirectory)) != 0) {
+    recordIoError(dos::kAccessDenied);
+    checkIo(message);
+  }
+  recordIoError(dos::createTempBeside(name, handle, pendingScript(name).tempName));
   checkIo(message);
+}
+
+// Renames the complete temp files over the scripts, INDEX.BAT last, so that
+// the batch file never stands beside scripts of another plan. Should a rename
+// fail after others were done, INDEX.BAT is deleted: no plan is better than a
+// mixed one.
+void commitScripts() {
+  bool renamed = false;  // a script of the new plan is in place
+  for (const char* name : {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT", "INDEX.BAT"}) {
+    const int status = dos::commitTemp(pendingScript(name).tempName, name);
+    renamed = renamed || status == dos::kSuccess;
+    if (status != dos::kSuccess) {
+      if (renamed) dos::deleteFile("INDEX.BAT");
+      recordIoError(status);
+      checkIo(msg::renamingScript + pendingScript(name).tempName + msg::renamingTo + name);
+    }
+  }
 }
 
 void writeScriptText(dos::Handle handle, std::string_view text, std::string_view message) {
@@ -145,6 +189,7 @@ void writeCleanupBatch() {
   addLine(text, "ECHO *** Deleting unnecessary files ***");
   addLine(text, "IF EXIST *.TGS DEL *.TGS >NUL");
   addLine(text, "IF EXIST *.TGA DEL *.TGA >NUL");
+  addLine(text, "IF EXIST *.??$ DEL *.??$ >NUL");  // temp files of runs that were killed
   addLine(text, "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL");
   addLine(text, "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL");
   addLine(text, "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL");
@@ -264,4 +309,5 @@ void writeScripts() {
   writeCleanupBatch();
   writeMergeScript(labels);
   writeTextScript();
+  commitScripts();
 }

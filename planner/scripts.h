@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-// Writes the four files from the final arrangement; a failed file operation
-// ends the program.
+// Writes the four files from the final arrangement, all or none: they are
+// built beside their names and put in place together, INDEX.BAT last. A failed
+// file operation ends the program and leaves the earlier plan's files.
 void writeScripts();
 
 // The base name, cut to 8 characters, less its first one when it has 8; one

@@ -7,6 +7,7 @@
 #include "platform/file_operations.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,10 @@ int hostStat(const char* path, FileStatus& status) {
   return 0;
 }
 
+int hostLock(int handle) {
+  return ::flock(handle, LOCK_EX | LOCK_NB);
+}
+
 // A fixed figure: the heap grows on demand, and the programs' plans (how many
 // row buffers the scaler keeps, say) must not depend on the machine.
 std::uint32_t hostLargestFreeBlock() {
@@ -101,6 +106,7 @@ constexpr FileOperations kHostOperations = {
     hostRename,
     hostStat,
     hostLargestFreeBlock,
+    hostLock,
 };
 
 // ---------------------------------------------------------------- the fault rules
@@ -326,6 +332,7 @@ constexpr FileOperations kFaultyOperations = {
     faultyRename,
     faultyStat,
     faultyLargestFreeBlock,
+    hostLock,
 };
 
 // ---------------------------------------------------------------- the table in use

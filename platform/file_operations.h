@@ -39,7 +39,7 @@
 //               name); without it every call counts
 // Examples:
 //   RAS_FAULT=write:3:ENOSPC         the 3rd write fails, the disk full
-//   RAS_FAULT=write:1+:ENOSPC:.$$$   every write to a file being built fails
+//   RAS_FAULT=write:1+:ENOSPC:.TG$   every write to a Targa file being built fails
 //   RAS_FAULT=open:1:EIO:photos.txt  the first open of PHOTOS.TXT fails
 //   RAS_FAULT=memory:1+:1000         every memory check finds 1000 bytes free
 // Operations: create is the creation of a file (createFile, createTempBeside),
@@ -92,6 +92,9 @@ struct FileOperations {
   int (*stat)(const char* path, FileStatus& status);
   // Size in bytes of the largest block the program may take from its heap.
   std::uint32_t (*largestFreeBlock)();
+  // Takes the lock that marks a file in use, without waiting; it holds until
+  // the handle is closed. 0, or -1 when another open of the file holds it.
+  int (*lock)(int handle);
 };
 
 // The operations of the host itself (POSIX). A replacement entry calls these

@@ -148,6 +148,23 @@ int openFile(std::string_view name, Access access, Handle& handle) {
   return kSuccess;
 }
 
+int openRegularFile(std::string_view name, Handle& handle, bool& regular) {
+  internal::checkTermination();
+  handle = kNoHandle;
+  regular = false;
+  ResolvedPath resolved;
+  FileStatus st;
+  if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
+  // A FIFO is never opened, so nothing waits for its writer. (Only a name
+  // swapped for one between this look and the open could still hold it up.)
+  if (!st.regular) return kSuccess;
+  const int fd = host().open(resolved.hostPath().c_str(), Access::read);
+  if (fd < 0) return statusFromErrno(errno);
+  regular = true;
+  handle = fd;
+  return kSuccess;
+}
+
 int createFile(std::string_view name, Handle& handle) {
   internal::checkTermination();
   handle = kNoHandle;
@@ -290,41 +307,111 @@ int fileKey(std::string_view name, FileKey& key) {
 
 // ---------------------------------------------------------------- temp files
 
+namespace {
+
+// The temp names of a destination's last component (its DOS name): the
+// extension padded with "$" to three characters and its last one made "$",
+// the base cut to 8 (OUT.TGA gives OUT.TG$, INDEX.BAT INDEX.BA$, OUT OUT.$$$).
+// An extension that ends in "$" already ends in "_" instead, so that a temp
+// file never has its destination's name. Variant 1 to 9, for a second file
+// built beside the same destination at the same time, has that digit as the
+// extension's second character (OUT.T1$).
+constexpr int kTempVariants = 10;
+
+std::string tempNameOf(std::string_view destinationName, int variant) {
+  const std::size_t dot = destinationName.rfind('.');
+  const std::string_view base = destinationName.substr(0, dot).substr(0, 8);
+  std::string extension =
+      dot == std::string_view::npos ? std::string() : std::string(destinationName.substr(dot + 1));
+  const bool endsInDollar = extension.size() >= 3 && extension[2] == '$';
+  extension = (extension + "$$$").substr(0, 2) + (endsInDollar ? "_" : "$");
+  if (variant > 0) extension[1] = static_cast<char>('0' + variant);
+  return std::string(base) + "." + extension;
+}
+
+// The directory part of a name, with its closing separator ("" for none).
+std::string_view directoryOf(std::string_view name) {
+  const std::size_t cut = name.find_last_of("\\/:");
+  return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+}
+
+// The DOS name of a destination's last component: an existing destination's
+// own (an alias, say), else the name as written, upper-cased.
+std::string lastComponentOf(std::string_view destination) {
+  ResolvedPath resolved;
+  if (internal::resolvePath(destination, resolved) == kSuccess && !resolved.parts.empty() &&
+      resolved.complete() && !resolved.trailingSeparator) {
+    return resolved.parts.back().dos;
+  }
+  return upperCase(destination.substr(directoryOf(destination).size()));
+}
+
+// Removes the temp file an earlier run of the same step left behind (killed
+// outright, it had no chance to). A program that is still writing it holds a
+// lock on it, so a live temp file is never taken for a leftover: it, and
+// anything that is not a file that may be deleted, gives kAccessDenied.
+int removeLeftoverTemp(const std::string& path) {
+  FileStatus st;
+  if (host().stat(path.c_str(), st) != 0) {
+    return errno == ENOENT ? kSuccess : statusFromErrno(errno);
+  }
+  if (!st.regular || isReadOnlyFile(st)) return kAccessDenied;
+  const int fd = host().open(path.c_str(), Access::read);
+  if (fd < 0) return errno == ENOENT ? kSuccess : statusFromErrno(errno);
+  int status = kSuccess;
+  if (host().lock(fd) != 0) {
+    status = kAccessDenied;
+  } else if (host().remove(path.c_str()) != 0 && errno != ENOENT) {
+    status = statusFromErrno(errno);
+  }
+  host().close(fd);
+  return status;
+}
+
+}  // namespace
+
+std::string tempNameFor(std::string_view destination) {
+  return std::string(directoryOf(destination)) + tempNameOf(lastComponentOf(destination), 0);
+}
+
 int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName) {
   internal::checkTermination();
   handle = kNoHandle;
-  const std::size_t cut = destination.find_last_of("\\/:");
-  const std::string directory(cut == std::string_view::npos ? std::string_view()
-                                                            : destination.substr(0, cut + 1));
-  static unsigned counter = 0;
-  const unsigned process = static_cast<unsigned>(::getpid()) & 0xFFFF;
-  for (int attempt = 0; attempt < 256; ++attempt) {
-    char name[16];
-    std::snprintf(name, sizeof name, "RS%04X%02X.$$$", process, counter++ & 0xFF);
-    const std::string candidate = directory + name;
+  const std::string last = lastComponentOf(destination);
+  std::string candidate, hostName;
+  int fd = -1;
+  // The first name that is free, or held by a leftover that can be removed;
+  // a name that a running program's temp file holds goes to the next variant.
+  for (int variant = 0; variant < kTempVariants && fd < 0; ++variant) {
+    candidate = std::string(directoryOf(destination)) + tempNameOf(last, variant);
     ResolvedPath resolved;
     if (const int status = internal::resolvePath(candidate, resolved); status != kSuccess) {
       return status;
     }
-    if (resolved.parts.empty() || !resolved.parentExists()) return kPathNotFound;
-    if (resolved.complete()) continue;  // the name is in use
-    const std::string hostName = resolved.hostPath();
-    const int fd = host().create(hostName.c_str(), true);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return openStatus(errno);
+    if (resolved.parts.empty() || resolved.trailingSeparator || !resolved.parentExists()) {
+      return kPathNotFound;
     }
-    if (!internal::registerTemp(candidate, hostName)) {
-      host().close(fd);
-      host().remove(hostName.c_str());
-      return kTooManyOpenFiles;
+    hostName = resolved.hostPath();
+    fd = host().create(hostName.c_str(), true);
+    if (fd >= 0) break;
+    if (errno != EEXIST) return openStatus(errno);
+    if (removeLeftoverTemp(hostName) == kSuccess) {
+      fd = host().create(hostName.c_str(), true);
+      if (fd < 0 && errno != EEXIST) return openStatus(errno);
     }
-    internal::forgetDirectory(resolved.hostDirectory());
-    handle = fd;
-    tempName = candidate;
-    return kSuccess;
   }
-  return kAccessDenied;
+  if (fd < 0) return kAccessDenied;
+  host().lock(fd);  // held while the file is open: the mark of a temp file in use
+  if (!internal::registerTemp(candidate, hostName)) {
+    host().close(fd);
+    host().remove(hostName.c_str());
+    return kTooManyOpenFiles;
+  }
+  const std::size_t slash = hostName.rfind('/');
+  internal::forgetDirectory(slash == 0 ? "/" : hostName.substr(0, slash));
+  handle = fd;
+  tempName = candidate;
+  return kSuccess;
 }
 
 int commitTemp(std::string_view tempName, std::string_view destination) {

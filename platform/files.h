@@ -113,6 +113,11 @@ enum class Origin { start = 0, current = 1, end = 2 };
 // Opens an existing file: 2 when it does not exist, 3 when its directory does
 // not, 5 for a directory or for writing a read-only file.
 int openFile(std::string_view name, Access access, Handle& handle);
+// Opens an existing file for reading when it is a regular file, symbolic links
+// followed. For anything else under the name (a FIFO, a device, a socket, a
+// directory) `regular` is false and nothing is opened, so nothing waits for a
+// FIFO's writer; the status is then 0.
+int openRegularFile(std::string_view name, Handle& handle, bool& regular);
 // Creates a new file or truncates an existing one, opened for reading and writing.
 int createFile(std::string_view name, Handle& handle);
 // Reads up to count bytes; `done` tells how many arrived (0 at end of file).
@@ -143,10 +148,20 @@ int fileKey(std::string_view name, FileKey& key);
 
 // ---------------------------------------------------------------- temp files
 // A file built beside its destination and put in place only when complete:
-// createTempBeside creates a new unique file in the directory of `destination`
-// and returns its DOS name in tempName. Until commitTemp or discardTemp, the
+// createTempBeside creates the destination's temp file (tempNameFor) and
+// returns its DOS name in tempName. Until commitTemp or discardTemp, the
 // platform removes the file itself on every abnormal end (signals included).
+// A temp file of that name left by a run that was killed outright is removed
+// first. One that a running program still writes (it holds a lock on it while
+// open), such as a second file built beside the same destination, is left
+// alone, and the next of nine variants of the name is taken (OUT.T1$, OUT.T2$,
+// ...; a leftover under a variant is removed the same way); 5 when none is free.
 int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName);
+// The temp file of a destination, in the destination's directory: its name
+// with the extension's last character "$" (C:\PIC\A.TGS gives C:\PIC\A.TG$,
+// INDEX.BAT INDEX.BA$, OUT OUT.$$$), so "*.??$" finds every temp file of a
+// folder, the variants too. An extension ending in "$" gets "_" there instead.
+std::string tempNameFor(std::string_view destination);
 // Renames the (closed) temp file over the destination.
 int commitTemp(std::string_view tempName, std::string_view destination);
 // Deletes the temp file (closing is the caller's job); errors are ignored, and

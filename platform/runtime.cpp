@@ -147,6 +147,12 @@ void installTerminationHandling() {
   struct sigaction grace = action;
   grace.sa_handler = onGraceEnd;
   ::sigaction(SIGALRM, &grace, nullptr);
+  // A write beyond the file-size limit (ulimit -f) then fails with EFBIG and
+  // is reported like a full disk, instead of killing the program mid-file.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 struct Startup {
@@ -220,9 +226,22 @@ void setExitCode(int code) {
   exitCodeSet = true;
 }
 
+namespace {
+EndOfRun endOfRunHook = nullptr;
+}
+
+void setEndOfRun(EndOfRun endOfRun) {
+  endOfRunHook = endOfRun;
+}
+
 void exitProgram(int code) {
   setExitCode(code);
   finishRun();
+  if (endOfRunHook != nullptr) {
+    ending = 0;  // the harness runs the routines again, to the same end
+    exitCodeSet = false;
+    endOfRunHook(exitCode);
+  }
   std::_Exit(exitCode);
 }
 

@@ -44,6 +44,14 @@ void setExitCode(int code);
 // from main runs the same end (a code set by a handler then wins).
 [[noreturn]] void exitProgram(int code);
 
+// For a harness that runs a program's routines inside a process of its own (a
+// fuzz target): called by exitProgram with the exit code, after the exit chain
+// has run and the pending temp files are removed, in place of ending the
+// process. It must not return (it throws to the harness). nullptr: the process
+// ends, as in every program.
+using EndOfRun = void (*)(int code);
+void setEndOfRun(EndOfRun endOfRun);
+
 // ---------------------------------------------------------------- break
 // Standing in for the Ctrl-Break interrupt: once enabled, SIGINT only sets the
 // break flag. Before that, SIGINT ends the program like SIGTERM.

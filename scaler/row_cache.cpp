@@ -2,13 +2,15 @@
 // until it is full, then leave in writes of up to rowsPerWrite rows.
 #include "scaler/scale_engine.h"
 
-#include "common/common.h"
+#include <algorithm>
+
 #include "scaler/command_line.h"
 
 void storeDestRow() {
   ScaleJob& job = scaleJob;
   if (job.currentNode == nullptr) flushRowCache();
-  copyBytes(job.destRow.data(), job.currentNode->row.get(), job.outRowBytes);
+  // A row may be longer than copyBytes' 16-bit count (65535 colour pixels).
+  std::copy_n(job.destRow.data(), job.outRowBytes, job.currentNode->row.get());
   job.currentNode = job.currentNode->next;
 }
 
@@ -20,7 +22,7 @@ void flushRowCache() {
     std::uint32_t rows = 0;
     std::uint8_t* block = job.writeBlock.data();
     for (; rows < job.rowsPerWrite && node != job.currentNode; ++rows, node = node->next) {
-      copyBytes(node->row.get(), block + std::size_t{rows} * job.outRowBytes, job.outRowBytes);
+      std::copy_n(node->row.get(), job.outRowBytes, block + std::size_t{rows} * job.outRowBytes);
     }
     if (dos::writeFile(job.dest.handle, block, std::size_t{rows} * job.outRowBytes) !=
         dos::kSuccess) {

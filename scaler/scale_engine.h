@@ -25,13 +25,13 @@
 #include "common/targa.h"
 #include "platform/files.h"
 
-// The widest source and destination the engine handles: one colour row still
-// fits a single write block (21842 * 3 <= 65528), so a row is always written
-// whole. That takes the photographs of every current camera (a 24-megapixel
-// photo is 6000 pixels wide, a 100-megapixel one 11648).
-inline constexpr std::uint32_t kMaxWidth = 21842;
+// The widest source and destination: every width a Targa header can hold.
+// The buffers take about 34 bytes per pixel of the wider of the two rows (for
+// 65535 pixels 2.2 MB), whatever the height.
+inline constexpr std::uint32_t kMaxWidth = 65535;
 inline constexpr std::uint32_t kMaxHeight = 65535;  // what the header can hold
-// The largest single write of destination rows.
+// The largest single write of destination rows; a wider row is written in one
+// write of its own.
 inline constexpr std::uint32_t kWriteBlockBytes = 65528;
 
 // Division of a sum of at most 255 * d by a divisor d from 1 to 255 (the sum
@@ -88,7 +88,7 @@ struct ScaleJob {
   std::uint16_t outWidth = 0, outHeight = 0;
   std::uint16_t bytesPerPixel = 0;
   bool greyscale = false;
-  std::uint16_t outRowBytes = 0;
+  std::uint32_t outRowBytes = 0;
   std::uint16_t lastColumnDivisor = 1;  // sub-cells of the last destination column
 
   // max(inWidth, outWidth) pixels: one source row, then in its start the
@@ -100,7 +100,7 @@ struct ScaleJob {
   // The vertical sums of the destination row being collected, one per byte of
   // the row (outWidth * 3 are reserved, as for a colour image).
   std::vector<std::uint16_t> rowSums;
-  std::vector<std::uint8_t> writeBlock;  // rowsPerWrite rows
+  std::vector<std::uint8_t> writeBlock;  // rowsPerWrite rows, at least one
   std::uint32_t rowsPerWrite = 0;
 
   // The row cache: a list of nodes linked through `next`, filled from

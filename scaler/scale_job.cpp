@@ -88,7 +88,7 @@ void checkSourceSize(ScaleJob& job) {
     fatalError(msg::wrongSize);
   }
   job.greyscale = job.bytesPerPixel == 1;
-  job.outRowBytes = static_cast<std::uint16_t>(job.outWidth * job.bytesPerPixel);
+  job.outRowBytes = std::uint32_t{job.outWidth} * job.bytesPerPixel;
 }
 
 // The destination header: the source's, with origins 0 and the new size.
@@ -107,11 +107,11 @@ void writeDestHeader(ScaleJob& job) {
 // The row buffers, the SpanTable, the vertical sums and the write block.
 void allocateFixedBuffers(ScaleJob& job) {
   const std::uint32_t widest = std::max(job.inWidth, job.outWidth);
-  allocate(job.sourceRow, widest * job.bytesPerPixel);
+  allocate(job.sourceRow, std::size_t{widest} * job.bytesPerPixel);
   allocate(job.destRow, job.outRowBytes);
   allocate(job.spanTable, 2 * widest);
   allocate(job.rowSums, std::size_t{job.outWidth} * 3);
-  job.rowsPerWrite = kWriteBlockBytes / job.outRowBytes;
+  job.rowsPerWrite = std::max<std::uint32_t>(1, kWriteBlockBytes / job.outRowBytes);
   allocate(job.writeBlock, std::size_t{job.rowsPerWrite} * job.outRowBytes);
 }
 
@@ -139,7 +139,7 @@ void reportRowCache(const ScaleJob& job) {
   if (job.quiet) return;
   const std::uint32_t nodes = static_cast<std::uint32_t>(job.rowNodes.size());
   dos::writeLine("Using " + std::to_string(nodes) + " line buffers, " +
-                 std::to_string(nodes * std::uint32_t{job.outRowBytes}) + " bytes.");
+                 std::to_string(std::uint64_t{nodes} * job.outRowBytes) + " bytes.");
 }
 
 // The progress line: the share of source rows begun, whole per cent, in four

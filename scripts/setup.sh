@@ -8,6 +8,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   g++ cmake make pkg-config clang-format
+  clang
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -200,7 +200,7 @@ TEST(Djpeg, LeavesNothingWhenTheSpillOfATurnedPhotographFails) {
   const char* const faults[] = {
       "write:2+:ENOSPC",   // the first strip into the spill
       "write:3+:ENOSPC",   // a later strip, or the upright rows
-      "read:1+:EIO:.$$$",  // reading the strips back
+      "read:1+:EIO:.T1$",  // reading the strips back (the spill, the second file beside it)
   };
   for (const char* fault : faults) {
     SCOPED_TRACE(fault);
@@ -531,7 +531,7 @@ TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
     const char* message;
   };
   const Case cases[] = {
-      {"writing", "write:1+:ENOSPC:.$$$",
+      {"writing", "write:1+:ENOSPC:INDEX.JP$",
        "CJPEG: INDEX.JPG: Output file write error --- out of disk space?\r\n"},
       {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG", "CJPEG: cannot create INDEX.JPG\r\n"},
   };

@@ -20,15 +20,16 @@ struct Photo {
 };
 
 // PICS holds three photographs (one with a lower-case host name), the index
-// image of an earlier run, a hidden photograph, a text file and a directory
-// whose name looks like a photograph; OTHER holds two more.
+// image of an earlier run, a hidden photograph, a text file, a plain
+// directory and a directory whose name looks like a photograph (a pattern
+// takes it, and the probe warns of it); OTHER holds two more.
 class FilePass : public testing::Test {
  protected:
   void SetUp() override {
     const std::vector<Photo> photos = {
         {"PICS/A.JPG", 100, 50},     {"PICS/b.jpg", 200, 60},    {"PICS/C.JPG", 300, 70},
         {"PICS/INDEX.JPG", 400, 80}, {"PICS/.HID.JPG", 500, 90}, {"PICS/DIR.JPG/E.JPG", 1, 1},
-        {"OTHER/D.JPG", 600, 100},   {"OTHER/F.JPG", 700, 70},
+        {"PICS/SUB/G.JPG", 1, 1},    {"OTHER/D.JPG", 600, 100},  {"OTHER/F.JPG", 700, 70},
     };
     for (const Photo& p : photos) {
       tree.write(p.path, startOfImage() + frameHeader(0xC0, p.width, p.height, 3));
@@ -47,6 +48,10 @@ class FilePass : public testing::Test {
   std::string c() const { return line(pics, "C.JPG", 300, 70); }
   std::string d() const { return line(other, "D.JPG", 600, 100); }
   std::string f() const { return line(other, "F.JPG", 700, 70); }
+  // The lines of PICS\DIR.JPG, the directory: its warning while probing, the
+  // line of its removal.
+  std::string folder() const { return "Warning: " + pics + "DIR.JPG is not a regular file\r\n"; }
+  std::string folderDropped() const { return pics + "DIR.JPG      is not a JPEG file\r\n"; }
   static std::string total(int files) {
     return "------ " + std::to_string(files) + " files, index image will be true colour\r\n";
   }
@@ -69,14 +74,16 @@ class FilePass : public testing::Test {
 }  // namespace
 
 TEST_F(FilePass, TurnsDirectoriesAndPatternsIntoTheirJpegFiles) {
-  const std::string expected = kBanner + a() + b() + c() + total(3);
-  for (const std::vector<std::string>& words : {std::vector<std::string>{"/D-", "PICS"},
-                                                {"/D-", "pics\\"},
-                                                {"/D-", "PICS\\*"},
-                                                {"/D-", "PICS\\?.JPG"},
-                                                {"/D-", tree.path().string() + "/PICS"}}) {
-    const auto result = run(words);
-    EXPECT_EQ(throughSummary(result.output), expected) << words[1];
+  const std::string all = kBanner + folder() + folderDropped() + a() + b() + c() + total(3);
+  const std::string one = kBanner + a() + b() + c() + total(3);  // DIR.JPG does not match
+  for (const auto& [word, expected] :
+       std::vector<std::pair<std::string, std::string>>{{"PICS", all},
+                                                        {"pics\\", all},
+                                                        {"PICS\\*", all},
+                                                        {"PICS\\?.JPG", one},
+                                                        {tree.path().string() + "/PICS", all}}) {
+    const auto result = run({"/D-", word});
+    EXPECT_EQ(throughSummary(result.output), expected) << word;
   }
 }
 
@@ -84,15 +91,16 @@ TEST_F(FilePass, TakesABareDriveAsItsCurrentDirectory) {
   testing_support::RunOptions options;
   options.directory = tree.path() / "PICS";
   const auto result = testing_support::runProgram("rasplan", {"C:", "/D-"}, options);
-  EXPECT_EQ(throughSummary(result.output), kBanner + a() + b() + c() + total(3));
+  EXPECT_EQ(throughSummary(result.output),
+            kBanner + folder() + folderDropped() + a() + b() + c() + total(3));
 }
 
-TEST_F(FilePass, PatternsSkipDirectoriesHiddenFilesAndTheIndexImage) {
+TEST_F(FilePass, PatternsSkipPlainDirectoriesHiddenFilesAndTheIndexImage) {
   const auto result = run({"/D-", "PICS\\*.*"});
   const std::string note = pics + "NOTE.TXT";
   EXPECT_EQ(throughSummary(result.output),
-            kBanner + "Warning: " + note + " is not a JPEG file\r\n" + note +
-                "     is not a JPEG file\r\n" + a() + b() + c() + total(3));
+            kBanner + folder() + "Warning: " + note + " is not a JPEG file\r\n" + folderDropped() +
+                note + "     is not a JPEG file\r\n" + a() + b() + c() + total(3));
 }
 
 TEST_F(FilePass, AcceptsHiddenFilesAndTheIndexImageByName) {
@@ -124,7 +132,8 @@ TEST_F(FilePass, LeavesOutThePhotographThatIsTheIndexImageOfThePlan) {
       {{"/D-", "INDEX.JPG", "A", "C"}, leftOut(pics + "INDEX.JPG") + a() + c() + total(2)},
       {{"/D-", "index", "A.JPG", "C"}, leftOut(pics + "INDEX.JPG") + a() + c() + total(2)},
       {{"/D-", "A", "..\\OTHER\\COPY", "C"}, leftOut(other + "COPY.JPG") + a() + c() + total(2)},
-      {{"/D-", "."}, leftOut(pics + "SHEET.JPG") + a() + b() + c() + total(3)},
+      {{"/D-", "."},
+       leftOut(pics + "SHEET.JPG") + folder() + folderDropped() + a() + b() + c() + total(3)},
   };
   testing_support::RunOptions options;
   options.directory = tree.path() / "PICS";
@@ -148,7 +157,8 @@ TEST_F(FilePass, OrdersByNameByCollectionOrByHeight) {
       // Equal heights keep the collection order.
       {{"/D-", "/N*", "PICS\\A", "OTHER\\F", "OTHER\\D", "PICS\\C"},
        d() + f() + c() + a() + total(4)},
-      {{"/D-", "/N*", "PICS\\C", "PICS", "OTHER\\F"}, c() + c() + f() + b() + a() + total(5)},
+      {{"/D-", "/N*", "PICS\\C", "PICS", "OTHER\\F"},
+       folder() + folderDropped() + c() + c() + f() + b() + a() + total(5)},
   };
   for (const Case& c : cases) {
     const auto result = run(c.words);
@@ -184,7 +194,9 @@ TEST_F(FilePass, StopsWhenNothingCanBeCollected) {
 
 // A folder of a camera's and a phone's photographs: a directory argument takes
 // every .jpg, .jpeg, .jpe and .jfif file in any letter case, under its DOS
-// name and in name order; not INDEX.JPG, hidden files, folders or other files.
+// name and in name order; not INDEX.JPG, hidden files or other files. A folder
+// named like a photograph is taken too, and the probe names it and leaves it
+// out.
 TEST(FolderArgument, CollectsEveryPhotographExtensionInAnyLetterCase) {
   testing_support::TempDir tree;
   const std::string header = startOfImage() + frameHeader(0xC0, 40, 30, 3);
@@ -194,7 +206,9 @@ TEST(FolderArgument, CollectsEveryPhotographExtensionInAnyLetterCase) {
     tree.write(std::string("MIXED/") + other, header);
   }
   tree.write("MIXED/folder.jpeg/J.JPG", header);
-  std::string expected = kBanner;
+  const std::string folder = dosName(tree.path() / "MIXED" / "folder.jpeg");
+  std::string expected = kBanner + "Warning: " + folder + " is not a regular file\r\n" + folder +
+                         " is not a JPEG file\r\n";
   for (const char* name : photographs) {
     std::string line = summaryLine(dosName(tree.path() / "MIXED" / name), 40, 30, false);
     // An alias has the host name at the end of its line.

@@ -1,8 +1,14 @@
 // rasplan's header probe and summary as the user sees them: damaged headers
 // never crash it, the summary lines and the colour decision, the stop with
-// fewer than two JPEG files.
+// fewer than two JPEG files, names that are no regular files.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,4 +170,52 @@ TEST(ProbeImages, MakesTheIndexImageGreyOnlyWhenEveryPhotographIsGrey) {
               std::string::npos)
         << c.option << " " << c.components.size();
   }
+}
+
+// Everything a photo folder may hold under a photograph's name besides a
+// photograph: a FIFO (whose open used to wait for ever), a device, a socket,
+// a folder, a link to nowhere. Each that is something is named in a warning
+// and left out; a dangling link is no file at all to the DOS view. The plan is
+// made of the two photographs.
+TEST(ProbeImages, WarnsOfNamesThatAreNoRegularFilesAndLeavesThemOut) {
+  testing_support::TempDir directory;
+  const std::filesystem::path& path = directory.path();
+  directory.write("A.JPG", startOfImage() + frameHeader(0xC0, 640, 480, 3));
+  directory.write("B.JPG", startOfImage() + frameHeader(0xC0, 480, 640, 3));
+  ASSERT_EQ(::mkfifo((path / "FIFO.JPG").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/null", path / "DEVICE.JPG");
+  std::filesystem::create_symlink(path / "GONE.JPG", path / "DANGLING.JPG");
+  std::filesystem::create_directory(path / "ALBUM.JPG");
+  std::filesystem::create_directory(path / "SUB");
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (path / "SOCKET.JPG").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  testing_support::RunOptions options;
+  options.directory = path;
+  options.timeoutSeconds = 20;
+  options.unset = {"TEMP", "TMP"};
+  const auto result = testing_support::runProgram("rasplan", {"/D-", "*"}, options);
+  ::close(listening);
+
+  const std::string dir = dosName(path) + "\\";
+  std::string expected = kBanner;
+  for (const char* name : {"ALBUM.JPG", "DEVICE.JPG", "FIFO.JPG", "SOCKET.JPG"}) {
+    expected += "Warning: " + dir + name + " is not a regular file\r\n";
+  }
+  expected += dir + "ALBUM.JPG    is not a JPEG file\r\n" +  //
+              dir + "DEVICE.JPG   is not a JPEG file\r\n" +  //
+              dir + "FIFO.JPG     is not a JPEG file\r\n" +  //
+              dir + "SOCKET.JPG   is not a JPEG file\r\n" +  //
+              summaryLine(dir + "A.JPG", 640, 480, false) +  //
+              summaryLine(dir + "B.JPG", 480, 640, false) +  //
+              "------ 2 files, index image will be true colour\r\n";
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(throughSummary(result.output), expected);
+  EXPECT_TRUE(result.files.count("INDEX.BAT"));
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,7 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
                                                 "ECHO *** Deleting unnecessary files ***\n"
                                                 "IF EXIST *.TGS DEL *.TGS >NUL\n"
                                                 "IF EXIST *.TGA DEL *.TGA >NUL\n"
+                                                "IF EXIST *.??$ DEL *.??$ >NUL\n"
                                                 "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL\n"
                                                 "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\n"
                                                 "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL\n") +
@@ -134,65 +136,102 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
                                               "108 66 R ZZ\xAFZZZZ\n"));
 }
 
-// The scripts are written one after the other; a name that cannot be
-// created stops the run, and what was written before stays.
-TEST(WholeRun, StopsAtAScriptThatCannotBeCreated) {
+// The four files go into place together or not at all: a name that cannot be
+// replaced stops the run before any file of the earlier plan changes, and no
+// temp file is left.
+TEST(WholeRun, AScriptThatCannotBeReplacedLeavesTheEarlierPlanAsItWas) {
+  const std::vector<std::string> scripts = {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"};
+  for (const std::string& blocked : scripts) {
+    testing_support::TempDir directory;
+    directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    std::map<std::string, std::string> earlier;
+    for (const std::string& name : scripts) {
+      if (name == blocked) continue;
+      earlier[name] = "earlier " + name;
+      directory.write(name, earlier[name]);
+    }
+    std::filesystem::create_directory(directory.path() / blocked);
+    const auto result = runPlanner(directory, {"/D-", "A", "B"});
+    EXPECT_EQ(result.exitCode, 20) << blocked;
+    EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + blocked +
+                                        " for writing (access denied)\r\n"))
+        << result.output;
+    std::map<std::string, std::string> left = result.files;
+    left.erase("A.JPG");
+    left.erase("B.JPG");
+    EXPECT_EQ(left, earlier) << blocked;
+  }
+}
+
+// A full disk while any of the four files is written, or a rename that fails
+// while they are put in place: never a batch file beside scripts of another
+// plan. Until the renames begin the earlier plan stays as it was; once one of
+// them is done, a later failure takes the earlier INDEX.BAT away. No temp
+// file is left either way.
+TEST(WholeRun, AFaultWhileThePlanIsWrittenNeverLeavesAMixOfPlans) {
+  const std::vector<std::string> scripts = {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"};
   struct Case {
-    const char* blocked;
-    std::vector<std::string> written;
+    std::string fault;                  // RAS_FAULT
+    std::string message;                // the last line
+    std::vector<std::string> replaced;  // scripts of the new plan in place
   };
   const std::vector<Case> cases = {
-      {"INDEX.BAT", {}},
-      {"CLEANUP.BAT", {"INDEX.BAT"}},
-      {"INDEX.MRG", {"INDEX.BAT", "CLEANUP.BAT"}},
-      {"INDEX.WRT", {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG"}},
+      {"write:1+:ENOSPC:INDEX.BA$", "Error #39 writing batch file (disk full)", {}},
+      {"write:1+:ENOSPC:CLEANUP.BA$", "Error #39 writing batch file (disk full)", {}},
+      {"write:1+:ENOSPC:INDEX.MR$", "Error #39 writing merge script file (disk full)", {}},
+      {"write:1+:ENOSPC:INDEX.WR$", "Error #39 writing text script file (disk full)", {}},
+      {"close:1:EIO:INDEX.WR$", "Error #29 closing text script file (write fault)", {}},
+      {"rename:1:EACCES", "Error #5 renaming CLEANUP.BA$ to CLEANUP.BAT (access denied)", {}},
+      {"rename:3:EACCES",
+       "Error #5 renaming INDEX.WR$ to INDEX.WRT (access denied)",
+       {"CLEANUP.BAT", "INDEX.MRG"}},
+      {"rename:4:EACCES",
+       "Error #5 renaming INDEX.BA$ to INDEX.BAT (access denied)",
+       {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}},
   };
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
     directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
-    std::filesystem::create_directory(directory.path() / c.blocked);
-    const auto result = runPlanner(directory, {"/D-", "A", "B"});
-    EXPECT_EQ(result.exitCode, 20) << c.blocked;
-    EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + std::string(c.blocked) +
-                                        " for writing (access denied)\r\n"))
-        << result.output;
-    std::vector<std::string> written;
+    for (const std::string& name : scripts) directory.write(name, "earlier " + name);
+    const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
+    EXPECT_EQ(result.exitCode, 20) << c.fault;
+    EXPECT_TRUE(result.output.ends_with("\r\n" + c.message + "\r\n")) << result.output;
+    std::vector<std::string> earlier, replaced;
     for (const auto& [name, bytes] : result.files) {
-      if (!name.ends_with(".JPG")) written.push_back(name);
+      if (name.ends_with(".JPG")) continue;
+      (bytes == "earlier " + name ? earlier : replaced).push_back(name);
     }
-    std::vector<std::string> expected = c.written;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(written, expected) << c.blocked;
+    std::vector<std::string> expectedEarlier;
+    for (const std::string& name : scripts) {
+      const bool isNew = std::find(c.replaced.begin(), c.replaced.end(), name) != c.replaced.end();
+      // The earlier batch file goes once a script of the new plan is in place.
+      if (!isNew && (c.replaced.empty() || name != "INDEX.BAT")) expectedEarlier.push_back(name);
+    }
+    std::sort(expectedEarlier.begin(), expectedEarlier.end());
+    std::vector<std::string> expectedReplaced = c.replaced;
+    std::sort(expectedReplaced.begin(), expectedReplaced.end());
+    EXPECT_EQ(earlier, expectedEarlier) << c.fault;
+    EXPECT_EQ(replaced, expectedReplaced) << c.fault;
   }
 }
 
 // A full disk while the scripts are written: the run stops at the write that
-// failed, with its step's message and the code 39; the scripts before it are
-// complete, the one being written holds what went out before the failure, and
-// none after it is made.
+// failed, with its step's message and the code 39, and none of the four
+// scripts is left, complete or partial (each was built beside its name, and
+// none was renamed yet).
 TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
   struct Case {
-    const char* fault;  // the platform's fault rule
+    const char* fault;  // the platform's fault rule, on a script being built
     const char* message;
-    const char* partial;  // the script being written
-    std::size_t keptLines;
-    std::vector<std::string> complete;
   };
   const std::vector<Case> cases = {
-      {"write:1:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 0, {}},
-      {"write:3:ENOSPC:INDEX.BAT", "writing batch file", "INDEX.BAT", 15, {}},  // after A's block
-      {"write:1:ENOSPC:CLEANUP.BAT", "writing batch file", "CLEANUP.BAT", 0, {"INDEX.BAT"}},
-      {"write:2:ENOSPC:INDEX.MRG",
-       "writing merge script file",
-       "INDEX.MRG",
-       1,
-       {"CLEANUP.BAT", "INDEX.BAT"}},
-      {"write:2:ENOSPC:INDEX.WRT",
-       "writing text script file",
-       "INDEX.WRT",
-       1,
-       {"CLEANUP.BAT", "INDEX.BAT", "INDEX.MRG"}},
+      {"write:1:ENOSPC:INDEX.BA$", "writing batch file"},
+      {"write:3:ENOSPC:INDEX.BA$", "writing batch file"},  // after A's block
+      {"write:1:ENOSPC:CLEANUP.BA$", "writing batch file"},
+      {"write:2:ENOSPC:INDEX.MR$", "writing merge script file"},
+      {"write:2:ENOSPC:INDEX.WR$", "writing text script file"},
   };
   for (const Case& c : cases) {
     testing_support::TempDir directory;
@@ -210,23 +249,27 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
     EXPECT_EQ(result.output, full.output.substr(0, full.output.size() - 5) + "Error #39 " +
                                  c.message + " (disk full)\r\n")
         << c.fault;
-
     std::vector<std::string> left;
-    for (const auto& [name, bytes] : result.files) {
-      if (!name.ends_with(".JPG")) left.push_back(name);
-    }
-    std::vector<std::string> expected = c.complete;
-    expected.push_back(c.partial);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(left, expected) << c.fault;
-    for (const std::string& name : c.complete) {
-      EXPECT_EQ(directory.read(name), full.files.at(name)) << c.fault << ": " << name;
-    }
-    const std::string& whole = full.files.at(c.partial);
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < c.keptLines; ++i) end = whole.find("\r\n", end) + 2;
-    EXPECT_EQ(directory.read(c.partial), whole.substr(0, end)) << c.fault;
+    for (const auto& [name, bytes] : result.files) left.push_back(name);
+    EXPECT_EQ(left, (std::vector<std::string>{"A.JPG", "B.JPG"})) << c.fault;
   }
+}
+
+// A plan killed outright leaves its temp files; the next plan removes them
+// before it writes its own, and leaves only the four scripts.
+TEST(WholeRun, ThePlanAfterAKilledOneLeavesNoTempFile) {
+  testing_support::TempDir directory;
+  directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+  directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+  for (const char* temp : {"INDEX.BA$", "CLEANUP.BA$", "INDEX.MR$", "INDEX.WR$"}) {
+    directory.write(temp, "left by a killed run");
+  }
+  const auto result = runPlanner(directory, {"/D-", "A", "B"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : result.files) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{"A.JPG", "B.JPG", "CLEANUP.BAT", "INDEX.BAT",
+                                            "INDEX.MRG", "INDEX.WRT"}));
 }
 
 // A plan is built from its own stamps only: what an earlier plan left under
@@ -312,10 +355,10 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
     std::string ending;
   };
   const std::vector<Case> cases = {
-      {"write:1+:ENOSPC:INDEX.BAT", "Error #39 writing batch file (disk full)\r\n"},
-      {"write:1+:EIO:INDEX.MRG", "Error #29 writing merge script file (write fault)\r\n"},
-      {"create:1:EACCES:INDEX.WRT", "Error #5 opening INDEX.WRT for writing (access denied)\r\n"},
-      {"close:1+:ENOSPC:CLEANUP.BAT", "Error #39 closing batch file (disk full)\r\n"},
+      {"write:1+:ENOSPC:INDEX.BA$", "Error #39 writing batch file (disk full)\r\n"},
+      {"write:1+:EIO:INDEX.MR$", "Error #29 writing merge script file (write fault)\r\n"},
+      {"create:1:EACCES:INDEX.WR$", "Error #5 opening INDEX.WRT for writing (access denied)\r\n"},
+      {"close:1+:ENOSPC:CLEANUP.BA$", "Error #39 closing batch file (disk full)\r\n"},
       {"read:1:EIO:B.JPG", "Error #30 reading from file @B.JPG (read fault)\r\n"},
       {"open:1:EMFILE:A.JPG", "Error #4 opening file @A.JPG (too many open files)\r\n"},
   };

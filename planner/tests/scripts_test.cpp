@@ -144,6 +144,7 @@ TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
             "ECHO *** Deleting unnecessary files ***\r\n"
             "IF EXIST *.TGS DEL *.TGS >NUL\r\n"
             "IF EXIST *.TGA DEL *.TGA >NUL\r\n"
+            "IF EXIST *.??$ DEL *.??$ >NUL\r\n"
             "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL\r\n"
             "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\r\n"
             "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL\r\n"

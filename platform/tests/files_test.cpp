@@ -132,6 +132,36 @@ TEST_F(FileServices, ReportDosStatusCodes) {
   EXPECT_TRUE(hostExists("a.txt"));
 }
 
+// Only regular files, symbolic links followed, are opened; nothing under a
+// photograph's name can make the open wait (a FIFO without a writer).
+TEST_F(FileServices, OpenRegularFileTakesOnlyRegularFilesAndNeverWaits) {
+  hostFile("PHOTO.JPG", "jpeg");
+  hostDirectory("ALBUM.JPG");
+  ASSERT_EQ(::mkfifo((dir_.path() / "FIFO.JPG").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/null", dir_.path() / "DEVICE.JPG");
+  std::filesystem::create_symlink("PHOTO.JPG", dir_.path() / "LINK.JPG");
+  struct Case {
+    const char* name;
+    int status;
+    bool regular;
+  };
+  const Case cases[] = {
+      {"PHOTO.JPG", dos::kSuccess, true},  {"LINK.JPG", dos::kSuccess, true},
+      {"FIFO.JPG", dos::kSuccess, false},  {"DEVICE.JPG", dos::kSuccess, false},
+      {"ALBUM.JPG", dos::kSuccess, false}, {"MISSING.JPG", dos::kFileNotFound, false},
+  };
+  for (const Case& c : cases) {
+    dos::Handle handle = dos::kNoHandle;
+    bool regular = !c.regular;
+    EXPECT_EQ(dos::openRegularFile(c.name, handle, regular), c.status) << c.name;
+    EXPECT_EQ(regular, c.regular) << c.name;
+    EXPECT_EQ(handle != dos::kNoHandle, c.regular) << c.name;
+    if (handle != dos::kNoHandle) {
+      EXPECT_EQ(dos::closeFile(handle), dos::kSuccess);
+    }
+  }
+}
+
 TEST_F(FileServices, MapErrnoToDosCodes) {
   const std::pair<int, int> cases[] = {
       {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5},
@@ -194,8 +224,7 @@ TEST_F(FileServices, ATempFileIsMadeBesideItsDestinationAndPutInPlace) {
   dos::Handle handle = dos::kNoHandle;
   std::string temp;
   ASSERT_EQ(dos::createTempBeside("MYPHOT~1\\OUT.TGA", handle, temp), dos::kSuccess);
-  EXPECT_EQ(temp.substr(0, 11), "MYPHOT~1\\RS");
-  EXPECT_EQ(temp.substr(temp.size() - 4), ".$$$");
+  EXPECT_EQ(temp, "MYPHOT~1\\OUT.TG$");
   ASSERT_EQ(dos::writeFile(handle, "new", 3), dos::kSuccess);
   EXPECT_EQ(hostRead("My Photos/OUT.TGA"), "old");  // untouched until complete
   ASSERT_EQ(dos::closeFile(handle), dos::kSuccess);
@@ -207,6 +236,58 @@ TEST_F(FileServices, ATempFileIsMadeBesideItsDestinationAndPutInPlace) {
   dos::discardTemp(temp);
   EXPECT_EQ(dir_.files().size(), 1u);
   EXPECT_EQ(dos::createTempBeside("nodir\\OUT.TGA", handle, temp), dos::kPathNotFound);
+}
+
+TEST_F(FileServices, ATempFileIsNamedAfterItsDestination) {
+  hostFile("IMG_20240101_120000.jpg");
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\PIC\\UNSET12.TGS", "C:\\PIC\\UNSET12.TG$"},
+      {"index.bat", "INDEX.BA$"},
+      {"OUT", "OUT.$$$"},
+      {"A.T", "A.T$$"},
+      {"X.TG$", "X.TG_"},                // never the destination's own name
+      {"img_20~1.jpg", "IMG_20~1.JP$"},  // an existing entry by its DOS name
+      {"IMG_20240101_120000.jpg", "IMG_20~1.JP$"},
+  };
+  for (const auto& [destination, temp] : cases) {
+    EXPECT_EQ(dos::tempNameFor(destination), temp) << destination;
+  }
+}
+
+// A run killed outright leaves its temp file; the next run of the same step
+// removes it before it starts. A temp file that a running program still
+// writes is left alone: a second file built beside the same destination at
+// the same time takes the next variant of the name, and so does one whose
+// name holds something that is no file.
+TEST_F(FileServices, ATempFileLeftByAKilledRunIsRemovedByTheNextOne) {
+  hostFile("OUT.TG$", "left by a killed run");
+  hostFile("OUT.T1$", "left by a killed run too");
+  dos::Handle first = dos::kNoHandle;
+  std::string temp;
+  ASSERT_EQ(dos::createTempBeside("OUT.TGA", first, temp), dos::kSuccess);
+  EXPECT_EQ(temp, "OUT.TG$");
+  EXPECT_EQ(hostRead("OUT.TG$"), "");
+  ASSERT_EQ(dos::writeFile(first, "live", 4), dos::kSuccess);
+
+  dos::Handle second = dos::kNoHandle;
+  std::string other;
+  ASSERT_EQ(dos::createTempBeside("OUT.TGA", second, other), dos::kSuccess);
+  EXPECT_EQ(other, "OUT.T1$");
+  EXPECT_EQ(hostRead("OUT.T1$"), "");  // the leftover under the variant went too
+  EXPECT_EQ(hostRead("OUT.TG$"), "live");
+  ASSERT_EQ(dos::closeFile(second), dos::kSuccess);
+  dos::discardTemp(other);
+
+  ASSERT_EQ(dos::closeFile(first), dos::kSuccess);
+  ASSERT_EQ(dos::commitTemp(temp, "OUT.TGA"), dos::kSuccess);
+  EXPECT_EQ(dir_.files(), (std::map<std::string, std::string>{{"OUT.TGA", "live"}}));
+
+  hostDirectory("OUT.TG$");
+  ASSERT_EQ(dos::createTempBeside("OUT.TGA", second, other), dos::kSuccess);
+  EXPECT_EQ(other, "OUT.T1$");
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "OUT.TG$"));
+  dos::closeFile(second);
+  dos::discardTemp(other);
 }
 
 TEST_F(FileServices, ATempFileDoesNotReplaceAReadOnlyDestination) {

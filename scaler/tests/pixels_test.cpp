@@ -163,3 +163,30 @@ TEST(RaszoomPixels, WideRowsMatchTheClosedFormWhenShrinking) {
     }
   }
 }
+
+// Rows as wide as a Targa header allows, on every path of the horizontal pass:
+// the plain reduction (1/8), the direct sums (2/27), the span table shrinking
+// (3/4) and enlarging (5/3, to 65000 pixels); a destination row wider than a
+// write block is written whole.
+TEST(RaszoomPixels, TheWidestRowsMatchTheClosedForm) {
+  struct Case {
+    std::uint16_t width;
+    std::uint32_t xMul, xDiv;
+  };
+  std::mt19937 random(65535);
+  for (const Case& c : {Case{65535, 1, 1}, Case{65535, 1, 8}, Case{65535, 2, 27}, Case{65535, 3, 4},
+                        Case{39000, 5, 3}}) {
+    for (const int bpp : {1, 3}) {
+      Image image{c.width, 3, bpp, Bytes(std::size_t{c.width} * 3 * bpp)};
+      for (std::uint8_t& value : image.raster) value = static_cast<std::uint8_t>(random());
+      const Image out = imageOf(scaled(
+          image, {"X*" + std::to_string(c.xMul), "X/" + std::to_string(c.xDiv), "Y*2", "Y/3"}));
+      const Image model = modelScale(image, c.xMul, c.xDiv, 2, 3);
+      const std::string note = std::to_string(c.xMul) + "/" + std::to_string(c.xDiv) + " on " +
+                               std::to_string(c.width) + " x " + std::to_string(bpp);
+      EXPECT_EQ(out.width, model.width) << note;
+      EXPECT_EQ(out.height, model.height) << note;
+      EXPECT_TRUE(out.raster == model.raster) << note;
+    }
+  }
+}

@@ -212,12 +212,8 @@ TEST(RaszoomSourceChecks, RefusesDamagedAndUnsuitableSourcesAndLeavesNoOutput) {
        sourceFile(4, 0, true),
        {"Y*255"},
        "Error: Input file has a width or height of 0!"},
-      {"wider than 21842",
-       sourceFile(21843, 1, true),
-       {"X/2"},
-       "Error: Input file width too large, use RASHRINK first!"},
-      {"10922 doubled",
-       sourceFile(10922, 1, true),
+      {"32768 doubled",
+       sourceFile(32768, 1, true),
        {"X*2"},
        "Error: Output file width too large, use RASGROW!"},
       {"too tall",
@@ -252,7 +248,7 @@ TEST(RaszoomSourceChecks, RefusesDamagedAndUnsuitableSourcesAndLeavesNoOutput) {
 TEST(RaszoomSourceChecks, TheLimitsThemselvesAreAccepted) {
   for (const auto& [width, height, operations] :
        std::vector<std::tuple<std::uint16_t, std::uint16_t, std::vector<std::string>>>{
-           {21842, 1, {"X*1"}}, {10921, 2, {"X*2"}}, {6000, 4, {"X/8"}}, {1, 257, {"Y*255"}}}) {
+           {65535, 1, {"X*1"}}, {32767, 2, {"X*2"}}, {6000, 4, {"X/8"}}, {1, 257, {"Y*255"}}}) {
     TempDir dir;
     dir.write("IN.TGA", sourceFile(width, height, true));
     std::vector<std::string> words = {"/Q", "IN", "OUT"};
@@ -407,8 +403,8 @@ TEST(RaszoomFaults, ADiskFullWhileTheRowCacheIsWrittenKeepsTheOldDestination) {
     int progressFields;  // the progress fields shown before the failed write
   };
   const Case cases[] = {
-      {"write:2:ENOSPC:.$$$", 2},
-      {"write:4:ENOSPC:.$$$", 4},
+      {"write:2:ENOSPC:OUT.TG$", 2},
+      {"write:4:ENOSPC:OUT.TG$", 4},
   };
   for (const Case& c : cases) {
     TempDir dir;

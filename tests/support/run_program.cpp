@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -172,6 +173,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   sigaddset(&defaults, SIGINT);
   sigaddset(&defaults, SIGTERM);
   sigaddset(&defaults, SIGHUP);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t none;
   sigemptyset(&none);
@@ -189,8 +191,30 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   }
 
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
+  int spawned = 0;
+  if (options.fileSizeLimit > 0) {
+    // posix_spawn cannot set a limit: the child sets it between fork and exec,
+    // with async-signal-safe calls only.
+    const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                       static_cast<rlim_t>(options.fileSizeLimit)};
+    pid = ::fork();
+    if (pid == 0) {
+      struct sigaction standard {};
+      standard.sa_handler = SIG_DFL;
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::sigaction(s, &standard, nullptr);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0 || ::dup2(err[1], 2) < 0 ||
+          ::chdir(directory.c_str()) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        ::_exit(126);
+      }
+      ::execve(executable.c_str(), argv.data(), envp.data());
+      ::_exit(127);
+    }
+    spawned = pid < 0 ? errno : 0;
+  } else {
+    spawned =
+        ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv.data(), envp.data());
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(in[0]);

@@ -37,6 +37,10 @@ struct RunOptions {
   std::map<std::string, std::string> environment;  // set (added to a small base)
   std::vector<std::string> unset;                  // removed from the environment
   int timeoutSeconds = 120;
+  // The file-size limit of the program (RLIMIT_FSIZE, in bytes, as `ulimit -f`
+  // sets it in 1024-byte blocks); 0 leaves the limit as it is. SIGXFSZ starts
+  // at its default, which ends the program, unless the program ignores it.
+  long long fileSizeLimit = 0;
   // Called with the child's pid once it runs (to send signals, say).
   std::function<void(int pid)> whileRunning;
   // Called with the child's pid on a thread of its own before the input is

@@ -1,0 +1,3 @@
+:TOP
+IF NOT ERRORLEVEL 5 GOTO top
+ECHO never
