@@ -151,8 +151,11 @@ void clearStatus() {
 
 void showStatus(std::size_t written, std::size_t total) {
   if (!dos::consoleIsTerminal()) return;
-  const std::string text = "Decoding and scaling: " + std::to_string(written) + " of " +
-                           std::to_string(total) + " photographs";
+  std::string text = "Decoding and scaling: " + std::to_string(written) + " of " +
+                     std::to_string(total) + " photographs";
+  // Within one row of the terminal, or erasing it would leave its first rows.
+  const std::size_t columns = static_cast<std::size_t>(dos::consoleColumns());
+  if (text.size() >= columns) text.resize(columns > 1 ? columns - 1 : 0);
   if (status.shown && status.text == text) return;
   clearStatus();
   dos::writeText(text);
@@ -329,6 +332,9 @@ RunEnd runJobs(std::vector<Job>& jobs, int errorLevelBefore) {
       clearStatus();
       askTerminate();
       if (batch.ended) {
+        // The programs the break stopped end with 20, as the one program of a
+        // serial run does, and the batch ends with that level.
+        batch.errorLevel = 20;
         endAllJobs();
         dos::endCollectedRun();
         return RunEnd::leftRun;

@@ -82,6 +82,10 @@ bool consoleIsTerminal() {
   return false;
 }
 
+int consoleColumns() {
+  return 80;
+}
+
 }  // namespace dos
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

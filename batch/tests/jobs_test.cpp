@@ -318,7 +318,7 @@ TEST(Jobs, AskOnceOnCtrlCAndEndEveryJobOnYes) {
     EXPECT_EQ(output.find("Terminate batch job (Y/N)? ", asked + 1), std::string::npos)
         << "asked once";
     if (answer[0] == 'y') {
-      EXPECT_NE(exitCode, 0);
+      EXPECT_EQ(exitCode, 20) << "as a serial run ends after the stopped program";
       EXPECT_EQ(output.find("*** Merging scaled images ***"), std::string::npos) << output;
       expectNothingPartial(work);
       const RunResult rerun = runIn(work.run(), "rasbat", {"INDEX"});
