@@ -19,7 +19,7 @@
 namespace {
 
 constexpr std::string_view kJobPrefix = "/JOB:";
-constexpr std::size_t kBlockLines = 11;
+constexpr std::size_t kBlockLines = 13;
 constexpr int kPollMilliseconds = 100;
 
 // ---------------------------------------------------------------- the job word
@@ -60,14 +60,17 @@ std::vector<std::string_view> splitAtBlanks(std::string_view text) {
   return words;
 }
 
-// "DJPEG -t [-gr ]-outfile L.TGA -identity SIZE TIME PHOTO"
-bool isDecoderLine(std::string_view line, const std::string& label) {
+// "DJPEG -t [-gr ]-outfile L.TGA -identity SIZE TIME PHOTO"; `identity` is
+// set to its words from "-identity" on.
+bool isDecoderLine(std::string_view line, const std::string& label, std::string_view& identity) {
   const std::vector<std::string_view> w = splitAtBlanks(line);
   std::size_t i = 0;
   auto next = [&](std::string_view expected) { return i < w.size() && w[i++] == expected; };
   if (!next("DJPEG") || !next("-t")) return false;
   if (i < w.size() && w[i] == "-gr") ++i;
-  if (!next("-outfile") || !next(label + ".TGA") || !next("-identity")) return false;
+  if (!next("-outfile") || !next(label + ".TGA") || i == w.size()) return false;
+  identity = line.substr(static_cast<std::size_t>(w[i].data() - line.data()));
+  if (!next("-identity")) return false;
   if (w.size() != i + 3) return false;
   return isDigits(w[i], 20) && isDigits(w[i + 1], 20) && isPlainWord(w[i + 2]);
 }
@@ -86,7 +89,7 @@ bool isScalerLine(std::string_view line, const std::string& label) {
          w[7] == "Y/" + std::string(n);
 }
 
-// The label of the block that the eleven lines from `first` on make, empty
+// The label of the block that the thirteen lines from `first` on make, empty
 // when they are no block of the planner's form. `defined` and `named` count,
 // for each label, the lines of the file that define it and that name it.
 std::string blockLabel(const std::vector<BatchLine>& lines, std::size_t first,
@@ -106,13 +109,16 @@ std::string blockLabel(const std::vector<BatchLine>& lines, std::size_t first,
   const std::string skipLabel = label + "S";
   const std::string afterLabel = label + "A";
   const std::string removeDecoded = "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL";
-  const bool sameLines =
-      head == "IF EXIST " + label + ".TGS GOTO " + skipLabel && text(1) == removeDecoded &&
-      isDecoderLine(text(2), label) && text(3) == "IF ERRORLEVEL 20 GOTO SCRPTERR" &&
-      isScalerLine(text(4), label) && text(5) == "IF ERRORLEVEL 20 GOTO SCRPTERR" &&
-      text(6) == "GOTO " + afterLabel && text(7) == ":" + skipLabel &&
-      text(8) == "ECHO " + label + ".TGS already exists" && text(9) == ":" + afterLabel &&
-      text(10) == removeDecoded;
+  constexpr std::string_view kFailed = "IF ERRORLEVEL 20 GOTO SCRPTERR";
+  std::string_view identity;
+  // The check before the stamp is taken names the decoder's photograph, as planned.
+  const bool sameLines = head == "IF EXIST " + label + ".TGS GOTO " + skipLabel &&
+                         text(1) == removeDecoded && isDecoderLine(text(2), label, identity) &&
+                         text(3) == kFailed && isScalerLine(text(4), label) && text(5) == kFailed &&
+                         text(6) == "GOTO " + afterLabel && text(7) == ":" + skipLabel &&
+                         text(8) == "DJPEG -check " + std::string(identity) && text(9) == kFailed &&
+                         text(10) == "ECHO " + label + ".TGS already exists" &&
+                         text(11) == ":" + afterLabel && text(12) == removeDecoded;
   if (!sameLines) return {};
   // Its two labels belong to it alone: defined once, named by its own GOTOs only.
   auto count = [](const std::map<std::string, int>& counts, const std::string& key) {

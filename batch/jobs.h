@@ -3,7 +3,7 @@
 // The planner writes one block per photograph: it decodes the photograph to
 // LABEL.TGA and scales it to the stamp LABEL.TGS, unless the stamp exists. The
 // blocks touch only their own two files, so a run of them may run side by
-// side. Only a block of exactly the planner's form is taken: its eleven lines
+// side. Only a block of exactly the planner's form is taken: its thirteen lines
 // with one label throughout, whose two labels are defined once in the file
 // and named by no other line. Any other line, and a block that differs in any
 // way, runs in its place as before.

@@ -2,11 +2,14 @@
 // an uncompressed Targa image next to it.
 //
 //   DJPEG -t [-gr] [-outfile out.TGA] [-identity SIZE TIME] name.JPG
+//   DJPEG -check -identity SIZE TIME name.JPG
 //
 // writes name.TGA, or out.TGA when named. With -identity, the photograph must
 // still be the one that was planned: SIZE bytes long and last changed at TIME
 // (whole seconds since 1970-01-01 00:00 UTC); a photograph that differs, or
-// that is gone, is refused with the advice to plan again.
+// that is gone, is refused with the advice to plan again. With -check, only
+// that test is made: nothing is decoded and nothing written, the batch file's
+// way of making sure that a stamp made earlier is still the photograph's.
 //
 // The Targa image is of the subset the image tools read: top row first
 // (descriptor 32), 24 bits in blue-green-red order (type 2) or 8 bits of grey
@@ -22,7 +25,8 @@
 // Exit codes: 0 decoded; 2 decoded, but the data had faults (a warning was
 // shown, damaged parts are grey); 20 nothing written, the failure code of the
 // suite's own tools, which the batch file tests for ("IF ERRORLEVEL 20", so
-// that a decode with warnings goes on); 1 the usage text.
+// that a decode with warnings goes on); 1 the usage text. With -check: 0 the
+// photograph is the planned one, 20 it is not (or cannot be looked at).
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -48,6 +52,7 @@ struct DecodeRun {
   bool greyscale = false;
   int orientation = kUpright;
   bool identityGiven = false;  // -identity: the planned size and time follow
+  bool checkOnly = false;      // -check: the identity test alone
   std::int64_t plannedSize = 0;
   std::int64_t plannedTime = 0;
   dos::Handle source = dos::kNoHandle;
@@ -65,10 +70,12 @@ namespace msg {
 inline constexpr std::string_view programPrefix = "DJPEG: ";
 inline constexpr std::string_view usage[] = {
     "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG",
+    "       DJPEG -check -identity size time name.JPG",
     "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).",
     "  -outfile   the Targa image to write instead",
     "  -identity  refuse the JPEG file unless it has this size in bytes and this",
     "             time of last change (seconds since 1970)",
+    "  -check     test only that identity: decode nothing, write nothing",
 };
 inline constexpr std::string_view cannotOpen = "cannot open ";
 inline constexpr std::string_view cannotCreate = "cannot create ";
@@ -132,6 +139,8 @@ void readCommandLine(const std::vector<std::string>& words) {
     if (switchMatches(word, "targa", 1)) continue;  // the only output there is
     if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
       run.greyscale = true;
+    } else if (switchMatches(word, "check", 2)) {
+      run.checkOnly = true;
     } else if (switchMatches(word, "outfile", 4)) {
       outfile = switchValue(words, i);
     } else if (switchMatches(word, "identity", 2)) {
@@ -147,6 +156,9 @@ void readCommandLine(const std::vector<std::string>& words) {
     }
   }
   if (run.sourceName.empty()) printUsage();
+  // A check without an identity would pass anything; with an output named, it
+  // would leave the caller waiting for an image that never comes.
+  if (run.checkOnly && (!run.identityGiven || !outfile.empty())) printUsage();
   run.targaName = outfile.empty() ? replaceExtension(run.sourceName, ".TGA") : outfile;
 }
 
@@ -159,7 +171,11 @@ void checkIdentity() {
   std::int64_t modified = 0;
   const int status = dos::fileIdentity(run.sourceName, size, modified);
   if (status == dos::kFileNotFound || status == dos::kPathNotFound) refusePhotograph(msg::gone);
-  if (status != dos::kSuccess) return;  // opening it tells what is wrong
+  if (status != dos::kSuccess) {
+    // Decoding: opening it tells what is wrong. A check cannot vouch for it.
+    if (run.checkOnly) fatalError(std::string(msg::cannotOpen) + run.sourceName);
+    return;
+  }
   if (size != run.plannedSize || modified != run.plannedTime) refusePhotograph(msg::changed);
 }
 
@@ -282,6 +298,7 @@ int main(int argc, char** argv) {
   dos::addExitHandler(discardUnfinishedTarga);
   readCommandLine(dos::commandWords(argc, argv));
   checkIdentity();
+  if (run.checkOnly) dos::exitProgram(0);
   openPhotograph();
   decodeRows();
   finishTarga();

@@ -15,7 +15,6 @@ namespace {
 
 dos::TextReader scriptReader;
 
-constexpr std::size_t kScriptNameLength = 255;
 // Room for two coordinates and a source name of the longest length.
 constexpr std::size_t kScriptLineLength = kMaxNameLength + 32;
 // The columns a source name's progress line blanks: a console line less its
@@ -102,7 +101,7 @@ void readMergeCommandLine(const std::vector<std::string>& words) {
   if (type != "C" && type != "G") fatalError(msg::illegalColourType);
   mergeRun.destGrey = type == "G";
 
-  mergeRun.scriptName = completeName(words[4], "RSP", kScriptNameLength);
+  mergeRun.scriptName = completeName(words[4], "RSP");
   if (!pathExists(mergeRun.scriptName)) {
     fatalError(std::string(msg::scriptfile) + "\"" + mergeRun.scriptName + "\"" +
                std::string(msg::doesNotExist));

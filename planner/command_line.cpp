@@ -173,6 +173,7 @@ void readOptions() {
 }
 
 void collectFiles() {
+  findIndexImage();
   for (std::size_t i = 0; i < commandArguments.size(); ++i) {
     const std::string& word = commandArguments[i];
     if (!word.empty() && word[0] == '/') continue;

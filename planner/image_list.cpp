@@ -19,12 +19,30 @@ std::uint32_t totalPixels = 0;
 std::uint16_t maxWidth = 0;
 std::uint16_t maxHeight = 0;
 
+namespace {
+// The file the index image is written over, when there is one yet.
+bool indexImageExists = false;
+dos::FileKey indexImageKey;
+}  // namespace
+
+void findIndexImage() {
+  indexImageExists = dos::fileKey("INDEX.JPG", indexImageKey) == dos::kSuccess;
+}
+
 void addImage(std::string_view name) {
   // A cut name would stand for another file, or none: such a photograph is
   // left out, and said so.
   if (name.size() > kMaxNameLength) {
     warning(msg::nameLongerThan + std::to_string(kMaxNameLength) + msg::leftOut +
             std::string(name));
+    return;
+  }
+  // The batch file writes the index image over INDEX.JPG here: a photograph
+  // that is that file, by whatever name or link, would be decoded from what
+  // the run destroys, and the next run would find it changed.
+  dos::FileKey key;
+  if (indexImageExists && dos::fileKey(name, key) == dos::kSuccess && key == indexImageKey) {
+    warning(std::string(name) + msg::isIndexImage);
     return;
   }
   if (dos::largestFreeBlock() < sizeof(ImageEntry)) fatalError(msg::noMemory);

@@ -46,8 +46,12 @@ extern std::uint32_t totalPixels;
 extern std::uint16_t maxWidth;
 extern std::uint16_t maxHeight;
 
+// Looks up the file that the plan's index image will be written over
+// (INDEX.JPG in the current directory), before files are collected.
+void findIndexImage();
 // Creates an entry for the name and links it in: in name order while
-// sortByName is set, at the end otherwise.
+// sortByName is set, at the end otherwise. A name too long to hold, and the
+// file that findIndexImage found under any name, are left out with a warning.
 void addImage(std::string_view name);
 // Probes every entry, decides the colour mode, drops the non-JPEG entries,
 // orders by height under /N*, prints the summary; fewer than two JPEG files

@@ -24,6 +24,9 @@ inline constexpr char noFiles[] = ": no files";
 inline constexpr char noMemory[] = ": not enough memory!";
 inline constexpr char nameLongerThan[] = "name longer than ";  // + kMaxNameLength + leftOut + name
 inline constexpr char leftOut[] = " characters, left out: ";
+// After the name of a photograph that is the file the index image is written to.
+inline constexpr char isIndexImage[] = " is the index image this plan writes, left out";
+
 inline constexpr char openingFile[] = " # opening file ";       // + name
 inline constexpr char readingFile[] = " # reading from file ";  // + name
 inline constexpr char closingFile[] = " # closing file ";       // + name

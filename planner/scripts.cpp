@@ -85,27 +85,32 @@ void closeScript(dos::Handle handle, std::string_view message) {
 // the stamp is there from an earlier run of this plan. The decoded image and
 // the stamp are made here, named after the label, so that the photographs'
 // folders are only read. The decoder is given the photograph's size and time
-// as the probe saw them and refuses a photograph that has changed since. It
-// fails with 20, as the other tools do; a decode with warnings (2) gives an
-// image and goes on.
+// as the probe saw them and refuses a photograph that has changed since; a
+// stamp made earlier is taken only after the same test (a photograph replaced
+// after its stamp was made must not be shown by the old stamp). It fails with
+// 20, as the other tools do; a decode with warnings (2) gives an image and
+// goes on.
 std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   const std::string decoded = label + ".TGA";
   const std::string stamp = label + ".TGS";
   const std::string removeDecoded = "IF EXIST " + decoded + " DEL " + decoded + " >NUL";
+  const std::string identity = "-identity " + std::to_string(entry.fileSize) + " " +
+                               std::to_string(entry.fileTime) + " " + entry.name;
   const std::string m = wordToText(scaleMultiplier);
   const std::string n = wordToText(scaleDivisor);
   std::string block;
   addLine(block, "IF EXIST " + stamp + " GOTO " + label + "S");
   addLine(block, removeDecoded);
   addLine(block, std::string(options.colourMode == 'G' ? "DJPEG -t -gr " : "DJPEG -t ") +
-                     "-outfile " + decoded + " -identity " + std::to_string(entry.fileSize) + " " +
-                     std::to_string(entry.fileTime) + " " + entry.name);
+                     "-outfile " + decoded + " " + identity);
   addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   addLine(block,
           "RASZOOM /Q " + decoded + " " + stamp + " X*" + m + " Y*" + m + " X/" + n + " Y/" + n);
   addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   addLine(block, "GOTO " + label + "A");
   addLine(block, ":" + label + "S");
+  addLine(block, "DJPEG -check " + identity);
+  addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
   addLine(block, "ECHO " + stamp + " already exists");
   addLine(block, ":" + label + "A");
   addLine(block, removeDecoded);

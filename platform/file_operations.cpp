@@ -79,6 +79,8 @@ int hostStat(const char* path, FileStatus& status) {
                     ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
   status.size = st.st_size;
   status.modified = st.st_mtime;
+  status.device = static_cast<std::uint64_t>(st.st_dev);
+  status.inode = static_cast<std::uint64_t>(st.st_ino);
   return 0;
 }
 

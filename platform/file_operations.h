@@ -63,6 +63,9 @@ struct FileStatus {
   bool writable = false;  // a file this user may write that somebody may write at all
   std::int64_t size = 0;
   std::int64_t modified = 0;  // time of the last change, seconds since 1970-01-01 00:00 UTC
+  // Which file it is: two names of one file (links, aliases) give the same pair.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 struct FileOperations {

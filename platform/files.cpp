@@ -295,6 +295,16 @@ int fileIdentity(std::string_view name, std::int64_t& size, std::int64_t& modifi
   return kSuccess;
 }
 
+int fileKey(std::string_view name, FileKey& key) {
+  internal::checkTermination();
+  ResolvedPath resolved;
+  FileStatus st;
+  if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
+  key.device = st.device;
+  key.inode = st.inode;
+  return kSuccess;
+}
+
 // ---------------------------------------------------------------- temp files
 
 namespace {

@@ -135,6 +135,16 @@ int getAttributes(std::string_view name, std::uint8_t& attributes);
 // 1970-01-01 00:00 UTC) of an existing file: what tells a file apart from one
 // put in its place. 5 for a directory.
 int fileIdentity(std::string_view name, std::int64_t& size, std::int64_t& modified);
+// Which host file an existing entry is: the names of one file, however each is
+// spelt (an alias, another letter case, a hard or symbolic link), give equal
+// keys, and no two files do. Returns a status as fileIdentity does, but takes
+// directories too.
+struct FileKey {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileKey&) const = default;
+};
+int fileKey(std::string_view name, FileKey& key);
 
 // ---------------------------------------------------------------- temp files
 // A file built beside its destination and put in place only when complete:

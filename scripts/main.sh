@@ -8,7 +8,8 @@
 # generated ones of mixed sizes, orientations and kinds. Everything happens in
 # run/ (not part of the repository); the result is run/INDEX.JPG.
 #
-# RAS_BUILD_DIR (default build) and RAS_RUN_DIR (default run) change the places.
+# RAS_BUILD_DIR (default build) and RAS_RUN_DIR (default run) change the places:
+# absolute paths, or paths relative to the repository.
 # The run directory is emptied first; one that main.sh did not make is refused
 # and left untouched (scripts/run_dir.sh).
 set -euo pipefail
@@ -21,8 +22,10 @@ check_run_dir "$run" || exit 1
 
 scripts/setup.sh
 scripts/build.sh "$build"
-bin=$repo/$build/bin
-make_photo=$repo/$build/tools/make_photo
+# RAS_BUILD_DIR may be absolute or relative to the repository (we are there).
+build=$(cd "$build" && pwd)
+bin=$build/bin
+make_photo=$build/tools/make_photo
 
 prepare_run_dir "$run"
 mkdir -p "$run/photos"

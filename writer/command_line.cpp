@@ -14,7 +14,11 @@ LabelRun labelRun;
 
 namespace {
 
-// raslabel keeps the whole expanded name of the image and of the script.
+// raslabel keeps the whole expanded name of the image and of the script, of
+// any length, rather than cut it at kMaxNameLength as the other tools do: it
+// draws into its image in place, and a cut name could be another image that
+// exists, which would be changed instead. A name that names no file is
+// reported in full.
 constexpr std::size_t kWholeName = std::string::npos;
 
 std::string quoted(std::string_view prefix, std::string_view name) {

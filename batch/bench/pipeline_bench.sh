@@ -198,10 +198,11 @@ for n in "${counts[@]}"; do
       RASLABEL) timed label "$bin/raslabel" "${w[@]:1}" ;;
       CJPEG) timed encode "$bin/rascjpeg" "${w[@]:1}" ;;
     esac
-  done < <(grep -E '^(DJPEG|RASZOOM|RASPASTE|RASLABEL|CJPEG) ' INDEX.BAT)
+  done < <(grep -E '^(DJPEG -t|RASZOOM|RASPASTE|RASLABEL|CJPEG) ' INDEX.BAT)  # not DJPEG -check
   # rasbat itself: the same batch file, serially, with every stamp there (each
-  # block tests for it and goes on) and the programs after the blocks replaced
-  # by one that ends at once (rasbat finds the suite's programs beside itself).
+  # block tests for it, has its photograph checked and goes on) and every
+  # program replaced by one that ends at once (rasbat finds the suite's
+  # programs beside itself): one program start per block is counted here.
   mkdir -p stubs
   cp "$bin/rasbat" stubs/
   for p in rasdjpeg raszoom raspaste raslabel rascjpeg; do cp /bin/true "stubs/$p"; done

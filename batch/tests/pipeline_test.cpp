@@ -202,7 +202,7 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
   Plan plan;
   for (const std::string& line : lines(readFile(work / "INDEX.BAT"))) {
     const std::vector<std::string> w = words(line);
-    if (w.size() >= 3 && w[0] == "DJPEG") {
+    if (w.size() >= 3 && w[0] == "DJPEG" && w[1] == "-t") {  // not the stamp's check
       PlannedStamp stamp;
       stamp.dosName = w.back();
       stamp.host = hostOf[stamp.dosName];
@@ -427,14 +427,26 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   std::map<std::string, std::string> before;
   for (const fs::path& source : sources) before[source.filename().string()] = readFile(source);
 
-  const RunResult plan = run(work.path(), "rasplan", {"/D-", pictures.string()});
+  // TEMP as Linux sets it, a host path: the plan makes the merged image there
+  // and brings it here before it is compressed.
+  const fs::path temp = work.path() / "TEMP";
+  fs::create_directory(temp);
+  const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", pictures.string()}, environment);
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
-  fs::create_directory(work.path() / "TEMP");
-  const RunResult index =
-      run(work.path(), "rasbat", {"INDEX"}, {{"TEMP", (work.path() / "TEMP").string()}});
+  const std::string merged =
+      lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0] + "\\INDEX";
+  const std::string batch = readFile(work.path() / "INDEX.BAT");
+  for (const std::string& line :
+       {"\r\nIF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL\r\nRASPASTE " + merged + " ",
+        "\r\nRASLABEL " + merged + " @INDEX.WRT\r\n",
+        "\r\nCOPY " + merged + ".TGA . >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
+    EXPECT_NE(batch.find(line), std::string::npos) << line << " in\n" << batch;
+  }
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"}, environment);
   ASSERT_EQ(index.exitCode, 0) << index.output;
   EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
-  EXPECT_TRUE(fs::is_empty(work.path() / "TEMP")) << "the index image was made in TEMP and moved";
+  EXPECT_TRUE(fs::is_empty(temp)) << "the index image was made in TEMP and moved";
 
   const Plan planned = readPlan(work.path(), sources);
   EXPECT_EQ(planned.stamps.size(), sources.size());
@@ -689,6 +701,82 @@ TEST(Pipeline, NoticesARemovedPhotographAndFinishesOnceItIsBack) {
     EXPECT_TRUE(resumed.output.ends_with(kReady));
     checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
   }
+}
+
+// A photograph replaced after its stamp was made, while a failed run waits to
+// be resumed: the stamp shows the old picture, so the batch must not take it.
+// Every skipped block checks its photograph first; serially and with jobs the
+// run ends in the error block at the replaced photograph, and a new plan makes
+// the sheet of the new picture.
+TEST(Pipeline, RefusesTheStampOfAPhotographReplacedAfterItWasMade) {
+  for (const char* jobs : {"/J1", "/J8"}) {
+    SCOPED_TRACE(jobs);
+    WorkDir work;
+    const fs::path pictures = work.path() / "PHOTOS";
+    const fs::path here = work.path() / "RUN";
+    makePhotos(pictures, {{"P1.JPG", recipe(320, 240, 81)},
+                          {"P2.JPG", recipe(240, 320, 82)},
+                          {"P3.JPG", recipe(400, 300, 83)},
+                          {"P4.JPG", recipe(300, 300, 84)}});
+    fs::create_directories(here);
+    ASSERT_EQ(run(here, "rasplan", {"/D-", "../PHOTOS"}).exitCode, 0);
+    fs::rename(pictures / "P3.JPG", work.path() / "aside");
+    ASSERT_EQ(run(here, "rasbat", {jobs, "INDEX"}).exitCode, 20);
+    ASSERT_TRUE(fs::exists(here / "P1.TGS") && fs::exists(here / "P2.TGS"));
+
+    // Another picture under the old name, later than the planned one.
+    const fs::file_time_type planned = fs::last_write_time(pictures / "P2.JPG");
+    makePhotos(pictures, {{"P2.JPG", recipe(330, 250, 85)}});
+    fs::last_write_time(pictures / "P2.JPG", planned + std::chrono::seconds(10));
+    fs::rename(work.path() / "aside", pictures / "P3.JPG");
+    const std::string p2 =
+        lines(run(here, RAS_DOSNAME, {(pictures / "P2.JPG").string()}).output)[0];
+    const std::string oldStamp = readFile(here / "P2.TGS");
+
+    const RunResult refused = run(here, "rasbat", {jobs, "INDEX"});
+    EXPECT_EQ(refused.exitCode, 20);
+    EXPECT_EQ(refused.output,
+              "*** Decompressing and scaling JPEG images ***\r\n"
+              "P1.TGS already exists\r\n"
+              "DJPEG: " +
+                  p2 + " has changed since it was planned; run RASPLAN again\r\n" +
+                  std::string(kErrorBlock));
+    EXPECT_FALSE(fs::exists(here / "INDEX.JPG"));
+    EXPECT_FALSE(fs::exists(here / "INDEX.TGA"));
+    EXPECT_TRUE(readFile(here / "P2.TGS") == oldStamp) << "the stamps are kept";
+
+    const RunResult plan = run(here, "rasplan", {"/D-", "../PHOTOS"});
+    ASSERT_EQ(plan.exitCode, 0) << plan.output;
+    const RunResult index = run(here, "rasbat", {jobs, "INDEX"});
+    EXPECT_EQ(index.exitCode, 0) << index.output;
+    checkIndexImage(here, readPlan(here, jpegFilesIn(pictures)), 3);
+  }
+}
+
+// Planned in the photographs' own folder, with a photograph named INDEX.JPG:
+// the sheet is written over that file, so it is left out of the plan, and
+// the sheet shows the others (with their labels apart from the work files').
+TEST(Pipeline, LeavesOutAPhotographThatTheSheetWouldOverwrite) {
+  WorkDir work;
+  makePhotos(work.path(), {{"INDEX.JPG", recipe(320, 240, 91)},
+                           {"CLEANUP.JPG", recipe(240, 320, 92)},
+                           {"INDEX2.JPG", recipe(400, 300, 93)}});
+  const RunResult plan =
+      run(work.path(), "rasplan", {"/D-", "INDEX.JPG", "CLEANUP.JPG", "INDEX2.JPG"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  const std::string index = lines(run(work.path(), RAS_DOSNAME, {"INDEX.JPG"}).output)[0];
+  EXPECT_NE(plan.output.find("\r\nWarning: " + index +
+                             " is the index image this plan writes, left out\r\n"),
+            std::string::npos)
+      << plan.output;
+  EXPECT_EQ(readFile(work.path() / "INDEX.BAT").find(index), std::string::npos);
+
+  const RunResult made = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(made.exitCode, 0) << made.output;
+  EXPECT_TRUE(made.output.ends_with(kReady)) << made.output;
+  checkIndexImage(work.path(),
+                  readPlan(work.path(), {work.path() / "CLEANUP.JPG", work.path() / "INDEX2.JPG"}),
+                  3);
 }
 
 // A new plan of other sizes after a failed run: the stamps of the earlier

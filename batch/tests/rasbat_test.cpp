@@ -255,10 +255,12 @@ TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
   const RunResult result = runBatch(dir, {"T"});
   EXPECT_EQ(result.output,
             "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\r\n"
+            "       DJPEG -check -identity size time name.JPG\r\n"
             "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
             "  -outfile   the Targa image to write instead\r\n"
             "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
             "             time of last change (seconds since 1970)\r\n"
+            "  -check     test only that identity: decode nothing, write nothing\r\n"
             "ours said no\r\n"
             "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\r\n"
             "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"

@@ -364,22 +364,68 @@ TEST(Djpeg, DecodesOnlyThePlannedPhotographIntoTheNamedFile) {
   }
 }
 
+// The batch file's test before it trusts a stamp made earlier: the same
+// verdicts and messages as a decode with -identity, but nothing is read past
+// the file's size and time and nothing is written (the contents are not even
+// a JPEG file here).
+TEST(Djpeg, CheckTellsOnlyWhetherThePhotographIsThePlannedOne) {
+  struct Case {
+    const char* note;
+    long sizeChange, timeChange;
+    const char* change;  // "", "remove", "directory"
+    int exitCode;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"the planned photograph", 0, 0, "", 0, ""},
+      {"another size", -1, 0, "", 20,
+       "DJPEG: SUB\\P.JPG has changed since it was planned; run RASPLAN again\r\n"},
+      {"another time", 0, 1, "", 20,
+       "DJPEG: SUB\\P.JPG has changed since it was planned; run RASPLAN again\r\n"},
+      {"removed", 0, 0, "remove", 20, "DJPEG: SUB\\P.JPG no longer exists; run RASPLAN again\r\n"},
+      {"a folder in its place", 0, 0, "directory", 20, "DJPEG: cannot open SUB\\P.JPG\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    fs::create_directory(dir.path() / "SUB");
+    dir.write("SUB/P.JPG", "not decoded");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "SUB/P.JPG").c_str(), &st), 0);
+    if (std::string(c.change) != "") fs::remove(dir.path() / "SUB/P.JPG");
+    if (std::string(c.change) == "directory") fs::create_directory(dir.path() / "SUB/P.JPG");
+    const RunResult result = run(dir, "rasdjpeg",
+                                 {"-check", "-identity", std::to_string(st.st_size + c.sizeChange),
+                                  std::to_string(st.st_mtime + c.timeChange), "SUB\\P.JPG"});
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_FALSE(dir.exists("SUB/P.TGA"));
+    EXPECT_EQ(result.files.size(), std::string(c.change) == "" ? 1u : 0u) << "nothing is written";
+  }
+}
+
 TEST(Djpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
       "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\n"
+      "       DJPEG -check -identity size time name.JPG\n"
       "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n"
       "  -outfile   the Targa image to write instead\n"
       "  -identity  refuse the JPEG file unless it has this size in bytes and this\n"
-      "             time of last change (seconds since 1970)\n");
-  for (const std::vector<std::string>& words : {std::vector<std::string>{},
-                                                {"-t"},
-                                                {"-x", "A.JPG"},
-                                                {"-t", "A.JPG", "B.JPG"},
-                                                {"-t", "A.JPG", "-outfile"},
-                                                {"-t", "-identity", "12", "A.JPG"},
-                                                {"-t", "-identity", "12x", "3", "A.JPG"},
-                                                {"-t", "-identity", "-12", "3", "A.JPG"},
-                                                {"-t", "-identity", "12", "$3", "A.JPG"}}) {
+      "             time of last change (seconds since 1970)\n"
+      "  -check     test only that identity: decode nothing, write nothing\n");
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{},
+        {"-t"},
+        {"-x", "A.JPG"},
+        {"-t", "A.JPG", "B.JPG"},
+        {"-t", "A.JPG", "-outfile"},
+        {"-t", "-identity", "12", "A.JPG"},
+        {"-t", "-identity", "12x", "3", "A.JPG"},
+        {"-t", "-identity", "-12", "3", "A.JPG"},
+        {"-t", "-identity", "12", "$3", "A.JPG"},
+        {"-check", "A.JPG"},
+        {"-check", "-identity", "12", "3"},
+        {"-check", "-outfile", "B.TGA", "-identity", "12", "3", "A.JPG"}}) {
     TempDir dir;
     const RunResult result = run(dir, "rasdjpeg", words);
     EXPECT_EQ(result.exitCode, 1);

@@ -113,6 +113,37 @@ TEST_F(FilePass, AcceptsHiddenFilesAndTheIndexImageByName) {
             kBanner + a() + line(pics, "INDEX.JPG", 400, 80) + hiddenLine + total(3));
 }
 
+// Planned in the folder of the photographs, the batch file writes its index
+// image over INDEX.JPG there: a photograph that is that file, by its own name
+// or another one (a link), is left out with a warning. Elsewhere an INDEX.JPG
+// is a photograph like any other (the test above).
+TEST_F(FilePass, LeavesOutThePhotographThatIsTheIndexImageOfThePlan) {
+  std::filesystem::create_symlink("INDEX.JPG", tree.path() / "PICS" / "SHEET.JPG");
+  std::filesystem::create_hard_link(tree.path() / "PICS" / "INDEX.JPG",
+                                    tree.path() / "OTHER" / "COPY.JPG");
+  auto leftOut = [](const std::string& name) {
+    return "Warning: " + name + " is the index image this plan writes, left out\r\n";
+  };
+  struct Case {
+    std::vector<std::string> words;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"/D-", "INDEX.JPG", "A", "C"}, leftOut(pics + "INDEX.JPG") + a() + c() + total(2)},
+      {{"/D-", "index", "A.JPG", "C"}, leftOut(pics + "INDEX.JPG") + a() + c() + total(2)},
+      {{"/D-", "A", "..\\OTHER\\COPY", "C"}, leftOut(other + "COPY.JPG") + a() + c() + total(2)},
+      {{"/D-", "."},
+       leftOut(pics + "SHEET.JPG") + folder() + folderDropped() + a() + b() + c() + total(3)},
+  };
+  testing_support::RunOptions options;
+  options.directory = tree.path() / "PICS";
+  for (const Case& c : cases) {
+    const auto result = testing_support::runProgram("rasplan", c.words, options);
+    EXPECT_EQ(result.exitCode, 0) << c.words[1];
+    EXPECT_EQ(throughSummary(result.output), kBanner + c.expected) << c.words[1];
+  }
+}
+
 TEST_F(FilePass, OrdersByNameByCollectionOrByHeight) {
   struct Case {
     std::vector<std::string> words;

@@ -45,6 +45,8 @@ std::string block(const std::string& label, const std::string& photograph,
               "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "GOTO " + label + "A\n" +                                            //
               ":" + label + "S\n" +                                                //
+              "DJPEG -check -identity " + identity + " " + photograph + "\n" +     //
+              "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "ECHO " + label + ".TGS already exists\n" + ":" + label + "A\n" +    //
               "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL\n");
 }

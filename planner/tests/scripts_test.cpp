@@ -87,7 +87,8 @@ class Scripts : public testing::Test {
 };
 
 // The work files are made here under the label; the decoder is told which
-// photograph was planned and its failure is tested.
+// photograph was planned and its failure is tested; a stamp already there is
+// taken only when the photograph is still the planned one.
 const std::string kSunsetBlock = crlf(
     "IF EXIST UNSET12.TGS GOTO UNSET12S\n"
     "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n"
@@ -97,6 +98,8 @@ const std::string kSunsetBlock = crlf(
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "GOTO UNSET12A\n"
     ":UNSET12S\n"
+    "DJPEG -check -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG\n"
+    "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "ECHO UNSET12.TGS already exists\n"
     ":UNSET12A\n"
     "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n");
@@ -163,7 +166,10 @@ TEST_F(Scripts, AddsTheGreyscaleSwitchesInGreyMode) {
            "DJPEG -t -gr -outfile ABCDEFG.TGA -identity 48213 1700000000 C:\\PICS\\ABCDEFG.JPG\r\n"
            "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
            "RASZOOM /Q ABCDEFG.TGA ABCDEFG.TGS X*3 Y*3 X/10 Y/10\r\n",
-           ":ABCDEFGS\r\nECHO ABCDEFG.TGS already exists\r\n:ABCDEFGA\r\n",
+           ":ABCDEFGS\r\n"
+           "DJPEG -check -identity 48213 1700000000 C:\\PICS\\ABCDEFG.JPG\r\n"
+           "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
+           "ECHO ABCDEFG.TGS already exists\r\n:ABCDEFGA\r\n",
            "DJPEG -t -gr -outfile B.TGA -identity 49213 1700000001 C:\\PICS\\B.JPG\r\n",
            "IF EXIST B.TGS GOTO BS\r\n",
            "RASPASTE INDEX 786 590 G INDEX.MRG\r\n",

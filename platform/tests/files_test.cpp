@@ -2,6 +2,7 @@
 // the read-only attribute, temp files, the directory search and text files.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -52,6 +53,42 @@ TEST_F(FileServices, TheIdentityOfAFileIsItsSizeAndTimeOfLastChange) {
   EXPECT_EQ(dos::fileIdentity("MISSING.JPG", size, modified), dos::kFileNotFound);
   EXPECT_EQ(dos::fileIdentity("NODIR\\A.JPG", size, modified), dos::kPathNotFound);
   EXPECT_EQ(dos::fileIdentity("SUB", size, modified), dos::kAccessDenied);
+}
+
+// One file under every name it can be reached by, and no other file.
+TEST_F(FileServices, TheSameFileIsKnownByAnyOfItsNames) {
+  hostFile("index.jpg", "a sheet");
+  hostFile("other.jpg", "a sheet");  // the same bytes, another file
+  hostDirectory("sub");
+  ASSERT_EQ(::link("index.jpg", "sub/hard.jpg"), 0);
+  ASSERT_EQ(::symlink("../index.jpg", "sub/soft link.jpg"), 0);
+  const std::string here = dos::currentDirectory();
+  struct Case {
+    const char* first;
+    std::string second;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"INDEX.JPG", "index.jpg", true},
+      {"INDEX.JPG", here + "SUB\\..\\INDEX.JPG", true},
+      {"INDEX.JPG", "SUB\\HARD.JPG", true},
+      {"INDEX.JPG",
+       dos::dosPathOfHost(std::filesystem::current_path().string() + "/sub/soft link.jpg"), true},
+      {"INDEX.JPG", "OTHER.JPG", false},
+      {"INDEX.JPG", "MISSING.JPG", false},
+      {"MISSING.JPG", "MISSING.JPG", false},
+      {"SUB", "SUB", true},
+  };
+  for (const Case& c : cases) {
+    dos::FileKey first;
+    dos::FileKey second;
+    const bool found = dos::fileKey(c.first, first) == dos::kSuccess &&
+                       dos::fileKey(c.second, second) == dos::kSuccess;
+    EXPECT_EQ(found && first == second, c.same) << c.first << " and " << c.second;
+  }
+  dos::FileKey key;
+  EXPECT_EQ(dos::fileKey("MISSING.JPG", key), dos::kFileNotFound);
+  EXPECT_EQ(dos::fileKey("NODIR\\A.JPG", key), dos::kPathNotFound);
 }
 
 TEST_F(FileServices, CreatingAnExistingNameUsesThatEntry) {

@@ -99,6 +99,35 @@ TEST(RaslabelCommandLine, ReadsTheScriptWithItsDefaultExtension) {
             targaFile(expected(image, {{0, 0, false, "A"}, {8, 0, true, "B"}})));
 }
 
+// The image is changed in place, so its name is never cut: at 255 characters
+// this one would be the other image beside it, ABCDEFGH, which must stay as
+// it is while ABCDEFGH.TGA gets the text.
+TEST(RaslabelCommandLine, DrawsIntoTheImageItIsNamedHoweverLongTheName) {
+  TempDir dir;
+  // Folders that bring the directory's DOS name to 247 characters.
+  const std::size_t base = dosName(dir, "").size();
+  ASSERT_LT(base, 200u);
+  const std::size_t room = 247 - base;  // the folders' names, each with its "\\"
+  const std::size_t count = (room + 8) / 9;
+  std::string folder;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t part = room / count + (i < room % count ? 1 : 0);
+    folder += std::string(part - 1, 'D') + "/";
+  }
+  std::filesystem::create_directories(dir.path() / folder);
+  const std::string deep = dosName(dir, folder);
+  ASSERT_EQ(deep.size(), 247u) << deep;
+
+  const Image image = patterned(24, 8, 1);
+  dir.write(folder + "ABCDEFGH.TGA", targaFile(image));
+  dir.write(folder + "ABCDEFGH", targaFile(image));
+  const RunResult run = label(dir, {deep + "ABCDEFGH.TGA", "0", "0", "R", "Hi"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, kBanner + kOk);
+  EXPECT_EQ(dir.read(folder + "ABCDEFGH.TGA"), targaFile(expected(image, {{0, 0, false, "Hi"}})));
+  EXPECT_EQ(dir.read(folder + "ABCDEFGH"), targaFile(image)) << "the other image is untouched";
+}
+
 TEST(RaslabelCommandLine, ReportsEveryFileAndHeaderFailureExactly) {
   struct Case {
     std::vector<std::string> words;
