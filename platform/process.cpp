@@ -55,6 +55,48 @@ extern "C" void onSignalWhileChildRuns(int signal, siginfo_t* info, void*) {
 
 constexpr int kPassedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+sigset_t passedSignals() {
+  sigset_t passed;
+  sigemptyset(&passed);
+  for (int s : kPassedSignals) sigaddset(&passed, s);
+  return passed;
+}
+
+// A program's words as posix_spawn takes them (the path as argv[0]), and the
+// attributes every program starts with: default handling of the signals this
+// process catches, and nothing blocked.
+struct SpawnRequest {
+  std::vector<std::string> text;
+  std::vector<char*> argv;
+  posix_spawnattr_t attributes;
+
+  SpawnRequest(const std::string& hostPath, const std::vector<std::string>& words)
+      : text{hostPath} {
+    text.insert(text.end(), words.begin(), words.end());
+    for (auto& word : text) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    sigset_t defaults = passedSignals();
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGQUIT);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnRequest() { posix_spawnattr_destroy(&attributes); }
+  SpawnRequest(const SpawnRequest&) = delete;
+  SpawnRequest& operator=(const SpawnRequest&) = delete;
+};
+
+// The DOS status of a failed posix_spawn.
+int spawnStatus(int error) {
+  return error == ENOENT || error == ENOTDIR  ? kFileNotFound
+         : error == ENOMEM || error == EAGAIN ? kNotEnoughMemory
+                                              : kAccessDenied;
+}
+
 }  // namespace
 
 std::string programDirectory() {
@@ -105,32 +147,14 @@ int execProgram(const std::string& hostPath, const std::vector<std::string>& wor
   result = ProgramResult{};
   flushConsole();
 
-  std::vector<std::string> argText{hostPath};
-  argText.insert(argText.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (auto& word : argText) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
+  SpawnRequest request(hostPath, words);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (outputToNul) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
 
-  // The child starts with default handling and nothing blocked; this process
-  // keeps the signals blocked until the child's pid is known to the handler.
-  sigset_t passed;
-  sigemptyset(&passed);
-  for (int s : kPassedSignals) sigaddset(&passed, s);
-  sigset_t defaults = passed;
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGQUIT);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+  // This process keeps the signals blocked until the child's pid is known to
+  // the handler.
+  const sigset_t passed = passedSignals();
   sigset_t savedMask;
   ::sigprocmask(SIG_BLOCK, &passed, &savedMask);
   struct sigaction action {};
@@ -145,16 +169,13 @@ int execProgram(const std::string& hostPath, const std::vector<std::string>& wor
   sawTermination = 0;
 
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, hostPath.c_str(), &actions, &attributes, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid, hostPath.c_str(), &actions, &request.attributes,
+                                    request.argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
 
   int status = kSuccess;
   if (spawned != 0) {
-    status = spawned == ENOENT || spawned == ENOTDIR  ? kFileNotFound
-             : spawned == ENOMEM || spawned == EAGAIN ? kNotEnoughMemory
-                                                      : kAccessDenied;
+    status = spawnStatus(spawned);
   } else {
     childPid = pid;
     ::sigprocmask(SIG_SETMASK, &savedMask, nullptr);
@@ -208,13 +229,6 @@ extern "C" void onSignalWhileCollecting(int signal, siginfo_t* info, void*) {
   for (const volatile sig_atomic_t& pid : collectedPids) {
     if (pid > 0) ::kill(static_cast<pid_t>(pid), signal);
   }
-}
-
-sigset_t passedSignals() {
-  sigset_t passed;
-  sigemptyset(&passed);
-  for (int s : kPassedSignals) sigaddset(&passed, s);
-  return passed;
 }
 
 // Puts the pid in the table or takes it out, with the signals held back.
@@ -288,43 +302,25 @@ int startCollected(const std::string& hostPath, const std::vector<std::string>& 
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return kTooManyOpenFiles;
 
-  std::vector<std::string> argText{hostPath};
-  argText.insert(argText.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (auto& word : argText) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
+  SpawnRequest request(hostPath, words);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-  sigset_t defaults = passedSignals();
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGQUIT);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   // The pid enters the handler's table before a signal can reach this process.
   const sigset_t passed = passedSignals();
   sigset_t saved;
   ::sigprocmask(SIG_BLOCK, &passed, &saved);
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, hostPath.c_str(), &actions, &attributes, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid, hostPath.c_str(), &actions, &request.attributes,
+                                    request.argv.data(), environ);
   if (spawned == 0) setCollectedSlot(pid, true);
   ::sigprocmask(SIG_SETMASK, &saved, nullptr);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   ::close(ends[1]);
   if (spawned != 0) {
     ::close(ends[0]);
-    return spawned == ENOENT || spawned == ENOTDIR  ? kFileNotFound
-           : spawned == ENOMEM || spawned == EAGAIN ? kNotEnoughMemory
-                                                    : kAccessDenied;
+    return spawnStatus(spawned);
   }
   ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
   program.pid = pid;

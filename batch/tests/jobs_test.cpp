@@ -22,53 +22,27 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::readFile;
 using testing_support::RunOptions;
 using testing_support::runProgram;
 using testing_support::RunResult;
 using testing_support::TerminalRun;
+using testing_support::writeFile;
 
-// A work directory whose path is made of 8.3 names, so that its DOS name stays
-// the same from planning to the end of the run whatever other tests do.
+// The photographs in PHOTOS, the run in RUN, below a directory of 8.3 names
+// (see ShortNameDir).
 class WorkDir {
  public:
   WorkDir() {
-    const fs::path root = fs::temp_directory_path() / "RASJOBS";
-    fs::create_directories(root);
-    std::random_device device;
-    for (;;) {
-      const fs::path candidate = root / ("J" + std::to_string(1000000 + device() % 9000000));
-      if (fs::create_directory(candidate)) {
-        path_ = candidate;
-        break;
-      }
-    }
     fs::create_directories(photos());
     fs::create_directories(run());
   }
-  ~WorkDir() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  WorkDir(const WorkDir&) = delete;
-  WorkDir& operator=(const WorkDir&) = delete;
-  fs::path photos() const { return path_ / "PHOTOS"; }
-  fs::path run() const { return path_ / "RUN"; }
+  fs::path photos() const { return dir_.path() / "PHOTOS"; }
+  fs::path run() const { return dir_.path() / "RUN"; }
 
  private:
-  fs::path path_;
+  testing_support::ShortNameDir dir_{"RASJOBS", 'J'};
 };
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 RunResult runIn(const fs::path& directory, const std::string& program,
                 const std::vector<std::string>& words,

@@ -34,55 +34,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using photos::Image;
+using testing_support::readFile;
 using testing_support::RunOptions;
 using testing_support::runProgram;
 using testing_support::RunResult;
+using testing_support::writeFile;
 
 // ---------------------------------------------------------------- the work directory
 
-// The planner writes full DOS names into the batch files, so the directory
-// must keep its DOS name from planning to the end of the run. Under a common
-// temporary root, names that are no 8.3 names get aliases numbered among all
-// their neighbours, which change while other tests come and go; a directory
-// path of 8.3 names keeps its DOS name.
-class WorkDir {
+// The run's directory: see ShortNameDir.
+class WorkDir : public testing_support::ShortNameDir {
  public:
-  WorkDir() {
-    const fs::path root = fs::temp_directory_path() / "RASPIPE";
-    fs::create_directories(root);
-    std::random_device device;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const fs::path candidate = root / ("P" + std::to_string(1000000 + device() % 9000000));
-      if (fs::create_directory(candidate)) {
-        path_ = candidate;
-        return;
-      }
-    }
-    throw std::runtime_error("cannot create a work directory");
-  }
-  ~WorkDir() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  WorkDir(const WorkDir&) = delete;
-  WorkDir& operator=(const WorkDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  WorkDir() : ShortNameDir("RASPIPE", 'P') {}
 };
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 RunResult run(const fs::path& directory, const std::string& program,
               const std::vector<std::string>& words,

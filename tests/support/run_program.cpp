@@ -403,4 +403,36 @@ std::string crlf(const std::string& text) {
   return result;
 }
 
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+ShortNameDir::ShortNameDir(const std::string& root, char letter) {
+  const std::filesystem::path base = std::filesystem::temp_directory_path() / root;
+  std::filesystem::create_directories(base);
+  std::random_device device;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate =
+        base / (std::string(1, letter) + std::to_string(1000000 + device() % 9000000));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a work directory below " + base.string());
+}
+
+ShortNameDir::~ShortNameDir() {
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
 }  // namespace testing_support

@@ -31,6 +31,29 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The bytes of a file (empty when it cannot be read), and a file made of
+// bytes (replaced when it exists).
+std::string readFile(const std::filesystem::path& file);
+void writeFile(const std::filesystem::path& file, const std::string& bytes);
+
+// A fresh directory $TMPDIR/ROOT/Xnnnnnnn (X the given letter), removed with
+// everything in it when destroyed. Batch files hold full DOS names, so a run's
+// directory must keep its DOS name from planning to the end of the run: a path
+// of 8.3 names does, where other names get aliases numbered among neighbours
+// that other tests create and remove.
+class ShortNameDir {
+ public:
+  ShortNameDir(const std::string& root, char letter);
+  ~ShortNameDir();
+  ShortNameDir(const ShortNameDir&) = delete;
+  ShortNameDir& operator=(const ShortNameDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 struct RunOptions {
   std::filesystem::path directory;                 // working directory (required)
   std::string input;                               // bytes on standard input
