@@ -136,17 +136,14 @@ std::string blockLabel(const std::vector<BatchLine>& lines, std::size_t first,
 
 // ---------------------------------------------------------------- the console while jobs run
 
-// The status line below the written output, on a terminal only.
-struct StatusLine {
-  bool shown = false;
-  std::string text;
-};
-StatusLine status;
+// The status line below the written output, on a terminal only; empty while
+// none is shown.
+std::string statusText;
 
 void clearStatus() {
-  if (!status.shown) return;
-  dos::writeText("\r" + std::string(status.text.size(), ' ') + "\r");
-  status.shown = false;
+  if (statusText.empty()) return;
+  dos::writeText("\r" + std::string(statusText.size(), ' ') + "\r");
+  statusText.clear();
 }
 
 void showStatus(std::size_t written, std::size_t total) {
@@ -156,11 +153,10 @@ void showStatus(std::size_t written, std::size_t total) {
   // Within one row of the terminal, or erasing it would leave its first rows.
   const std::size_t columns = static_cast<std::size_t>(dos::consoleColumns());
   if (text.size() >= columns) text.resize(columns > 1 ? columns - 1 : 0);
-  if (status.shown && status.text == text) return;
+  if (text == statusText) return;
   clearStatus();
   dos::writeText(text);
-  status.shown = true;
-  status.text = text;
+  statusText = text;
 }
 
 // ---------------------------------------------------------------- running a run of blocks
@@ -198,10 +194,6 @@ void endAllJobs() {
   waitForAllJobs();
 }
 
-void endJobsAtExit() {
-  endAllJobs();
-}
-
 bool startJob(Job& job) {
   std::vector<std::string> words{jobWord(job.range)};
   words.insert(words.end(), batch.parameters.begin(), batch.parameters.end());
@@ -211,16 +203,21 @@ bool startJob(Job& job) {
   return true;
 }
 
+// Runs the range's lines from its first on; true when they ran to the range's
+// end, false when they went elsewhere or the batch ended.
+bool runRange(const JobRange& range) {
+  batch.nextLine = range.start;
+  batch.lineNumber = range.firstLine - 1;
+  batch.lastLineRead = false;
+  while (batch.nextLine >= range.start && batch.nextLine < range.end && runNextLine(false)) {
+  }
+  return !batch.ended && batch.nextLine == range.end;
+}
+
 // Runs the block in place, as a serial run would; true when it ran to its end.
 bool runAlone(const Job& job, int errorLevelBefore) {
-  batch.nextLine = job.range.start;
-  batch.lineNumber = job.range.firstLine - 1;
-  batch.lastLineRead = false;
   batch.errorLevel = errorLevelBefore;
-  while (batch.nextLine >= job.range.start && batch.nextLine < job.range.end &&
-         runNextLine(false)) {
-  }
-  return !batch.ended && batch.nextLine == job.range.end;
+  return runRange(job.range);
 }
 
 // The outcome of the run of blocks.
@@ -246,7 +243,7 @@ RunEnd runJobs(std::vector<Job>& jobs, int errorLevelBefore) {
     }
   };
   if (!exitHandlerAdded) {
-    dos::addExitHandler(endJobsAtExit);
+    dos::addExitHandler(endAllJobs);
     exitHandlerAdded = true;
   }
   dos::beginCollectedRun();
@@ -382,12 +379,7 @@ int runJob(std::string_view name, const std::vector<std::string>& words, const J
   batch.jobMode = true;
   batch.echoOn = range.echoOn;
   batch.errorLevel = range.errorLevel;
-  batch.nextLine = range.start;
-  batch.lineNumber = range.firstLine - 1;
-  while (batch.nextLine >= range.start && batch.nextLine < range.end && runNextLine(false)) {
-  }
-  const bool completed = !batch.endedEarly && batch.nextLine == range.end;
-  if (!completed || batch.errorLevel >= kJobMostLevels) return kJobLeftBlock;
+  if (!runRange(range) || batch.errorLevel >= kJobMostLevels) return kJobLeftBlock;
   return kJobCompleted + batch.errorLevel;
 }
 

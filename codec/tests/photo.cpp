@@ -34,6 +34,23 @@ struct File {
   }
 };
 
+// A compressor that writes into an open file, its errors thrown; destroyed
+// however the writing ends.
+struct Compressor {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr e{};
+  explicit Compressor(std::FILE* out) {
+    c.err = jpeg_std_error(&e);
+    e.error_exit = throwError;
+    e.output_message = ignoreMessage;
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, out);
+  }
+  ~Compressor() { jpeg_destroy_compress(&c); }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+};
+
 // ---------------------------------------------------------------- the scene
 
 struct Blob {
@@ -188,14 +205,9 @@ bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe, st
     if (error) *error = "cannot create " + file.string();
     return false;
   }
-  jpeg_compress_struct c{};
-  jpeg_error_mgr e{};
-  c.err = jpeg_std_error(&e);
-  e.error_exit = throwError;
-  e.output_message = ignoreMessage;
   try {
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, out.handle);
+    Compressor compressor(out.handle);
+    jpeg_compress_struct& c = compressor.c;
     c.image_width = static_cast<JDIMENSION>(recipe.width);
     c.image_height = static_cast<JDIMENSION>(recipe.height);
     const bool ink = recipe.colour == Colour::cmyk || recipe.colour == Colour::ycck;
@@ -260,9 +272,7 @@ bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe, st
       jpeg_write_scanlines(&c, rows, 1);
     }
     jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
   } catch (const std::exception& failure) {
-    jpeg_destroy_compress(&c);
     if (error) *error = failure.what();
     return false;
   }
@@ -281,14 +291,9 @@ bool writeJpeg(const std::filesystem::path& file, const Image& image, int qualit
     if (error) *error = "cannot create " + file.string();
     return false;
   }
-  jpeg_compress_struct c{};
-  jpeg_error_mgr e{};
-  c.err = jpeg_std_error(&e);
-  e.error_exit = throwError;
-  e.output_message = ignoreMessage;
   try {
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, out.handle);
+    Compressor compressor(out.handle);
+    jpeg_compress_struct& c = compressor.c;
     c.image_width = static_cast<JDIMENSION>(image.width);
     c.image_height = static_cast<JDIMENSION>(image.height);
     c.input_components = image.channels;
@@ -305,9 +310,7 @@ bool writeJpeg(const std::filesystem::path& file, const Image& image, int qualit
       jpeg_write_scanlines(&c, rows, 1);
     }
     jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
   } catch (const std::exception& failure) {
-    jpeg_destroy_compress(&c);
     if (error) *error = failure.what();
     return false;
   }
