@@ -844,10 +844,21 @@ TEST(Pipeline, MakesTheSheetOfAReadOnlyFolder) {
   for (const fs::path& source : sources) fs::permissions(source, fs::perms(0444));
   fs::permissions(pictures, fs::perms(0555));
   fs::permissions(work.path(), fs::perms(0777));
+  // The user runs copies of the programs beside one another (rasbat finds
+  // its siblings so), because the build folder may lie below one that only
+  // its owner may enter, as a fresh temporary folder does.
+  const fs::path programs = work.path() / "BIN";
+  if (::geteuid() == 0) {
+    fs::create_directory(programs);
+    for (const char* name :
+         {"rasplan", "rasbat", "raszoom", "raspaste", "raslabel", "rasdjpeg", "rascjpeg"}) {
+      fs::copy_file(testing_support::programPath(name), programs / name);
+    }
+  }
   auto asUser = [&](const std::string& program, const std::vector<std::string>& words) {
     if (::geteuid() != 0) return run(work.path(), program, words);
     std::vector<std::string> all = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                    testing_support::programPath(program).string()};
+                                    (programs / program).string()};
     all.insert(all.end(), words.begin(), words.end());
     return run(work.path(), "/usr/bin/setpriv", all);
   };
