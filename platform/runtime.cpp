@@ -39,7 +39,6 @@ namespace dos {
 namespace {
 
 constexpr unsigned kGraceSeconds = 3;
-constexpr int kTerminationExitCode = 20;
 
 volatile std::sig_atomic_t breakFlag = 0;
 volatile std::sig_atomic_t breakEnabled = 0;
@@ -76,7 +75,7 @@ void removeTemps() {
 [[noreturn]] void endAtOnce() {
   removeTemps();
   terminal::restore();
-  ::_exit(kTerminationExitCode);
+  ::_exit(kExitFailure);
 }
 
 extern "C" void onTerminationSignal(int signal) {
@@ -173,7 +172,7 @@ struct Startup {
 namespace internal {
 
 void checkTermination() {
-  if (terminationSignal != 0 && ending == 0) exitProgram(kTerminationExitCode);
+  if (terminationSignal != 0 && ending == 0) exitProgram(kExitFailure);
 }
 
 bool registerTemp(std::string_view dosName, const std::string& hostPath) {

@@ -28,6 +28,11 @@ std::string environmentValue(std::string_view name);
 std::uint32_t largestFreeBlock();
 
 // ---------------------------------------------------------------- program end
+// The exit code of a failed run, the one code every batch line tests with
+// "IF ERRORLEVEL 20" (a fatal error, a refused overwrite, a termination
+// request).
+inline constexpr int kExitFailure = 20;
+
 using ExitHandler = void (*)();
 // Puts a handler in front of the exit chain. Handlers run once each, newest
 // first, at every end of the program: exitProgram, a fatal error, a return from
