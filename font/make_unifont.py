@@ -40,7 +40,7 @@ import gzip
 import sys
 import unicodedata
 
-# The kind bits of a range; wide_font.cpp reads the same values.
+# The kind bits of a range, as wide_font_table.h names them.
 KIND_WIDE = 1  # 16 x 16 glyphs (else 8 x 16)
 KIND_MARK = 2  # zero width: drawn over the character before
 KIND_BLANK = 4  # zero width and no ink: no words stored
