@@ -16,6 +16,7 @@ packages=(
   imagemagick fonts-dejavu-core time
   dpkg-dev fakeroot file
   man-db groff-base
+  python3 unifont
 )
 if [[ ${1:-} == --package ]]; then packages+=(lintian); fi
 
