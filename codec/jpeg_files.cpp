@@ -1,6 +1,8 @@
 #include "codec/jpeg_files.h"
 
 #include "common/common.h"
+#include "common/tool_driver.h"
+#include "platform/console.h"
 #include "platform/runtime.h"
 
 #include <cstring>
@@ -10,21 +12,23 @@ namespace {
 
 constexpr std::size_t kIoBlock = 1 << 16;
 
-CodecMessages activeMessages{};
+// The program's prefix and the file libjpeg's messages are about.
+std::string_view messagePrefix;
+const std::string* messageFile = nullptr;
 
-void formatAndSend(j_common_ptr cinfo, void (*send)(std::string_view)) {
+// The file's name, ": " and libjpeg's text of the message at hand.
+std::string libraryMessage(j_common_ptr cinfo) {
   char text[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, text);
-  send(text);
+  return *messageFile + ": " + text;
 }
 
 void onError(j_common_ptr cinfo) {
-  formatAndSend(cinfo, activeMessages.fatal);
-  dos::exitProgram(1);  // the program's fatal routine ends it; this never runs
+  failRun(messagePrefix, libraryMessage(cinfo));
 }
 
 void onMessage(j_common_ptr cinfo) {
-  formatAndSend(cinfo, activeMessages.warning);
+  dos::writeLine(std::string(messagePrefix) + "warning, " + libraryMessage(cinfo));
 }
 
 // ---------------------------------------------------------------- source
@@ -129,8 +133,15 @@ std::string replaceExtension(std::string_view name, std::string_view extension) 
   return std::string(name.substr(0, cut)) + std::string(extension);
 }
 
-jpeg_error_mgr* useCodecErrors(jpeg_error_mgr& errors, const CodecMessages& messages) {
-  activeMessages = messages;
+void printUsageText(std::span<const std::string_view> lines) {
+  for (std::string_view line : lines) dos::writeLine(line);
+  dos::exitProgram(1);
+}
+
+jpeg_error_mgr* useCodecErrors(jpeg_error_mgr& errors, std::string_view prefix,
+                               const std::string& fileName) {
+  messagePrefix = prefix;
+  messageFile = &fileName;
   jpeg_std_error(&errors);
   errors.error_exit = onError;
   errors.output_message = onMessage;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,16 +24,21 @@ std::string replaceExtension(std::string_view name, std::string_view extension);
 // abbreviated down to `minimum` characters.
 bool switchMatches(std::string_view word, std::string_view keyword, std::size_t minimum);
 
-// The program's message routines; `fatal` ends the program.
-struct CodecMessages {
-  void (*fatal)(std::string_view message);
-  void (*warning)(std::string_view message);
-};
+// ---------------------------------------------------------------- messages
+// What the two front ends say alike. Every line begins with the program's
+// `prefix` ("DJPEG: "); libjpeg's messages name the file they are about.
 
-// jpeg_std_error with error_exit and output_message sent to `messages`.
-// libjpeg reports only the first warning of a run, as its own tools do; the
-// count is in err->num_warnings.
-jpeg_error_mgr* useCodecErrors(jpeg_error_mgr& errors, const CodecMessages& messages);
+// The usage text, one line each; exit code 1.
+[[noreturn]] void printUsageText(std::span<const std::string_view> lines);
+
+// jpeg_std_error with libjpeg's messages turned into the program's lines: an
+// error ends the run with "DJPEG: ", `fileName`, ": " and libjpeg's text
+// (exit code 20), a warning is shown as "DJPEG: warning, ", `fileName`, ": "
+// and its text. `fileName` is read when a message comes. libjpeg reports only
+// the first warning of a run, as its own tools do; the count is in
+// err->num_warnings.
+jpeg_error_mgr* useCodecErrors(jpeg_error_mgr& errors, std::string_view prefix,
+                               const std::string& fileName);
 
 // Reads the compressed data from an open file, in blocks. An empty file is an
 // error; a file that ends early gets a warning and an end marker, so that the

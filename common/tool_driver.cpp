@@ -2,22 +2,18 @@
 #include "platform/console.h"
 #include "platform/runtime.h"
 
-void endWithError(std::string_view message) {
-  std::string line = "Error";
+void failRun(std::string_view prefix, std::string_view message, std::string_view ending,
+             std::string_view advice) {
+  std::string line(prefix);
   line += message;
-  line += '!';
+  line += ending;
   dos::writeLine(line);
-  dos::exitProgram(20);
+  if (!advice.empty()) dos::writeLine(advice);
+  dos::exitProgram(dos::kExitFailure);
 }
 
-void endWithScriptError(std::uint32_t lineNumber, std::string_view message) {
-  std::string line = "Error in scriptfile line ";
-  line += std::to_string(lineNumber);
-  line += ": ";
-  line += message;
-  line += '!';
-  dos::writeLine(line);
-  dos::exitProgram(20);
+std::string scriptLinePrefix(std::uint32_t lineNumber) {
+  return "Error in scriptfile line " + std::to_string(lineNumber) + ": ";
 }
 
 void hookBreak(void (*exitHandler)()) {
@@ -42,7 +38,7 @@ void confirmOverwrite(std::string_view name) {
   dos::writeLine("Output file \"" + std::string(name) + "\" already exists.");
   dos::writeText("Overwrite (y/n)? ");
   dos::flushConsole();
-  if (askChoice("YN") == 'N') dos::exitProgram(20);
+  if (askChoice("YN") == 'N') dos::exitProgram(dos::kExitFailure);
   dos::writeLine();
 }
 

@@ -1,7 +1,8 @@
-// The driver routines that raszoom, raspaste and raslabel share: the end of a
-// run on an error, the break poll, the overwrite question, the completion of a
-// file name, and the reading of a script (blanks, fields, lines, the error
-// line). Each tool keeps its own wording and passes it in.
+// The driver routines the programs share: the end of a run on an error (every
+// program's fatalError), and for raszoom, raspaste and raslabel the break
+// poll, the overwrite question, the completion of a file name and the reading
+// of a script (blanks, fields, lines). Each program keeps its own wording and
+// passes it in.
 #pragma once
 
 #include <cstddef>
@@ -14,12 +15,18 @@
 #include "platform/files.h"
 
 // ---------------------------------------------------------------- ending a run
-// "Error", the message and "!" on one line; exit code 20. The message carries
-// its own separator (": " for a condition, a blank for a failed operation).
-[[noreturn]] void endWithError(std::string_view message);
-// "Error in scriptfile line ", the number, ": ", the message and "!"; exit
-// code 20.
-[[noreturn]] void endWithScriptError(std::uint32_t lineNumber, std::string_view message);
+// The one way a run fails: `prefix`, `message` and `ending` on one line, then
+// `advice` on a line of its own when it is not empty, then the end of the run
+// with dos::kExitFailure (the exit handlers run first). Each program's
+// fatalError passes its own form: "Error" and "!" for the image tools, "Error"
+// and a line of advice for rasplan, "DJPEG: " for the decoder. The message
+// carries its own separator (": " for a condition, a blank for a failed
+// operation).
+[[noreturn]] void failRun(std::string_view prefix, std::string_view message,
+                          std::string_view ending = {}, std::string_view advice = {});
+// The prefix of an error in a script line: "Error in scriptfile line ", the
+// number and ": ".
+std::string scriptLinePrefix(std::uint32_t lineNumber);
 
 // ---------------------------------------------------------------- break
 // Chains `exitHandler` into the exit sequence and lets Ctrl-Break (SIGINT)
@@ -31,7 +38,7 @@ bool userBreakRequested();
 
 // ---------------------------------------------------------------- file names
 // When `name` exists: "Output file "name" already exists.", the question
-// "Overwrite (y/n)? " and, on N, the end of the run with exit code 20; on Y
+// "Overwrite (y/n)? " and, on N, the end of the run with dos::kExitFailure; on Y
 // the line is ended and the run goes on.
 void confirmOverwrite(std::string_view name);
 // Upper case, the full path on the current drive and directory, `extension`

@@ -6,8 +6,8 @@
 
 #include "common/targa.h"
 #include "fuzz/fuzz_support.h"
-#include "merger/command_line.h"
 #include "merger/compose.h"
+#include "merger/driver.h"
 
 namespace {
 

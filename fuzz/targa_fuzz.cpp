@@ -10,7 +10,7 @@
 
 #include "common/targa.h"
 #include "fuzz/fuzz_support.h"
-#include "scaler/command_line.h"
+#include "scaler/driver.h"
 #include "scaler/scale_engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -5,8 +5,8 @@
 
 #include "common/targa.h"
 #include "fuzz/fuzz_support.h"
-#include "writer/command_line.h"
 #include "writer/draw_text.h"
+#include "writer/driver.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::setUp();

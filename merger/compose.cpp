@@ -1,7 +1,8 @@
 #include "merger/compose.h"
 
 #include "common/targa.h"
-#include "merger/command_line.h"
+#include "merger/merger.h"
+#include "merger/messages.h"
 #include "platform/runtime.h"
 
 PendingOutput destination;

@@ -28,7 +28,7 @@ extern std::vector<std::uint8_t> rowBuffer;  // 3 x destWidth bytes: one source 
 // "not enough conventional memory").
 std::vector<std::uint8_t> reserveBuffer(std::size_t count);
 
-// Creates the image of mergeRun's size and type: header, cleared raster, row buffer.
+// Creates the image of mergeRun's size and type (merger.h): header, cleared raster, row buffer.
 void createDestination();
 // Pastes the source `name` with its top left corner at x, y (0..32767).
 void pasteSource(std::uint32_t x, std::uint32_t y, const std::string& name);

@@ -3,8 +3,8 @@
 //
 //   raspaste <destination> <w> <h> <type> <scriptfile>
 #include "common/common.h"
-#include "merger/command_line.h"
 #include "merger/compose.h"
+#include "merger/driver.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 

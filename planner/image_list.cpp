@@ -16,8 +16,6 @@ ImageEntry* head = nullptr;
 ImageEntry* cursor = nullptr;
 std::uint16_t imageCount = 0;
 std::uint32_t totalPixels = 0;
-std::uint16_t maxWidth = 0;
-std::uint16_t maxHeight = 0;
 
 namespace {
 // The file the index image is written over, when there is one yet.

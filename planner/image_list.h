@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "planner/jpeg_probe.h"
+
 struct ImageEntry {
   ImageEntry* next = nullptr;
   ImageEntry* prev = nullptr;
@@ -40,11 +42,10 @@ struct ImageEntry {
 extern ImageEntry* head;
 extern ImageEntry* cursor;
 
-// What the probe found: the JPEG files, their pixels and the largest sizes.
+// What the probe found: the JPEG files and their pixels; the largest sizes
+// are the probe's own (maxWidth, maxHeight in jpeg_probe.h).
 extern std::uint16_t imageCount;
 extern std::uint32_t totalPixels;
-extern std::uint16_t maxWidth;
-extern std::uint16_t maxHeight;
 
 // Looks up the file that the plan's index image will be written over
 // (INDEX.JPG in the current directory), before files are collected.

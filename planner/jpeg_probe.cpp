@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "common/exif_orientation.h"
-#include "planner/image_list.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/files.h"
+
+std::uint16_t maxWidth = 0;
+std::uint16_t maxHeight = 0;
 
 namespace {
 

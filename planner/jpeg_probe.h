@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+// The largest upright width and height the probe has read (probeImages sets
+// them to 0 before it probes the list).
+extern std::uint16_t maxWidth;
+extern std::uint16_t maxHeight;
+
 // Reads width, height and component count from the frame header of one file
 // (all 0 when it is not a usable JPEG file) and raises maxWidth and maxHeight.
 // Width and height are those of the upright photograph: an Exif orientation

@@ -4,7 +4,7 @@
 //
 // The entries always hold the last arrangement that fitted: a fitting attempt
 // saves it into savedX/savedY/savedRow, a failing one restores what it changed.
-// The search (search.h) calls arrangeStamps once per factor; the script writer
+// The bisection (bisection.h) calls arrangeStamps once per factor; the script writer
 // and the preview read scaleMultiplier/scaleDivisor and the entries.
 #pragma once
 

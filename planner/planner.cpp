@@ -1,9 +1,9 @@
 #include "planner/planner.h"
 
+#include "common/tool_driver.h"
 #include "planner/messages.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/runtime.h"
 
 PlannerOptions options;
 std::uint32_t indexArea = 0;
@@ -19,14 +19,11 @@ std::string alignRight(std::string_view text, std::size_t width) {
 }
 
 void fatalError(std::string_view message) {
-  fatalError(message, {});
+  failRun("Error", message);
 }
 
 void fatalError(std::string_view message, std::string_view advice) {
-  dos::writeText("Error");
-  dos::writeLine(message);
-  if (!advice.empty()) dos::writeLine(advice);
-  dos::exitProgram(20);
+  failRun("Error", message, {}, advice);
 }
 
 void warning(std::string_view message) {

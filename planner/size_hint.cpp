@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "planner/bisection.h"
 #include "planner/command_line.h"
 #include "planner/image_list.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
-#include "planner/search.h"
 
 namespace {
 

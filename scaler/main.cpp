@@ -3,7 +3,7 @@
 #include "common/common.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
-#include "scaler/command_line.h"
+#include "scaler/driver.h"
 #include "scaler/scale_engine.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "scaler/command_line.h"
+#include "scaler/messages.h"
+#include "scaler/scaler.h"
 
 void storeDestRow() {
   ScaleJob& job = scaleJob;

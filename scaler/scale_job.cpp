@@ -11,8 +11,9 @@
 #include "common/common.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
-#include "scaler/command_line.h"
+#include "scaler/messages.h"
 #include "scaler/scale_kernels.h"
+#include "scaler/scaler.h"
 
 ScaleJob scaleJob;
 ScaleLimits scaleLimits;

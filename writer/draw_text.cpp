@@ -2,9 +2,11 @@
 
 #include "common/common.h"
 #include "common/targa.h"
+#include "common/tool_driver.h"
 #include "font/font.h"
 #include "platform/files.h"
-#include "writer/command_line.h"
+#include "writer/messages.h"
+#include "writer/writer.h"
 
 namespace {
 
@@ -122,4 +124,14 @@ void drawText(std::string_view line) {
       at.y -= kCellSize;
     }
   }
+}
+
+TextCommand splitCommand(std::string_view line) {
+  std::string fields[3];
+  TextCommand command;
+  command.text = takeFields(line, fields);
+  command.xField = fields[0];
+  command.yField = fields[1];
+  command.directionField = fields[2];
+  return command;
 }

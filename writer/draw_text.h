@@ -1,4 +1,5 @@
-// Opening the image and drawing one text command into it.
+// Opening the image and drawing one text command into it: its fields, its
+// margins and its cells.
 //
 // Each character is one opaque 8 x 8 cell, white ink on black, written
 // straight into the image file row by row: one seek and one write per cell
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 inline constexpr int kCellSize = 8;
@@ -22,6 +24,18 @@ struct GlyphCell {
 
   const std::uint8_t* row(int k) const { return bytes.data() + k * rowBytes; }
 };
+
+// A text command: x, y, the direction and the text.
+struct TextCommand {
+  std::string xField;
+  std::string yField;
+  std::string directionField;
+  std::string text;  // the rest of the line, inner blanks kept; may be empty
+};
+
+// Splits a line into the three blank-separated fields and the text; fields
+// that are missing stay empty.
+TextCommand splitCommand(std::string_view line);
 
 // The cell of character `code`, upright or turned for direction U; ink 255,
 // background 0 in every byte of a pixel.

@@ -3,8 +3,8 @@
 #include "common/common.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
-#include "writer/command_line.h"
 #include "writer/draw_text.h"
+#include "writer/driver.h"
 
 int main(int argc, char** argv) {
   commonStartup();

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "common/targa.h"
-#include "merger/command_line.h"
 #include "merger/compose.h"
+#include "merger/driver.h"
 #include "platform/file_operations.h"
 #include "platform/runtime.h"
 #include "tests/support/run_program.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "platform/file_operations.h"
-#include "scaler/command_line.h"
+#include "scaler/driver.h"
 #include "scaler/scale_engine.h"
 #include "scaler/tests/scaler_files.h"
 

@@ -1,19 +1,17 @@
-// raszoom's driver routines: the command line, the console report, fatal
-// errors, the usage text, and the break and clean-up handling.
+// raszoom's driver routines: the command line, the console report, the usage
+// text, and the break and clean-up handling.
+#include "scaler/driver.h"
+
 #include <cstdint>
 #include <string>
-
-#include "scaler/command_line.h"
 
 #include "common/common.h"
 #include "common/help.h"
 #include "common/tool_driver.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "scaler/messages.h"
 #include "scaler/scale_engine.h"
-
-ScalerOptions scalerOptions;
-bool completed = false;
 
 namespace {
 
@@ -64,7 +62,7 @@ void readOperation(const std::string& w) {
 // handler ends with the process.
 void exitCleanup() {
   if (completed) return;
-  dos::setExitCode(20);
+  dos::setExitCode(dos::kExitFailure);
   discardPendingOutput(scaleJob.dest);
 }
 
@@ -135,14 +133,6 @@ void prepareScaleJob() {
   scaleJob.quiet = o.quiet;
 }
 
-void fatalError(std::string_view message) {
-  if (scalerOptions.quiet) {
-    dos::writeText("RASZOOM: ");
-    dos::flushConsole();
-  }
-  endWithError(message);
-}
-
 void printUsage() {
   dos::writeLine("Usage   RASZOOM [/Q] <1 or more operations> <source> <destination>");
   dos::writeLine("The positions of the parameters do not matter, except that <source> must be");
@@ -150,14 +140,10 @@ void printUsage() {
   dos::writeLine(".TGA can be omitted. /Q = quiet (display percentage only).");
   dos::writeLine("The following operations are possible: X/n, X*n, Y/n, Y*n where n is an integer");
   dos::writeLine("(1, 2, 3, ...). For example, X*3 X/2 means to scale the width by 1.5.");
-  dos::exitProgram(20);
+  dos::exitProgram(dos::kExitFailure);  // raszoom's usage text ends as a failure does
 }
 
 void installBreakHandling() {
   completed = false;
   hookBreak(exitCleanup);
-}
-
-void checkUserBreak() {
-  if (userBreakRequested()) fatalError(msg::userBreak);
 }

@@ -1,40 +1,10 @@
-// The driver of raszoom: its options, its messages, the command line, the
-// error and exit-code convention, and the break and clean-up handling. The
-// engine is in scale_engine.h.
-//
-// raszoom [/Q] <operations> <source> <destination> scales one uncompressed
-// Targa image by xMul/xDiv across and yMul/yDiv down. Every failure ends the
-// run through fatalError with exit code 20; the destination is built in a file
-// of its own beside it and put in place only when complete, so a run that does
-// not complete leaves no new destination and an existing one unchanged.
-#pragma once
-
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
-struct ScalerOptions {
-  std::string sourceName;  // full path with default extension once read
-  std::string destName;
-  // The n of X*n, X/n, Y*n and Y/n; 0 while not given, 1..255 when given.
-  // After reading, each axis pair is reduced: width scales by xMul/xDiv.
-  std::uint16_t xMul = 0;
-  std::uint16_t xDiv = 0;
-  std::uint16_t yMul = 0;
-  std::uint16_t yDiv = 0;
-  bool quiet = false;  // some word is /Q
-};
-
-extern ScalerOptions scalerOptions;
-
-// Set by the main sequence once the engine has closed both files without
-// error; exitCleanup removes the unfinished destination while it is false.
-extern bool completed;
-
-// ---------------------------------------------------------------- messages
+// Every message of raszoom but its usage text and its report, in one list.
 // Each text carries its own separator after "Error": ": " for a condition, a
 // blank for a failed operation.
+#pragma once
+
+#include <string_view>
+
 namespace msg {
 inline constexpr std::string_view illegalInteger = ": Illegal integer value";
 inline constexpr std::string_view xMulTwice = ": X*n specified more than once";
@@ -72,29 +42,3 @@ inline constexpr std::string_view closingInput = " closing input file";
 inline constexpr std::string_view closingOutput = " closing output file";
 inline constexpr std::string_view renamingOutput = " renaming output file";
 }  // namespace msg
-
-// ---------------------------------------------------------------- driver
-// Fills scalerOptions from the command-line words, asks before overwriting and
-// writes the report; returns only when everything is in order.
-void readScalerCommandLine(const std::vector<std::string>& words);
-
-// Hands the names, the ratios and the quiet flag of scalerOptions to scaleJob.
-void prepareScaleJob();
-
-// The number of one operation word (the text after "X*" and the like): a whole
-// number from 1 to 255, else a fatal error.
-std::uint16_t parseFactor(std::string_view text);
-
-// "Error", the message and "!" (after "RASZOOM: " in quiet mode); exit code 20.
-[[noreturn]] void fatalError(std::string_view message);
-
-// The six lines of usage text; exit code 20.
-[[noreturn]] void printUsage();
-
-// Puts exitCleanup in front of the exit chain and turns Ctrl-Break (SIGINT)
-// into a flag.
-void installBreakHandling();
-
-// Ends the run with ": user break" when the break flag is set or Ctrl-C (key 3)
-// was typed; drops any other key (at most one per call).
-void checkUserBreak();

@@ -1,4 +1,4 @@
-#include "merger/command_line.h"
+#include "merger/driver.h"
 
 #include <string>
 
@@ -6,10 +6,9 @@
 #include "common/help.h"
 #include "common/tool_driver.h"
 #include "merger/compose.h"
+#include "merger/messages.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
-
-MergeRun mergeRun;
 
 namespace {
 
@@ -39,15 +38,7 @@ void handleScriptLine(std::string_view line) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- messages
-
-void fatalError(std::string_view message) {
-  endWithError(message);
-}
-
-void scriptError(std::string_view message) {
-  endWithScriptError(mergeRun.lineNumber, message);
-}
+// ---------------------------------------------------------------- banner and usage
 
 void printBanner() {
   dos::writeLine();
@@ -65,7 +56,7 @@ void printUsage() {
   dos::writeLine("   <x> <y> <source>");
   dos::writeLine("Empty lines are ignored. <x> and <y> are the coordinates of the upper left");
   dos::writeLine("corner of each <source> image (.TGA may be omitted).");
-  dos::exitProgram(20);
+  dos::exitProgram(dos::kExitFailure);  // raspaste's usage text ends as a failure does
 }
 
 // ---------------------------------------------------------------- command line
@@ -145,13 +136,9 @@ void installBreakHandling() {
   hookBreak(exitCleanup);
 }
 
-void checkUserBreak() {
-  if (userBreakRequested()) fatalError(msg::userBreak);
-}
-
 void exitCleanup() {
   if (!mergeRun.completed) {
-    dos::setExitCode(20);
+    dos::setExitCode(dos::kExitFailure);
     discardDestination();
   }
 }

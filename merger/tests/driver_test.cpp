@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/tool_driver.h"
-#include "merger/command_line.h"
+#include "merger/driver.h"
 
 TEST(MergerNumbers, ReadsSignedDecimalOrHexAndNothingElse) {
   struct Case {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "writer/command_line.h"
+#include "writer/draw_text.h"
 
 TEST(SplitCommand, YieldsThreeFieldsAndTheRestOfTheLineAsText) {
   struct Case {

@@ -1,4 +1,4 @@
-#include "writer/command_line.h"
+#include "writer/driver.h"
 
 #include <string>
 
@@ -9,8 +9,7 @@
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "writer/draw_text.h"
-
-LabelRun labelRun;
+#include "writer/messages.h"
 
 namespace {
 
@@ -62,18 +61,6 @@ void readLabelCommandLine(const std::vector<std::string>& words) {
   }
 }
 
-// ---------------------------------------------------------------- text commands
-
-TextCommand splitCommand(std::string_view line) {
-  std::string fields[3];
-  TextCommand command;
-  command.text = takeFields(line, fields);
-  command.xField = fields[0];
-  command.yField = fields[1];
-  command.directionField = fields[2];
-  return command;
-}
-
 // ---------------------------------------------------------------- the run
 
 void runLabelScript() {
@@ -89,15 +76,6 @@ void closeLabelFiles() {
   if (labelRun.scriptMode && dos::closeTextFile(labelRun.script) != dos::kSuccess) {
     fatalError(msg::closingScript);
   }
-}
-
-void fatalError(std::string_view message) {
-  endWithError(message);
-}
-
-void commandError(std::string_view message) {
-  if (labelRun.scriptMode) endWithScriptError(labelRun.lineNumber, message);
-  endWithError(": " + std::string(message));
 }
 
 void printUsage() {

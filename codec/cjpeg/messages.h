@@ -1,0 +1,24 @@
+// Every message of rascjpeg, its usage text first, in one list. Each line
+// the program writes begins with programPrefix; libjpeg's own messages are
+// shaped by codec/jpeg_files.h.
+#pragma once
+
+#include <string_view>
+
+namespace msg {
+inline constexpr std::string_view programPrefix = "CJPEG: ";
+inline constexpr std::string_view usage[] = {
+    "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA",
+    "Compresses the Targa image into the JPEG file name.JPG beside it.",
+    "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables",
+    "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file",
+};
+inline constexpr std::string_view cannotOpen = "cannot open ";
+inline constexpr std::string_view cannotCreate = "cannot create ";
+inline constexpr std::string_view cannotWrite = "cannot write ";
+inline constexpr std::string_view noHeader = ": cannot read the Targa header";
+inline constexpr std::string_view notType2or3 = ": not an uncompressed type 2/3 Targa image";
+inline constexpr std::string_view badDepth = ": not greyscale (8 bit) or true colour (24 bit)";
+inline constexpr std::string_view notTopDown = ": no top-down raster";
+inline constexpr std::string_view tooShort = ": the image data ends early";
+}  // namespace msg

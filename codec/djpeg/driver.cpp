@@ -1,0 +1,229 @@
+// rasdjpeg's driver routines: its messages, the command line, the identity
+// check and the decoding steps.
+#include "codec/djpeg/driver.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codec/djpeg/messages.h"
+#include "codec/jpeg_files.h"
+#include "codec/orientation.h"
+#include "common/common.h"
+#include "common/exif_orientation.h"
+#include "common/help.h"
+#include "common/pending_output.h"
+#include "common/targa.h"
+#include "common/tool_driver.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/runtime.h"
+
+DecodeRun decodeRun;
+
+namespace {
+
+// "DJPEG: " and the message; exit code 20.
+[[noreturn]] void fatalError(std::string_view message) {
+  failRun(msg::programPrefix, message);
+}
+
+[[noreturn]] void refusePhotograph(std::string_view reason) {
+  fatalError(decodeRun.sourceName + std::string(reason));
+}
+
+[[noreturn]] void printUsage() {
+  printUsageText(msg::usage);
+}
+
+// ---------------------------------------------------------------- command line
+
+// A whole number of decimal digits, with an optional "-" (a time before 1970).
+bool readDecimal(std::string_view text, std::int64_t& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end;
+}
+
+// The word after a switch; the usage text when there is none.
+const std::string& switchValue(const std::vector<std::string>& words, std::size_t& i) {
+  if (++i >= words.size()) printUsage();
+  return words[i];
+}
+
+}  // namespace
+
+void discardUnfinishedTarga() {
+  discardPendingOutput(decodeRun.output);
+}
+
+void readCommandLine(const std::vector<std::string>& words) {
+  std::string outfile;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (isHelpWord(word)) printUsage();
+    if (switchMatches(word, "targa", 1)) continue;  // the only output there is
+    if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
+      decodeRun.greyscale = true;
+    } else if (switchMatches(word, "check", 2)) {
+      decodeRun.checkOnly = true;
+    } else if (switchMatches(word, "outfile", 4)) {
+      outfile = switchValue(words, i);
+    } else if (switchMatches(word, "identity", 2)) {
+      if (!readDecimal(switchValue(words, i), decodeRun.plannedSize) || decodeRun.plannedSize < 0 ||
+          !readDecimal(switchValue(words, i), decodeRun.plannedTime)) {
+        printUsage();
+      }
+      decodeRun.identityGiven = true;
+    } else if (word.empty() || word[0] == '-' || !decodeRun.sourceName.empty()) {
+      printUsage();
+    } else {
+      decodeRun.sourceName = word;
+    }
+  }
+  if (decodeRun.sourceName.empty()) printUsage();
+  // A check without an identity would pass anything; with an output named, it
+  // would leave the caller waiting for an image that never comes.
+  if (decodeRun.checkOnly && (!decodeRun.identityGiven || !outfile.empty())) printUsage();
+  decodeRun.targaName = outfile.empty() ? replaceExtension(decodeRun.sourceName, ".TGA") : outfile;
+}
+
+// The photograph must be the one the plan was made from: a photograph put in
+// its place, or a neighbour that took over its DOS name when it was removed,
+// would give a stamp of the wrong picture.
+void checkIdentity() {
+  if (!decodeRun.identityGiven) return;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  const int status = dos::fileIdentity(decodeRun.sourceName, size, modified);
+  if (status == dos::kFileNotFound || status == dos::kPathNotFound) refusePhotograph(msg::gone);
+  if (status != dos::kSuccess) {
+    // Decoding: opening it tells what is wrong. A check cannot vouch for it.
+    if (decodeRun.checkOnly) fatalError(std::string(msg::cannotOpen) + decodeRun.sourceName);
+    return;
+  }
+  if (size != decodeRun.plannedSize || modified != decodeRun.plannedTime)
+    refusePhotograph(msg::changed);
+}
+
+// ---------------------------------------------------------------- decoding
+
+namespace {
+
+// One row of ink values (C, M, Y, K, as Adobe's applications store them, 255
+// meaning no ink) turned into blue-green-red or grey, with the rounding that
+// libjpeg-turbo's own tools use.
+void inkRowToTarga(const JSAMPLE* ink, std::uint8_t* out, JDIMENSION width, bool grey) {
+  auto channel = [](unsigned value, unsigned black) {
+    return static_cast<std::uint8_t>((2 * value * black + 255) / 510);
+  };
+  for (JDIMENSION x = 0; x < width; ++x, ink += 4) {
+    const std::uint8_t red = channel(ink[0], ink[3]);
+    const std::uint8_t green = channel(ink[1], ink[3]);
+    const std::uint8_t blue = channel(ink[2], ink[3]);
+    if (grey) {
+      *out++ = static_cast<std::uint8_t>((19595 * red + 38470 * green + 7471 * blue + 32768) >> 16);
+    } else {
+      *out++ = blue;
+      *out++ = green;
+      *out++ = red;
+    }
+  }
+}
+
+// The orientation from the first Exif segment among the saved APP1 segments.
+int orientationOfMarkers(jpeg_saved_marker_ptr marker) {
+  for (; marker != nullptr; marker = marker->next) {
+    if (marker->marker != JPEG_APP0 + 1) continue;
+    if (isExifSegment(marker->data, marker->data_length)) {
+      return exifOrientation(marker->data, marker->data_length);
+    }
+  }
+  return kUpright;
+}
+
+}  // namespace
+
+void openPhotograph() {
+  if (dos::openFile(decodeRun.sourceName, dos::Access::read, decodeRun.source) != dos::kSuccess) {
+    fatalError(std::string(msg::cannotOpen) + decodeRun.sourceName);
+  }
+  decodeRun.cinfo.err = useCodecErrors(decodeRun.errors, msg::programPrefix, decodeRun.sourceName);
+  jpeg_create_decompress(&decodeRun.cinfo);
+  useDosSource(&decodeRun.cinfo, decodeRun.source);
+  jpeg_save_markers(&decodeRun.cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&decodeRun.cinfo, TRUE);
+  decodeRun.orientation = orientationOfMarkers(decodeRun.cinfo.marker_list);
+}
+
+namespace {
+
+void createTarga(bool grey) {
+  if (!createPendingOutput(decodeRun.output, decodeRun.targaName)) {
+    fatalError(std::string(msg::cannotCreate) + decodeRun.targaName);
+  }
+  decodeRun.targa.handle = decodeRun.output.handle;
+  const JDIMENSION width = decodeRun.cinfo.output_width, height = decodeRun.cinfo.output_height;
+  const TargaBytes header = encodeTargaHeader(newTargaHeader(
+      static_cast<std::uint16_t>(uprightWidth(decodeRun.orientation, width, height)),
+      static_cast<std::uint16_t>(uprightHeight(decodeRun.orientation, width, height)), grey));
+  writeBytes(decodeRun.targa, header.data(), header.size());
+  startOrientedImage(decodeRun.upright, decodeRun.orientation, width, height, grey ? 1 : 3,
+                     decodeRun.targa, static_cast<std::int64_t>(header.size()),
+                     decodeRun.targaName);
+}
+
+}  // namespace
+
+void decodeRows() {
+  const bool inkImage =
+      decodeRun.cinfo.jpeg_color_space == JCS_CMYK || decodeRun.cinfo.jpeg_color_space == JCS_YCCK;
+  if (inkImage) {
+    decodeRun.cinfo.out_color_space = JCS_CMYK;
+  } else if (decodeRun.greyscale || decodeRun.cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+    decodeRun.cinfo.out_color_space = JCS_GRAYSCALE;
+  } else {
+    decodeRun.cinfo.out_color_space = JCS_EXT_BGR;
+  }
+  jpeg_start_decompress(&decodeRun.cinfo);
+  const bool grey = decodeRun.greyscale || decodeRun.cinfo.out_color_space == JCS_GRAYSCALE;
+  createTarga(grey);
+
+  const JDIMENSION width = decodeRun.cinfo.output_width;
+  const std::size_t decodedRowBytes =
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(decodeRun.cinfo.output_components);
+  const int rowsAtOnce = decodeRun.cinfo.rec_outbuf_height;
+  std::vector<JSAMPLE> decoded(decodedRowBytes * static_cast<std::size_t>(rowsAtOnce));
+  std::vector<JSAMPROW> rows(static_cast<std::size_t>(rowsAtOnce));
+  for (int i = 0; i < rowsAtOnce; ++i) rows[i] = decoded.data() + i * decodedRowBytes;
+  std::vector<std::uint8_t> converted(inkImage ? width * (grey ? 1u : 3u) : 0);
+
+  while (decodeRun.cinfo.output_scanline < decodeRun.cinfo.output_height) {
+    const JDIMENSION count =
+        jpeg_read_scanlines(&decodeRun.cinfo, rows.data(), static_cast<JDIMENSION>(rowsAtOnce));
+    for (JDIMENSION i = 0; i < count; ++i) {
+      if (inkImage) {
+        inkRowToTarga(rows[i], converted.data(), width, grey);
+        writeOrientedRow(decodeRun.upright, converted.data());
+      } else {
+        writeOrientedRow(decodeRun.upright, rows[i]);
+      }
+    }
+  }
+  finishOrientedImage(decodeRun.upright);
+  jpeg_finish_decompress(&decodeRun.cinfo);
+}
+
+void finishTarga() {
+  flushBlocks(decodeRun.targa);
+  const bool closed = closePendingOutput(decodeRun.output);
+  decodeRun.targa.handle = dos::kNoHandle;
+  if (decodeRun.targa.failed || !closed) {
+    discardPendingOutput(decodeRun.output);
+    fatalError(std::string(msg::cannotWrite) + decodeRun.targaName);
+  }
+  if (!commitPendingOutput(decodeRun.output)) {
+    fatalError(std::string(msg::cannotCreate) + decodeRun.targaName);
+  }
+}

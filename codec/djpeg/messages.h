@@ -1,0 +1,24 @@
+// Every message of rasdjpeg, its usage text first, in one list. Each line
+// the program writes begins with programPrefix; libjpeg's own messages are
+// shaped by codec/jpeg_files.h.
+#pragma once
+
+#include <string_view>
+
+namespace msg {
+inline constexpr std::string_view programPrefix = "DJPEG: ";
+inline constexpr std::string_view usage[] = {
+    "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG",
+    "       DJPEG -check -identity size time name.JPG",
+    "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).",
+    "  -outfile   the Targa image to write instead",
+    "  -identity  refuse the JPEG file unless it has this size in bytes and this",
+    "             time of last change (seconds since 1970)",
+    "  -check     test only that identity: decode nothing, write nothing",
+};
+inline constexpr std::string_view cannotOpen = "cannot open ";
+inline constexpr std::string_view cannotCreate = "cannot create ";
+inline constexpr std::string_view cannotWrite = "cannot write ";
+inline constexpr std::string_view changed = " has changed since it was planned; run RASPLAN again";
+inline constexpr std::string_view gone = " no longer exists; run RASPLAN again";
+}  // namespace msg
