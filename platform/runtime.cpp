@@ -17,7 +17,6 @@
 // terminal restored, _exit(20).
 #include "platform/runtime.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -286,8 +285,8 @@ std::vector<std::string> commandWords(int argc, char** argv) {
     bool hostPath = false;
     if (word.size() > 1 && word[0] == '/') {
       const std::size_t slash = word.find('/', 1);
-      struct stat st {};
-      hostPath = slash != std::string::npos || ::lstat(word.c_str(), &st) == 0;
+      FileStatus st;
+      hostPath = slash != std::string::npos || fileOperations().lstat(word.c_str(), st) == 0;
     }
     words.push_back(hostPath ? dosPathOfHost(word) : word);
   }
