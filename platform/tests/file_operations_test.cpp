@@ -138,7 +138,8 @@ std::string programInBin() {
 
 // The looks of the DOS view and of the program search reach the host through
 // the table too: a folder whose listing fails may still be passed through by
-// the names of its entries, but not searched.
+// the names of its entries, but not searched. A failed listing leaves no view
+// behind, so each row lists the folder afresh.
 TEST_F(FileOperationsTable, FailedListingsAndLooksReachTheViewAndTheProgramSearch) {
   hostFile("SHUT/A.TXT");
   hostFile("BIN/prog", "#!");
@@ -149,7 +150,6 @@ TEST_F(FileOperationsTable, FailedListingsAndLooksReachTheViewAndTheProgramSearc
     std::string expected;
   };
   const Case cases[] = {
-      {"", [] { return firstFound("SHUT\\*.TXT"); }, "A.TXT"},
       {"list:1+:EACCES:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#5"},
       {"list:1+:EACCES:/SHUT", [] { return attributesOf("SHUT\\A.TXT"); }, "32"},
       {"list:1+:EACCES:/SHUT,lstat:1+:ENOENT", [] { return attributesOf("SHUT\\A.TXT"); }, "#2"},
@@ -159,6 +159,8 @@ TEST_F(FileOperationsTable, FailedListingsAndLooksReachTheViewAndTheProgramSearc
       {"", programInBin, "BIN/prog"},
       {"execute:1+:EACCES", programInBin, "none"},
       {"list:1+:EIO:BIN", programInBin, "none"},
+      // Last: a view listed now would be kept while the folder stays unchanged.
+      {"", [] { return firstFound("SHUT\\*.TXT"); }, "A.TXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rules);
