@@ -18,8 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/internal.h"
-
 namespace dos {
 
 // ---------------------------------------------------------------- the POSIX operations

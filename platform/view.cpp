@@ -1,4 +1,4 @@
-// The DOS view of the host file system.
+// The DOS view of the host file system; see view.h.
 //
 // Divisions: upper case and the wildcard test; DOS names and aliases; wildcard
 // matching; the per-process cache of
@@ -9,7 +9,7 @@
 // with a DOS name: its host name upper-cased when that is a valid 8.3 name,
 // else an alias made in the Windows manner (IMG_20~1.JPG). The order makes the
 // aliases the same in every process that looks at the same directory.
-#include "platform/files.h"
+#include "platform/view.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +21,7 @@
 
 #include "platform/file_operations.h"
 #include "platform/internal.h"
+#include "platform/status.h"
 
 namespace dos {
 
