@@ -6,6 +6,7 @@
 // operations that apply them); the table in use.
 #include "platform/file_operations.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,8 +17,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/internal.h"
 
 namespace dos {
 
@@ -68,20 +67,68 @@ int hostRename(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
-int hostStat(const char* path, FileStatus& status) {
-  struct stat st {};
-  if (::stat(path, &st) != 0) return -1;
+// What the file services need of a host entry. `path` is the entry's, for
+// the write permission of a file.
+void fillStatus(const struct stat& st, const char* path, FileStatus& status) {
   status = FileStatus{};
   status.directory = S_ISDIR(st.st_mode);
   status.regular = S_ISREG(st.st_mode);
   // No write permission for anybody counts for root too.
-  status.writable = !status.directory && (st.st_mode & 0222) != 0 &&
+  status.writable = !status.directory && !S_ISLNK(st.st_mode) && (st.st_mode & 0222) != 0 &&
                     ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
   status.size = st.st_size;
-  status.modified = st.st_mtime;
+  status.modified = st.st_mtim.tv_sec;
+  status.modifiedNanoseconds = st.st_mtim.tv_nsec;
+  status.changed = st.st_ctim.tv_sec;
+  status.changedNanoseconds = st.st_ctim.tv_nsec;
   status.device = static_cast<std::uint64_t>(st.st_dev);
   status.inode = static_cast<std::uint64_t>(st.st_ino);
+}
+
+int hostStat(const char* path, FileStatus& status) {
+  struct stat st {};
+  if (::stat(path, &st) != 0) return -1;
+  fillStatus(st, path, status);
   return 0;
+}
+
+int hostLstat(const char* path, FileStatus& status) {
+  struct stat st {};
+  if (::lstat(path, &st) != 0) return -1;
+  fillStatus(st, path, status);
+  return 0;
+}
+
+int hostList(const char* path, std::vector<std::string>& names) {
+  DIR* listing = ::opendir(path);
+  if (listing == nullptr) return -1;
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    names.emplace_back(name);
+  }
+  const int error = errno;
+  ::closedir(listing);
+  errno = error;
+  return error == 0 ? 0 : -1;
+}
+
+int hostMayExecute(const char* path) {
+  return ::access(path, X_OK);
+}
+
+int hostCurrentDirectory(std::string& path) {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+      path = std::move(buffer);
+      return 0;
+    }
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return -1;
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 int hostLock(int handle) {
@@ -105,23 +152,57 @@ constexpr FileOperations kHostOperations = {
     hostRemove,
     hostRename,
     hostStat,
+    hostLstat,
+    hostStat,
+    hostList,
+    hostMayExecute,
+    hostCurrentDirectory,
     hostLargestFreeBlock,
     hostLock,
 };
 
 // ---------------------------------------------------------------- the fault rules
 
-enum class Operation { open, create, read, write, seek, size, close, remove, rename, stat, memory };
+enum class Operation {
+  open,
+  create,
+  read,
+  write,
+  seek,
+  size,
+  close,
+  remove,
+  rename,
+  stat,
+  lstat,
+  directoryStatus,
+  list,
+  execute,
+  currentDirectory,
+  memory
+};
 
 struct OperationName {
   std::string_view name;
   Operation operation;
 };
 constexpr OperationName kOperationNames[] = {
-    {"open", Operation::open},   {"create", Operation::create}, {"read", Operation::read},
-    {"write", Operation::write}, {"seek", Operation::seek},     {"size", Operation::size},
-    {"close", Operation::close}, {"delete", Operation::remove}, {"rename", Operation::rename},
-    {"stat", Operation::stat},   {"memory", Operation::memory},
+    {"open", Operation::open},
+    {"create", Operation::create},
+    {"read", Operation::read},
+    {"write", Operation::write},
+    {"seek", Operation::seek},
+    {"size", Operation::size},
+    {"close", Operation::close},
+    {"delete", Operation::remove},
+    {"rename", Operation::rename},
+    {"stat", Operation::stat},
+    {"lstat", Operation::lstat},
+    {"dirstat", Operation::directoryStatus},
+    {"list", Operation::list},
+    {"execute", Operation::execute},
+    {"cwd", Operation::currentDirectory},
+    {"memory", Operation::memory},
 };
 
 struct ErrorName {
@@ -315,6 +396,31 @@ int faultyStat(const char* path, FileStatus& status) {
   return kHostOperations.stat(path, status);
 }
 
+int faultyLstat(const char* path, FileStatus& status) {
+  if (failed(faultFor(Operation::lstat, path))) return -1;
+  return kHostOperations.lstat(path, status);
+}
+
+int faultyDirectoryStatus(const char* path, FileStatus& status) {
+  if (failed(faultFor(Operation::directoryStatus, path))) return -1;
+  return kHostOperations.directoryStatus(path, status);
+}
+
+int faultyList(const char* path, std::vector<std::string>& names) {
+  if (failed(faultFor(Operation::list, path))) return -1;
+  return kHostOperations.list(path, names);
+}
+
+int faultyMayExecute(const char* path) {
+  if (failed(faultFor(Operation::execute, path))) return -1;
+  return kHostOperations.mayExecute(path);
+}
+
+int faultyCurrentDirectory(std::string& path) {
+  if (failed(faultFor(Operation::currentDirectory, nullptr))) return -1;
+  return kHostOperations.currentDirectory(path);
+}
+
 std::uint32_t faultyLargestFreeBlock() {
   const FaultRule* rule = faultFor(Operation::memory, nullptr);
   return rule != nullptr ? rule->freeBytes : kHostOperations.largestFreeBlock();
@@ -331,6 +437,11 @@ constexpr FileOperations kFaultyOperations = {
     faultyRemove,
     faultyRename,
     faultyStat,
+    faultyLstat,
+    faultyDirectoryStatus,
+    faultyList,
+    faultyMayExecute,
+    faultyCurrentDirectory,
     faultyLargestFreeBlock,
     hostLock,
 };

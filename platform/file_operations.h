@@ -1,10 +1,13 @@
 // The table of host operations behind the file services.
 //
-// The file services (openFile, readFile, writeFile, ...) and the memory check
+// The file services (openFile, readFile, writeFile, ...), the DOS view of the
+// directories (their listings, the looks at their entries, the current
+// directory), the search for programs to start and the memory check
 // (largestFreeBlock) reach the host only through this table of plain function
 // pointers, so that a test can make any one of them fail: a failed open, read,
-// write, seek or close, a full disk, a file that cannot be deleted, a heap
-// with little room. The table's operations work on host paths and handles;
+// write, seek or close, a full disk, a file that cannot be deleted, a folder
+// that cannot be listed, a heap with little room. The table's operations work
+// on host paths and handles;
 // they know nothing of DOS names, attributes or status codes, which stay with
 // the services above them. A failure returns -1 and sets errno, which the
 // services turn into their DOS status (ENOSPC is kDiskFull, EIO a read or
@@ -25,7 +28,8 @@
 //   rules     = rule { "," rule }
 //   rule      = operation ":" count [ "+" ] ":" error [ ":" path ]
 //   operation = open | create | read | write | seek | size | close | delete
-//               | rename | stat | memory
+//               | rename | stat | lstat | dirstat | list | execute | cwd
+//               | memory
 //   count     = which call fails, counted from 1 among the calls of that
 //               operation that the rule's path matches; with "+" that call and
 //               every later one (a disk once full stays full)
@@ -42,15 +46,24 @@
 //   RAS_FAULT=write:1+:ENOSPC:.TG$   every write to a Targa file being built fails
 //   RAS_FAULT=open:1:EIO:photos.txt  the first open of PHOTOS.TXT fails
 //   RAS_FAULT=memory:1+:1000         every memory check finds 1000 bytes free
+//   RAS_FAULT=list:1+:EACCES:/photos a folder PHOTOS that cannot be listed
 // Operations: create is the creation of a file (createFile, createTempBeside),
 // size the size of an open file (fileSize), delete the removal of a file
 // (deleteFile, discardTemp), stat the look at a named entry that every service
-// taking a name makes to see what it is.
+// taking a name makes to see what it is, lstat the look at an entry itself
+// (a symbolic link not followed) where a folder cannot be listed and where a
+// command-line word is tried as a host path, dirstat the look at a directory
+// that the DOS view makes before it uses its listing, list the reading of a
+// directory's names, execute the check that a program may be started, cwd
+// the reading of the current directory (without a path; when it fails, the
+// current directory is the root).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -63,6 +76,11 @@ struct FileStatus {
   bool writable = false;  // a file this user may write that somebody may write at all
   std::int64_t size = 0;
   std::int64_t modified = 0;  // time of the last change, seconds since 1970-01-01 00:00 UTC
+  std::int64_t modifiedNanoseconds = 0;  // within that second
+  // Time of the last change of the entry itself (content, links, permissions;
+  // for a directory, its names too), as modified.
+  std::int64_t changed = 0;
+  std::int64_t changedNanoseconds = 0;
   // Which file it is: two names of one file (links, aliases) give the same pair.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -88,8 +106,23 @@ struct FileOperations {
   int (*remove)(const char* path);
   // Renames, replacing `to` when it exists; 0 or -1.
   int (*rename)(const char* from, const char* to);
-  // What the entry at the path is; 0 or -1.
+  // What the entry at the path is, symbolic links followed; 0 or -1.
   int (*stat)(const char* path, FileStatus& status);
+  // The same for the entry itself: a symbolic link is not followed (and is
+  // neither directory nor regular file); 0 or -1.
+  int (*lstat)(const char* path, FileStatus& status);
+  // What the directory at the path is, as stat, for the DOS view, which
+  // keeps a listing while the directory's identity and times stay; a call of
+  // its own, so that the rules for stat count only the services' looks.
+  int (*directoryStatus)(const char* path, FileStatus& status);
+  // The names of the directory at the path, without "." and "..", in the
+  // order the host gives them; 0, or -1 when it cannot be opened or read to
+  // its end (the names read until then are kept).
+  int (*list)(const char* path, std::vector<std::string>& names);
+  // 0 when this user may execute the file at the path, else -1.
+  int (*mayExecute)(const char* path);
+  // The host path of the current directory; 0 or -1.
+  int (*currentDirectory)(std::string& path);
   // Size in bytes of the largest block the program may take from its heap.
   std::uint32_t (*largestFreeBlock)();
   // Takes the lock that marks a file in use, without waiting; it holds until

@@ -1,5 +1,5 @@
-// The DOS file services over POSIX: status codes, open / create / read / write
-// / seek / close / delete / rename, attributes, the temp files that are put in
+// The DOS file services over POSIX: open / create / read / write / seek /
+// close / delete / rename, attributes, the temp files that are put in
 // place when complete, the directory search and text files.
 //
 // Names are resolved through the DOS view (view.cpp). The read-only attribute
@@ -17,47 +17,6 @@
 #include "platform/internal.h"
 
 namespace dos {
-
-int statusFromErrno(int error) {
-  switch (error) {
-    case 0:
-      return kSuccess;
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-    case EBUSY:
-    case ENOTEMPTY:
-      return kAccessDenied;
-    case EBADF:
-      return kInvalidHandle;
-    case ENOMEM:
-      return kNotEnoughMemory;
-    case EXDEV:
-      return kNotSameDevice;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return kDiskFull;
-    case EEXIST:
-      return kFileExists;
-    case EINVAL:
-    case ESPIPE:
-      return kInvalidFunction;
-    default:
-      return kGeneralFailure;
-  }
-}
 
 namespace {
 

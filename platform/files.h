@@ -1,29 +1,16 @@
-// The DOS file services over the host's files: status codes, attributes, the
-// DOS view of the file system and its paths, opening, reading, writing and
-// the rest, the temp files put in place when complete, the directory search
-// and text files.
+// The DOS file services over the host's files: attributes, opening, reading,
+// writing and the rest, the temp files put in place when complete, the
+// directory search and text files. They take DOS names as the DOS view
+// resolves them (platform/view.h) and return DOS status codes
+// (platform/status.h); this header brings both.
 //
-// Every program of the suite sees drive C: with DOS full paths ("C:\PICS\A.JPG"),
-// 8.3 names and DOS status codes. The host's files are reached through the
-// table of platform/file_operations.h, which tests may replace.
+// The host's files are reached through the table of
+// platform/file_operations.h, which tests may replace.
 //
-// The DOS view of the host file system:
-// - Drive C: is the host root "/"; other drive letters are invalid (status 15).
-// - A host entry's DOS name is its name upper-cased when that is a valid 8.3
-//   name of A-Z 0-9 _ - ~ ! # $ ' ( ) @ { } (a closing "." dropped) and no
-//   earlier entry in sorted host-name order has it; every other entry gets a
-//   unique alias: up to 6 characters of the name, "~N" and up to 3 of the last
-//   extension (IMG_20240101_120000.jpg is IMG_20~1.JPG, "my photo.jpeg" is
-//   MYPHOT~1.JPE), N counting in sorted host-name order. Listings come in that
-//   order too, so every process sees the same names.
-// - A DOS path component matches the entry whose DOS name equals it (letter case
-//   ignored), else the entry whose host name equals it (exact before case-blind),
-//   so the names a Linux shell hands over resolve as typed.
-// - A name created that matches no entry is created on the host as written.
-// - Attributes: directory 10h; a host name beginning with "." hidden (02h); a
-//   file that the user cannot write, or that has no write permission at all,
-//   read-only (01h); a regular file archive (20h). The file services honour
-//   read-only as DOS does: no writing, truncating, replacing or deleting.
+// Attributes: directory 10h; a host name beginning with "." hidden (02h); a
+// file that the user cannot write, or that has no write permission at all,
+// read-only (01h); a regular file archive (20h). The file services honour
+// read-only as DOS does: no writing, truncating, replacing or deleting.
 //
 // Every service checks for a termination request first (platform/runtime.h).
 #pragma once
@@ -34,33 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+#include "platform/view.h"
+
 namespace dos {
-
-// ---------------------------------------------------------------- status codes
-// ORDER: every code below but kSuccess has its meaning in status_text.cpp.
-inline constexpr int kSuccess = 0;
-inline constexpr int kInvalidFunction = 1;
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kInvalidHandle = 6;
-inline constexpr int kNotEnoughMemory = 8;
-inline constexpr int kInvalidDrive = 15;
-inline constexpr int kNotSameDevice = 17;
-inline constexpr int kNoMoreFiles = 18;
-inline constexpr int kWriteFault = 29;
-inline constexpr int kReadFault = 30;
-inline constexpr int kGeneralFailure = 31;
-inline constexpr int kDiskFull = 39;
-inline constexpr int kFileExists = 80;
-
-// Maps a POSIX errno value to the nearest DOS status code.
-int statusFromErrno(int error);
-
-// What a status code that this layer returns means, in the words a message
-// shows after the code ("disk full" for 39); empty for any other code.
-std::string_view statusText(int status);
 
 // ---------------------------------------------------------------- attributes
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
@@ -69,39 +33,6 @@ inline constexpr std::uint8_t kAttrSystem = 0x04;
 inline constexpr std::uint8_t kAttrVolumeLabel = 0x08;
 inline constexpr std::uint8_t kAttrDirectory = 0x10;
 inline constexpr std::uint8_t kAttrArchive = 0x20;
-
-// ---------------------------------------------------------------- names
-// a..z turned into A..Z, every other byte kept (national letters too), as DOS
-// upper-cases names.
-std::string upperCase(std::string_view text);
-// True when the text holds a wildcard ("?" or "*").
-bool hasWildcards(std::string_view text);
-
-// ---------------------------------------------------------------- paths
-// Full-path expansion: "C:", the current directory for a relative name, "." and
-// ".." resolved, "/" turned into "\", upper case, and every component naming an
-// existing host entry written as that entry's DOS name. Missing components and
-// components with "?" or "*" stay as typed (upper-cased). A bare "C:" is the
-// current directory with a closing "\". Returns a status (15 for another drive).
-int fullPath(std::string_view name, std::string& result);
-
-// The current directory in DOS form, with a closing "\" ("C:\HOME\ME\").
-std::string currentDirectory();
-
-// The host path that a DOS name stands for. Components that exist resolve to
-// their host entries; the first missing component and all after it are taken
-// as written (that is how a new file gets the DOS name it was created with).
-// Returns a status (15 for another drive).
-int hostPath(std::string_view dosName, std::string& result);
-
-// The name on the host of the existing entry a DOS path names: its last
-// component as a file manager shows it ("C:\PICS\IMG_20~1.JPG" gives
-// "IMG_20240101_120000.jpg"). Returns 2 when the entry does not exist, 3 when
-// its directory does not (15 for another drive); result is then empty.
-int hostName(std::string_view dosName, std::string& result);
-
-// The DOS form of a host path ("/home/me/My Photos" -> "C:\HOME\ME\MYPHOT~1").
-std::string dosPathOfHost(std::string_view hostPath);
 
 // ---------------------------------------------------------------- file services
 using Handle = int;

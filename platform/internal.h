@@ -1,11 +1,10 @@
 // What the pieces of the DOS layer share among themselves (not for programs).
 //
 // - view.cpp: the DOS view of host directories (DOS names and "~N" aliases, a
-//   per-process cache of directory listings) and the resolution of DOS paths.
-// - files.cpp: the file services, the temp files put in place when complete,
-//   the directory search and text files.
-// - runtime.cpp: start-up, signals, the exit chain, break, console,
-//   command-line words and the other small services.
+//   per-process cache of directory listings) and the resolution of DOS paths,
+//   for the file services of files.cpp.
+// - runtime.cpp: the check for a termination request that every service
+//   makes, and the registry of the temp files that files.cpp creates.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// The BIOS keyboard over standard input, and the terminal behind it.
+// The BIOS keyboard over standard input (the terminal behind it is
+// terminal.cpp's).
 //
 // A key is scan code * 256 + character code, as the BIOS gives it. On a
 // terminal, the escape sequences of the cursor, editing and function keys are
@@ -12,101 +13,14 @@
 #include "platform/keyboard.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <string>
 
 #include "platform/internal.h"
 #include "platform/terminal.h"
 
 namespace dos {
-
-// ---------------------------------------------------------------- terminal
-
-namespace {
-
-bool terminalChecked = false;
-bool inputIsTerminal = false;
-volatile std::sig_atomic_t terminalSwitched = 0;
-termios savedTerminal{};
-termios keyTerminal{};
-
-bool inForeground() {
-  return ::tcgetpgrp(0) == ::getpgrp();
-}
-
-// tcsetattr from the background would stop the process (SIGTTOU) unless the
-// signal is blocked; with it blocked the settings are simply put back.
-void applySettings(const termios& settings) {
-  sigset_t block, previous;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTTOU);
-  ::sigprocmask(SIG_BLOCK, &block, &previous);
-  ::tcsetattr(0, TCSANOW, &settings);
-  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-// Ctrl-Z: the shell gets its terminal back while the program is stopped, and
-// the program its own settings when it goes on in the foreground.
-extern "C" void onStop(int) {
-  const int savedErrno = errno;
-  if (terminalSwitched != 0) applySettings(savedTerminal);
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  struct sigaction ours {};
-  ::sigaction(SIGTSTP, &standard, &ours);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  ::raise(SIGTSTP);  // stops here until SIGCONT
-  ::sigaction(SIGTSTP, &ours, nullptr);
-  if (terminalSwitched != 0 && inForeground()) ::tcsetattr(0, TCSANOW, &keyTerminal);
-  errno = savedErrno;
-}
-
-extern "C" void onContinue(int) {
-  const int savedErrno = errno;
-  if (terminalSwitched != 0 && inForeground()) ::tcsetattr(0, TCSANOW, &keyTerminal);
-  errno = savedErrno;
-}
-
-}  // namespace
-
-namespace terminal {
-
-void setUp() {
-  if (terminalChecked) return;
-  terminalChecked = true;
-  inputIsTerminal = ::isatty(0) != 0;
-  if (!inputIsTerminal || !inForeground() || ::tcgetattr(0, &savedTerminal) != 0) return;
-  keyTerminal = savedTerminal;
-  keyTerminal.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
-  keyTerminal.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR));
-  keyTerminal.c_cc[VMIN] = 1;
-  keyTerminal.c_cc[VTIME] = 0;
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = onStop;
-  ::sigaction(SIGTSTP, &action, nullptr);
-  action.sa_handler = onContinue;
-  ::sigaction(SIGCONT, &action, nullptr);
-  if (::tcsetattr(0, TCSANOW, &keyTerminal) == 0) terminalSwitched = 1;
-}
-
-void restore() {
-  if (terminalSwitched != 0) applySettings(savedTerminal);
-}
-
-void forget() {
-  terminalSwitched = 0;
-}
-
-}  // namespace terminal
 
 // ---------------------------------------------------------------- keys
 
@@ -374,7 +288,7 @@ void decodeEscape() {
 void fetchKeys(int timeoutMs) {
   unsigned char byte = 0;
   if (readByte(byte, timeoutMs) != 1) return;
-  if (!inputIsTerminal) {
+  if (!terminal::inputIsTerminal()) {
     if (byte != 0) {
       pushKey(keyOfCharacter(byte));
       return;
@@ -403,7 +317,7 @@ void attachKeySource(const KeySource* source) {
 
 bool keyboardIsTerminal() {
   terminal::setUp();
-  return inputIsTerminal;
+  return terminal::inputIsTerminal();
 }
 
 bool biosKeyReady() {

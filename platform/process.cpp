@@ -1,14 +1,12 @@
 // Starting programs over posix_spawn; see process.h.
 #include "platform/process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include <iterator>
 
 #include "platform/console.h"
+#include "platform/file_operations.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -27,8 +26,9 @@ namespace dos {
 namespace {
 
 bool isExecutableFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  FileStatus st;
+  return fileOperations().stat(path.c_str(), st) == 0 && st.regular &&
+         fileOperations().mayExecute(path.c_str()) == 0;
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -115,18 +115,17 @@ bool findExecutable(std::string_view directory, std::string_view name, std::stri
     hostPath = prefix + std::string(name);
     return true;
   }
-  DIR* listing = ::opendir(dir.c_str());
-  if (listing == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = ::readdir(listing)) {
-    if (sameIgnoringCase(entry->d_name, name) && isExecutableFile(prefix + entry->d_name)) {
-      hostPath = prefix + entry->d_name;
-      found = true;
-      break;
+  // A directory that cannot be listed, or not to its end, is searched as far
+  // as its names came.
+  std::vector<std::string> names;
+  fileOperations().list(dir.c_str(), names);
+  for (const std::string& entry : names) {
+    if (sameIgnoringCase(entry, name) && isExecutableFile(prefix + entry)) {
+      hostPath = prefix + entry;
+      return true;
     }
   }
-  ::closedir(listing);
-  return found;
+  return false;
 }
 
 bool findOnSearchPath(std::string_view name, std::string& hostPath) {

@@ -1,11 +1,10 @@
 // The run of a program: start-up, termination signals, the exit-handler chain,
-// the break flag, the console, command-line words, environment and memory.
+// the break flag, command-line words, environment and memory.
 //
 // How a run ends. Every end goes through finishRun: the exit handlers (newest
 // first, each once), then the pending temp files are removed and the terminal
 // restored. exitProgram does this and ends the process; a return from main
-// reaches it through atexit. The console holds nothing back: every text is
-// written when it is given.
+// reaches it through atexit.
 //
 // Termination signals (SIGTERM, SIGHUP, SIGPIPE, and SIGINT until the break
 // flag is enabled) only note the request in the handler. The program ends at
@@ -17,7 +16,6 @@
 // terminal restored, _exit(20).
 #include "platform/runtime.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console.h"
 #include "platform/file_operations.h"
 #include "platform/files.h"
 #include "platform/internal.h"
@@ -93,23 +90,6 @@ extern "C" void onTerminationSignal(int signal) {
 
 extern "C" void onGraceEnd(int) {
   if (terminationSignal != 0) endAtOnce();
-}
-
-// ---------------------------------------------------------------- console
-// Standard output is written at once, as on DOS: the text is out before a
-// question waits, before another program starts, and whatever ends the run.
-void writeAll(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(1, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;  // the line is written whole; an end requested meanwhile comes after it
-    } else {
-      return;  // the console is gone (a closed pipe, say): the text is dropped
-    }
-  }
 }
 
 void finishRun() {
@@ -259,24 +239,6 @@ void clearBreakFlag() {
   breakFlag = 0;
 }
 
-// ---------------------------------------------------------------- console
-
-void flushConsole() {}  // nothing is held back
-
-void writeText(std::string_view text) {
-  internal::checkTermination();
-  writeAll(text.data(), text.size());
-}
-
-void writeLine(std::string_view text) {
-  internal::checkTermination();
-  std::string line;
-  line.reserve(text.size() + 2);
-  line.append(text);
-  line.append("\r\n");
-  writeAll(line.data(), line.size());
-}
-
 // ---------------------------------------------------------------- command line
 
 std::vector<std::string> commandWords(int argc, char** argv) {
@@ -286,8 +248,8 @@ std::vector<std::string> commandWords(int argc, char** argv) {
     bool hostPath = false;
     if (word.size() > 1 && word[0] == '/') {
       const std::size_t slash = word.find('/', 1);
-      struct stat st {};
-      hostPath = slash != std::string::npos || ::lstat(word.c_str(), &st) == 0;
+      FileStatus st;
+      hostPath = slash != std::string::npos || fileOperations().lstat(word.c_str(), st) == 0;
     }
     words.push_back(hostPath ? dosPathOfHost(word) : word);
   }

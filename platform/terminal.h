@@ -1,4 +1,4 @@
-// The terminal behind the keyboard (keyboard.cpp), as the run time needs it.
+// The terminal behind the keyboard, as the keyboard and the run time need it.
 #pragma once
 
 namespace dos::terminal {
@@ -11,5 +11,7 @@ void setUp();
 void restore();
 // After the final restore: nothing switches the terminal again.
 void forget();
+// Whether standard input is a terminal (known once setUp has run).
+bool inputIsTerminal();
 
 }  // namespace dos::terminal

@@ -1,4 +1,4 @@
-// The DOS view of the host file system.
+// The DOS view of the host file system; see view.h.
 //
 // Divisions: upper case and the wildcard test; DOS names and aliases; wildcard
 // matching; the per-process cache of
@@ -9,11 +9,7 @@
 // with a DOS name: its host name upper-cased when that is a valid 8.3 name,
 // else an alias made in the Windows manner (IMG_20~1.JPG). The order makes the
 // aliases the same in every process that looks at the same directory.
-#include "platform/files.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/view.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +19,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/file_operations.h"
 #include "platform/internal.h"
+#include "platform/status.h"
 
 namespace dos {
 
@@ -214,10 +212,7 @@ namespace {
 // kSettleSeconds after the directory's last change is not trusted: its names
 // are read again (without building the view anew when they are the same).
 struct DirectoryView {
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec modified{};
-  timespec changed{};
+  FileStatus status;  // the directory's identity and times when it was listed
   bool trusted = false;
   std::uint64_t namesDigest = 0;
   std::size_t nameCount = 0;
@@ -242,40 +237,34 @@ std::unordered_map<std::string, std::uint64_t>& buildCounts() {
   return *counts;
 }
 
-bool sameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+// The same directory with the same times, to the nanosecond.
+bool sameVersion(const FileStatus& a, const FileStatus& b) {
+  return a.device == b.device && a.inode == b.inode && a.modified == b.modified &&
+         a.modifiedNanoseconds == b.modifiedNanoseconds && a.changed == b.changed &&
+         a.changedNanoseconds == b.changedNanoseconds;
 }
 
-bool settled(const struct stat& st, const timespec& listedAt) {
-  const timespec& latest =
-      (st.st_ctim.tv_sec > st.st_mtim.tv_sec ||
-       (st.st_ctim.tv_sec == st.st_mtim.tv_sec && st.st_ctim.tv_nsec > st.st_mtim.tv_nsec))
-          ? st.st_ctim
-          : st.st_mtim;
-  return listedAt.tv_sec > latest.tv_sec + kSettleSeconds;
+bool settled(const FileStatus& st, const timespec& listedAt) {
+  const bool changedLater =
+      st.changed > st.modified ||
+      (st.changed == st.modified && st.changedNanoseconds > st.modifiedNanoseconds);
+  const std::int64_t latest = changedLater ? st.changed : st.modified;
+  return listedAt.tv_sec > latest + kSettleSeconds;
 }
 
 // The names of a directory without "." and "..", in the order the host lists
 // them, and a digest of that list.
 bool readNames(const std::string& directory, std::vector<std::string>& names,
                std::uint64_t& digest) {
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return false;
+  if (fileOperations().list(directory.c_str(), names) != 0) return false;
   digest = 14695981039346656037ull;
-  errno = 0;
-  while (dirent* entry = ::readdir(listing)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    names.emplace_back(name);
-    for (const char* p = name;; ++p) {
+  for (const std::string& name : names) {
+    for (const char* p = name.c_str();; ++p) {
       digest = (digest ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
       if (*p == 0) break;
     }
   }
-  const int error = errno;
-  ::closedir(listing);
-  errno = error;
-  return error == 0;
+  return true;
 }
 
 void buildView(const std::string& directory, DirectoryView& view, std::vector<std::string>& names) {
@@ -299,9 +288,9 @@ void buildView(const std::string& directory, DirectoryView& view, std::vector<st
 DirectoryView* viewOf(const std::string& directory) {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  struct stat st {};
-  const bool statted = ::stat(directory.c_str(), &st) == 0;
-  if (!statted || !S_ISDIR(st.st_mode)) {
+  FileStatus st;
+  const bool statted = fileOperations().directoryStatus(directory.c_str(), st) == 0;
+  if (!statted || !st.directory) {
     const int error = statted ? ENOTDIR : errno;
     views().erase(directory);
     errno = error;
@@ -309,10 +298,7 @@ DirectoryView* viewOf(const std::string& directory) {
   }
   auto& cache = views();
   auto found = cache.find(directory);
-  const bool same = found != cache.end() && found->second.device == st.st_dev &&
-                    found->second.inode == st.st_ino &&
-                    sameTime(found->second.modified, st.st_mtim) &&
-                    sameTime(found->second.changed, st.st_ctim);
+  const bool same = found != cache.end() && sameVersion(found->second.status, st);
   if (same && found->second.trusted) return &found->second;
 
   std::vector<std::string> names;
@@ -333,10 +319,7 @@ DirectoryView* viewOf(const std::string& directory) {
     view.nameCount = names.size();
     buildView(directory, view, names);
   }
-  view.device = st.st_dev;
-  view.inode = st.st_ino;
-  view.modified = st.st_mtim;
-  view.changed = st.st_ctim;
+  view.status = st;
   view.trusted = settled(st, now);
   return &view;
 }
@@ -367,8 +350,8 @@ bool findComponent(const std::string& hostDirectory, std::string_view component,
     // A directory that may be passed through but not listed: only the host
     // name itself can be matched.
     if (errno != EACCES) return false;
-    struct stat st {};
-    if (::lstat(joinHost(hostDirectory, component).c_str(), &st) != 0) return false;
+    FileStatus st;
+    if (fileOperations().lstat(joinHost(hostDirectory, component).c_str(), st) != 0) return false;
     found = {std::string(component), upperCase(component)};
     return true;
   }
@@ -423,8 +406,8 @@ bool dosNameOfHostEntry(const std::string& directory, const std::string& name, s
   const DirectoryView* view = viewOf(directory);
   if (view == nullptr) {
     if (errno != EACCES) return false;
-    struct stat st {};
-    if (::lstat(joinHost(directory, name).c_str(), &st) != 0) return false;
+    FileStatus st;
+    if (fileOperations().lstat(joinHost(directory, name).c_str(), st) != 0) return false;
     dos = upperCase(name);
     return true;
   }
@@ -437,15 +420,8 @@ bool dosNameOfHostEntry(const std::string& directory, const std::string& name, s
 }  // namespace
 
 std::string hostCurrentDirectory() {
-  std::string buffer(4096, '\0');
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
-      buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-      return buffer;
-    }
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
+  std::string path;
+  return fileOperations().currentDirectory(path) == 0 ? path : "/";
 }
 
 std::string ResolvedPath::hostPath() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_operations.h"
+#include "platform/process.h"
 #include "platform/runtime.h"
 #include "platform/tests/fixture.h"
 
@@ -111,6 +112,60 @@ TEST_F(FileOperationsTable, EachInjectedFailureReachesItsServiceAsADosStatus) {
     EXPECT_EQ(c.service(), c.expected);
     ASSERT_TRUE(dos::injectFaults(""));
     EXPECT_EQ(hostRead("IN.TXT"), "input");  // nothing was lost on the way
+  }
+}
+
+// What a search of the pattern finds first, or "#" and its status.
+std::string firstFound(const char* pattern) {
+  dos::FindState state;
+  dos::FindEntry entry;
+  const int status = dos::findFirst(pattern, 0, state, entry);
+  return status == dos::kSuccess ? entry.name : "#" + std::to_string(status);
+}
+
+// The attributes of the entry, or "#" and the status.
+std::string attributesOf(const char* name) {
+  std::uint8_t attributes = 0;
+  const int status = dos::getAttributes(name, attributes);
+  return status == dos::kSuccess ? std::to_string(attributes) : "#" + std::to_string(status);
+}
+
+// The program PROG as the program search finds it in BIN, or "none".
+std::string programInBin() {
+  std::string host;
+  return dos::findExecutable("BIN", "PROG", host) ? host : "none";
+}
+
+// The looks of the DOS view and of the program search reach the host through
+// the table too: a folder whose listing fails may still be passed through by
+// the names of its entries, but not searched. A failed listing leaves no view
+// behind, so each row lists the folder afresh.
+TEST_F(FileOperationsTable, FailedListingsAndLooksReachTheViewAndTheProgramSearch) {
+  hostFile("SHUT/A.TXT");
+  hostFile("BIN/prog", "#!");
+  std::filesystem::permissions(dir_.path() / "BIN/prog", std::filesystem::perms::owner_all);
+  struct Case {
+    const char* rules;
+    std::string (*outcome)();
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"list:1+:EACCES:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#5"},
+      {"list:1+:EACCES:/SHUT", [] { return attributesOf("SHUT\\A.TXT"); }, "32"},
+      {"list:1+:EACCES:/SHUT,lstat:1+:ENOENT", [] { return attributesOf("SHUT\\A.TXT"); }, "#2"},
+      {"list:1+:EIO:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#3"},
+      {"dirstat:1+:EIO:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#3"},
+      {"cwd:1+:EIO", [] { return dos::currentDirectory(); }, "C:\\"},
+      {"", programInBin, "BIN/prog"},
+      {"execute:1+:EACCES", programInBin, "none"},
+      {"list:1+:EIO:BIN", programInBin, "none"},
+      // Last: a view listed now would be kept while the folder stays unchanged.
+      {"", [] { return firstFound("SHUT\\*.TXT"); }, "A.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules);
+    ASSERT_TRUE(dos::injectFaults(c.rules));
+    EXPECT_EQ(c.outcome(), c.expected);
   }
 }
 

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
+#include "platform/file_operations.h"
 #include "platform/internal.h"
 #include "platform/tests/fixture.h"
 
@@ -271,6 +273,54 @@ TEST_F(DosView, SeesAFileMadeRightAfterTheDirectoryWasListed) {
     hostFile(directory + "/second");
     EXPECT_EQ(readThroughLayer(directory + "\\SECOND"), directory + "/second");
   }
+}
+
+// A file system whose times move in coarse steps: a directory keeps, as the
+// view is told, the times it had at its first look, though it changes after.
+class CoarseTimes : public InTempDir {
+ protected:
+  void SetUp() override {
+    InTempDir::SetUp();
+    firstLooks().clear();
+    dos::FileOperations table = dos::hostFileOperations();
+    table.directoryStatus = firstTimes;
+    dos::setFileOperations(table);
+  }
+  void TearDown() override {
+    dos::setFileOperations(dos::hostFileOperations());
+    InTempDir::TearDown();
+  }
+
+  static std::map<std::string, dos::FileStatus>& firstLooks() {
+    static std::map<std::string, dos::FileStatus> looks;
+    return looks;
+  }
+  static int firstTimes(const char* path, dos::FileStatus& status) {
+    if (dos::hostFileOperations().directoryStatus(path, status) != 0) return -1;
+    const dos::FileStatus& first = firstLooks().emplace(path, status).first->second;
+    status.modified = first.modified;
+    status.modifiedNanoseconds = first.modifiedNanoseconds;
+    status.changed = first.changed;
+    status.changedNanoseconds = first.changedNanoseconds;
+    return 0;
+  }
+};
+
+// A listing made within the settle time of the directory's last change is not
+// trusted: its names are read again at the next look, so a file made in the
+// same tick of the clock is seen; the view is built anew only when they
+// differ.
+TEST_F(CoarseTimes, AListingMadeRightAfterAChangeIsReadAgainAtTheNextLook) {
+  hostDirectory("d");
+  hostFile("d/first");
+  const std::string directory = std::filesystem::canonical(dir_.path() / "d").string();
+  EXPECT_EQ(readThroughLayer("d\\FIRST"), "d/first");
+  EXPECT_EQ(dos::internal::listingsBuilt(directory), 1u);
+  EXPECT_EQ(readThroughLayer("d\\FIRST"), "d/first");
+  EXPECT_EQ(dos::internal::listingsBuilt(directory), 1u);
+  hostFile("d/second");
+  EXPECT_EQ(readThroughLayer("d\\SECOND"), "d/second");
+  EXPECT_EQ(dos::internal::listingsBuilt(directory), 2u);
 }
 
 // ---------------------------------------------------------------- rules in isolation
