@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
 #include <jpeglib.h>
-#include <cstdio>
 
 #include <string>
 #include <vector>
