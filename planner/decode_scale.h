@@ -49,7 +49,7 @@ std::optional<Ratio> exactOperation(std::uint32_t decoded, std::uint32_t target)
 // The scale and operations for a photograph of width x height pixels and its
 // stamp at m/n (ceil(s * m / n) in each direction, as the layout sizes it):
 // the smallest M whose decoded image covers the stamp, fits a Targa header
-// (65535 pixels a side) and has an exact pair on both axes; when no M covers
-// the stamp (stamps of more than twice the photograph), or the photograph
-// has no pixels, M = 8 with m/n on both axes.
+// (65535 pixels a side) and has an exact pair on both axes. When there is
+// none (no M covers a stamp of more than twice the photograph), or the
+// photograph has no pixels: M = 8 with m/n on both axes.
 DecodeScale decodeScaleFor(std::uint16_t width, std::uint16_t height, Ratio ratio);
