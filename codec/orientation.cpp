@@ -16,6 +16,12 @@ bool turnsQuarter(int orientation) {
   return swapsWidthAndHeight(orientation);
 }
 
+// For a quarter turn or a diagonal mirror: whether an upright row's pixels come
+// from the decoded rows last to first.
+bool runsAgainstRows(ExifOrientation orientation) {
+  return orientation == kQuarterTurnClockwise || orientation == kTransverse;
+}
+
 std::size_t rowBytes(const OrientedImage& image) {
   return static_cast<std::size_t>(image.width) * image.pixelBytes;
 }
@@ -49,11 +55,12 @@ void writeAt(OrientedImage& image, std::int64_t offset, const std::uint8_t* byte
   }
 }
 
-// A half turn (3) or a vertical mirror (4): decoded row r is upright row
-// height - 1 - r (turned end for end for 3), written where it belongs.
+// A half turn or a mirror top to bottom: decoded row r is upright row
+// height - 1 - r (turned end for end for the half turn), written where it
+// belongs.
 void writeFlippedRow(OrientedImage& image, const std::uint8_t* row) {
   const std::size_t bytes = rowBytes(image);
-  if (image.orientation == 3) {
+  if (image.orientation == kHalfTurn) {
     reversePixels(row, image.piece.data(), image.width, image.pixelBytes);
     row = image.piece.data();
   }
@@ -111,16 +118,19 @@ void gatherColumns(const OrientedImage& image, std::uint32_t y0, std::uint32_t r
   }
 }
 
-// Orientations 5 to 8: the held rows become the columns [first, first + n)
-// of the upright image, which is `height` pixels wide. Upright row y is made
-// of decoded column y (5, 6) or width - 1 - y (7, 8); its pixels run with the
-// decoded rows (5, 8) or against them (6, 7). The band's pieces of upright
-// rows 0 to width - 1 follow each other in the spill file.
+// A quarter turn or a diagonal mirror: the held rows become the columns
+// [first, first + n) of the upright image, which is `height` pixels wide.
+// Upright row y is made of decoded column y (transposed, clockwise) or
+// width - 1 - y (transverse, anticlockwise); its pixels run with the decoded
+// rows (transposed, anticlockwise) or against them (clockwise, transverse).
+// The band's pieces of upright rows 0 to width - 1 follow each other in the
+// spill file.
 void spillColumnStrip(OrientedImage& image) {
   const std::size_t px = image.pixelBytes;
   const std::uint32_t n = image.bandFilled;
-  const bool againstRows = image.orientation == 6 || image.orientation == 7;
-  const bool fromLastColumn = image.orientation == 7 || image.orientation == 8;
+  const bool againstRows = runsAgainstRows(image.orientation);
+  const bool fromLastColumn =
+      image.orientation == kTransverse || image.orientation == kQuarterTurnAnticlockwise;
   const std::size_t pieceBytes = static_cast<std::size_t>(n) * px;
   for (std::uint32_t y0 = 0; y0 < image.width; y0 += kRowsPerPass) {
     const std::uint32_t rows = std::min(kRowsPerPass, image.width - y0);
@@ -153,7 +163,7 @@ bool readAt(dos::Handle handle, std::int64_t offset, std::uint8_t* bytes, std::s
 void assembleUprightRows(OrientedImage& image) {
   const std::size_t px = image.pixelBytes;
   const std::size_t uprightRowBytes = static_cast<std::size_t>(image.height) * px;
-  const bool againstRows = image.orientation == 6 || image.orientation == 7;
+  const bool againstRows = runsAgainstRows(image.orientation);
   const std::size_t perRow = uprightRowBytes + static_cast<std::size_t>(image.bandRows) * px;
   const auto blockRows = static_cast<std::uint32_t>(
       std::clamp<std::size_t>(image.band.size() / perRow, 1, image.width));
@@ -206,7 +216,9 @@ void startOrientedImage(OrientedImage& image, int orientation, std::uint32_t wid
                         std::uint32_t height, std::size_t pixelBytes, BlockWriter& writer,
                         std::int64_t rasterStart, std::string_view destination,
                         std::size_t bandBytes) {
-  image.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+  image.orientation = orientation >= kUpright && orientation <= kQuarterTurnAnticlockwise
+                          ? static_cast<ExifOrientation>(orientation)
+                          : kUpright;
   image.width = width;
   image.height = height;
   image.pixelBytes = pixelBytes;
@@ -215,8 +227,8 @@ void startOrientedImage(OrientedImage& image, int orientation, std::uint32_t wid
   image.bandFirst = 0;
   image.bandFilled = 0;
   const std::size_t bytes = rowBytes(image);
-  if (image.orientation == 1) return;
-  if (image.orientation == 2) {
+  if (image.orientation == kUpright) return;
+  if (image.orientation == kMirroredLeftToRight) {
     image.piece.resize(bytes);
     return;
   }
@@ -240,11 +252,11 @@ void startOrientedImage(OrientedImage& image, int orientation, std::uint32_t wid
 
 void writeOrientedRow(OrientedImage& image, const std::uint8_t* row) {
   const std::size_t bytes = rowBytes(image);
-  if (image.orientation == 1) {
+  if (image.orientation == kUpright) {
     writeBytes(*image.writer, row, bytes);
     return;
   }
-  if (image.orientation == 2) {
+  if (image.orientation == kMirroredLeftToRight) {
     reversePixels(row, image.piece.data(), image.width, image.pixelBytes);
     writeBytes(*image.writer, image.piece.data(), bytes);
     return;
@@ -258,7 +270,7 @@ void writeOrientedRow(OrientedImage& image, const std::uint8_t* row) {
 }
 
 void finishOrientedImage(OrientedImage& image) {
-  if (image.orientation <= 2) {
+  if (image.orientation == kUpright || image.orientation == kMirroredLeftToRight) {
     flushBlocks(*image.writer);
     return;
   }

@@ -13,8 +13,7 @@ bool heldKey = false;
 std::uint8_t heldScanCode = 0;
 
 struct NameParts {
-  std::string directory;  // up to and including the last "\" or ":", at most 67
-  std::string name;       // at most 8
+  std::string name;       // after the last "\" or ":", at most 8
   std::string extension;  // dot included, at most 4
 };
 
@@ -22,7 +21,6 @@ NameParts splitName(std::string_view path) {
   NameParts parts;
   const std::size_t cut = path.find_last_of("\\:");
   const std::size_t nameStart = cut == std::string_view::npos ? 0 : cut + 1;
-  parts.directory = std::string(path.substr(0, std::min<std::size_t>(nameStart, 67)));
   const std::string_view rest = path.substr(nameStart);
   const std::size_t dot = rest.find('.');
   parts.name = std::string(rest.substr(0, std::min<std::size_t>(dot, 8)));
@@ -142,10 +140,6 @@ void copyBytes(const void* source, void* destination, std::uint16_t count) {
   std::memcpy(destination, source, count);
 }
 
-void fillBytes(void* destination, std::uint16_t count, std::uint8_t value) {
-  std::memset(destination, value, count);
-}
-
 // ---------------------------------------------------------------- values and text
 
 std::int32_t greatestCommonDivisor(std::int32_t a, std::int32_t b) {
@@ -159,10 +153,6 @@ std::int32_t greatestCommonDivisor(std::int32_t a, std::int32_t b) {
 }
 
 std::string wordToText(std::uint16_t value) {
-  return std::to_string(value);
-}
-
-std::string intToText(std::int16_t value) {
   return std::to_string(value);
 }
 
@@ -218,11 +208,6 @@ bool readWholeNumber(std::string_view text, std::int64_t& value) {
 
 std::string baseName(std::string_view path) {
   return splitName(path).name;
-}
-
-std::string pathWithoutExtension(std::string_view path) {
-  const NameParts parts = splitName(path);
-  return parts.directory + parts.name;
 }
 
 std::string nameWithExtension(std::string_view path) {

@@ -36,17 +36,12 @@ char askChoice(std::string_view allowed);
 
 // ---------------------------------------------------------------- memory
 void copyBytes(const void* source, void* destination, std::uint16_t count);
-void fillBytes(void* destination, std::uint16_t count, std::uint8_t value);
 
 // ---------------------------------------------------------------- values and text
-inline std::int32_t choose(bool flag, std::int32_t a, std::int32_t b) {
-  return flag ? a : b;
-}
 // The platform's upper-casing (a..z only), under the name the programs use.
 using dos::upperCase;
 std::int32_t greatestCommonDivisor(std::int32_t a, std::int32_t b);
 std::string wordToText(std::uint16_t value);
-std::string intToText(std::int16_t value);
 std::string padText(std::string_view text, std::int16_t width);
 // The standard whole-number reader: leading blanks skipped, optional "+" or "-",
 // decimal digits or "$" and hexadecimal digits, the whole text consumed. False
@@ -62,7 +57,6 @@ std::string_view trimEnds(std::string_view text, std::string_view blanks);
 // leaves out a photograph with a longer name rather than cut it.
 inline constexpr std::size_t kMaxNameLength = 255;
 std::string baseName(std::string_view path);
-std::string pathWithoutExtension(std::string_view path);
 std::string nameWithExtension(std::string_view path);
 std::string addDefaultExtension(std::string_view path, std::string_view extension);
 std::string padFileName(std::string_view path);

@@ -41,7 +41,7 @@ bool isExifSegment(const std::uint8_t* bytes, std::size_t size) {
   return true;
 }
 
-int exifOrientation(const std::uint8_t* bytes, std::size_t size) {
+ExifOrientation exifOrientation(const std::uint8_t* bytes, std::size_t size) {
   if (!isExifSegment(bytes, size)) return kUpright;
   TiffBytes tiff{bytes + sizeof kIdentifier, size - sizeof kIdentifier, false};
   if (tiff.size < 8) return kUpright;
@@ -65,8 +65,11 @@ int exifOrientation(const std::uint8_t* bytes, std::size_t size) {
       return kUpright;  // the directory runs past the segment
     }
     if (tag != kOrientationTag) continue;
-    if (type != kShortType || valueCount == 0 || value < 1 || value > 8) return kUpright;
-    return value;
+    if (type != kShortType || valueCount == 0 || value < kUpright ||
+        value > kQuarterTurnAnticlockwise) {
+      return kUpright;
+    }
+    return static_cast<ExifOrientation>(value);
   }
   return kUpright;
 }

@@ -10,12 +10,20 @@
 #include <cstddef>
 #include <cstdint>
 
-// The values of the tag: 1 upright, 2 mirrored left to right, 3 turned by a
-// half turn, 4 mirrored top to bottom, 5 mirrored along the diagonal from the
-// top left (transposed), 6 to be turned a quarter turn clockwise, 7 mirrored
-// along the other diagonal, 8 to be turned a quarter turn anticlockwise.
-// For 5 to 8 the upright picture is the stored one's height wide.
-inline constexpr int kUpright = 1;
+// The values of the tag, each the way the stored picture stands against the
+// upright one. For the last four the upright picture is the stored one's
+// height wide. Unscoped, so that a tag's value read as a number compares with
+// them as it is.
+enum ExifOrientation : int {
+  kUpright = 1,
+  kMirroredLeftToRight = 2,
+  kHalfTurn = 3,
+  kMirroredTopToBottom = 4,
+  kTransposed = 5,                // mirrored along the diagonal from the top left
+  kQuarterTurnClockwise = 6,      // to be turned a quarter turn clockwise
+  kTransverse = 7,                // mirrored along the other diagonal
+  kQuarterTurnAnticlockwise = 8,  // to be turned a quarter turn anticlockwise
+};
 
 // The orientation (1 to 8) that an APP1 segment's contents (the bytes after
 // its length field) give: an "Exif\0\0" identifier, a TIFF header in either
@@ -23,7 +31,7 @@ inline constexpr int kUpright = 1;
 // the first directory) and tag 0x0112 (a SHORT) in that first directory.
 // Anything else (another APP1 such as XMP, offsets outside the segment, a
 // directory cut short, a value outside 1 to 8) gives 1.
-int exifOrientation(const std::uint8_t* bytes, std::size_t size);
+ExifOrientation exifOrientation(const std::uint8_t* bytes, std::size_t size);
 
 // True when the segment contents start with the Exif identifier, whatever
 // follows: the first such segment is the one that counts.
@@ -31,5 +39,5 @@ bool isExifSegment(const std::uint8_t* bytes, std::size_t size);
 
 // True for the orientations whose upright picture swaps width and height.
 inline bool swapsWidthAndHeight(int orientation) {
-  return orientation >= 5 && orientation <= 8;
+  return orientation >= kTransposed && orientation <= kQuarterTurnAnticlockwise;
 }

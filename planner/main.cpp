@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
   commonStartup();
   dos::writeLine();
-  dos::writeLine("RASPLAN 1.3g");
+  dos::writeLine("RASPLAN " RAS_SUITE_VERSION);
   dos::writeLine();
   commandArguments = dos::commandWords(argc, argv);
 

@@ -7,7 +7,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  g++ cmake make pkg-config clang-format
+  g++ cmake make pkg-config clang-format python3
   clang
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libsdl2-dev

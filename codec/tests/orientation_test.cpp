@@ -15,14 +15,15 @@
 
 namespace {
 
-// The stored picture  a b c  as each orientation shows it upright (6: the
-//                     d e f  camera was turned clockwise, so is the picture).
+// The stored picture  a b c  as each orientation shows it upright (a quarter
+//                     d e f  turn clockwise: the camera was turned clockwise,
+//                            so is the picture).
 TEST(OrientedImage, ShowsTheStoredPictureAsTheCameraSawIt) {
   const char* const upright[9] = {"",       "abcdef", "cbafed", "fedcba", "defabc",
                                   "adbecf", "daebfc", "fcebda", "cfbead"};
   testing_support::TempDir dir;
   const std::string stored = "abcdef";
-  for (int orientation = 1; orientation <= 8; ++orientation) {
+  for (int orientation = kUpright; orientation <= kQuarterTurnAnticlockwise; ++orientation) {
     const std::string name = (dir.path() / "OUT.TGA").string();
     BlockWriter writer;
     ASSERT_EQ(dos::createFile(dos::dosPathOfHost(name), writer.handle), dos::kSuccess);
@@ -51,7 +52,7 @@ TEST(OrientedImage, PutsEveryPixelWhereItsOrientationSaysInAnyBandSize) {
     }
     const std::size_t rowBytes = 13u * static_cast<std::size_t>(channels);
     for (const std::size_t bandRows : {1u, 4u, 11u, 50u}) {
-      for (int orientation = 1; orientation <= 8; ++orientation) {
+      for (int orientation = kUpright; orientation <= kQuarterTurnAnticlockwise; ++orientation) {
         SCOPED_TRACE(std::to_string(channels) + " channels, bands of " + std::to_string(bandRows) +
                      " rows, orientation " + std::to_string(orientation));
         const std::string name = (dir.path() / "OUT.TGA").string();
@@ -69,8 +70,8 @@ TEST(OrientedImage, PutsEveryPixelWhereItsOrientationSaysInAnyBandSize) {
         flushBlocks(writer);
         EXPECT_FALSE(writer.failed);
         ASSERT_EQ(dos::closeFile(writer.handle), dos::kSuccess);
-        EXPECT_EQ(uprightWidth(orientation, 13, 11), orientation >= 5 ? 11u : 13u);
-        EXPECT_EQ(uprightHeight(orientation, 13, 11), orientation >= 5 ? 13u : 11u);
+        EXPECT_EQ(uprightWidth(orientation, 13, 11), orientation >= kTransposed ? 11u : 13u);
+        EXPECT_EQ(uprightHeight(orientation, 13, 11), orientation >= kTransposed ? 13u : 11u);
 
         const photos::Image upright = photos::orient(stored, orientation);
         const std::string written = dir.read("OUT.TGA");

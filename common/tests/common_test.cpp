@@ -33,30 +33,25 @@ TEST(FileNames, AddDefaultExtensionLooksBackForADotOrABackslash) {
   for (const auto& [path, expected] : cases) EXPECT_EQ(addDefaultExtension(path, "JPG"), expected);
 }
 
-TEST(FileNames, SplitIntoDirectoryNameAndExtension) {
+TEST(FileNames, SplitIntoNameAndExtension) {
   struct Case {
     const char* path;
     const char* base;
-    const char* withoutExtension;
     const char* withExtension;
   };
   const Case cases[] = {
-      {"C:\\PICS\\HOLIDAY.JPG", "HOLIDAY", "C:\\PICS\\HOLIDAY", "HOLIDAY.JPG"},
-      {"C:NAME.EXT", "NAME", "C:NAME", "NAME.EXT"},  // ":" ends the directory part too
-      {"C:\\A\\VERYLONGNAME.JPEG", "VERYLONG", "C:\\A\\VERYLONG", "VERYLONG.JPE"},
-      {"A.B.C", "A", "A", "A.B.C"},  // the extension keeps its first 4 characters
-      {"C:\\PICS.OLD\\README", "README", "C:\\PICS.OLD\\README", "README"},
-      {"C:\\PICS\\", "", "C:\\PICS\\", ""},
+      {"C:\\PICS\\HOLIDAY.JPG", "HOLIDAY", "HOLIDAY.JPG"},
+      {"C:NAME.EXT", "NAME", "NAME.EXT"},  // ":" ends the directory part too
+      {"C:\\A\\VERYLONGNAME.JPEG", "VERYLONG", "VERYLONG.JPE"},
+      {"A.B.C", "A", "A.B.C"},  // the extension keeps its first 4 characters
+      {"C:\\PICS.OLD\\README", "README", "README"},
+      {"C:\\PICS\\", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(baseName(c.path), c.base);
-    EXPECT_EQ(pathWithoutExtension(c.path), c.withoutExtension);
     EXPECT_EQ(nameWithExtension(c.path), c.withExtension);
   }
-  // The directory part keeps at most 67 characters.
-  const std::string deep = "C:\\" + std::string(70, 'D') + "\\FILE.TXT";
-  EXPECT_EQ(pathWithoutExtension(deep), deep.substr(0, 67) + "FILE");
 }
 
 TEST(FileNames, PadFileNameLinesUpTheLastComponent) {
@@ -78,11 +73,7 @@ TEST(Texts, PadTextCutsOrFillsToTheWidth) {
 TEST(Texts, NumbersAndUpperCase) {
   EXPECT_EQ(wordToText(65535), "65535");
   EXPECT_EQ(wordToText(0), "0");
-  EXPECT_EQ(intToText(-1), "-1");
-  EXPECT_EQ(intToText(-32768), "-32768");
   EXPECT_EQ(upperCase("abc xyz \xe4\xf6 09{}"), "ABC XYZ \xe4\xf6 09{}");  // national letters stay
-  EXPECT_EQ(choose(true, 1, 2), 1);
-  EXPECT_EQ(choose(false, 1, 2), 2);
 }
 
 TEST(WholeNumber, ReadsSignedDecimalAndDollarHexAndNothingElse) {
@@ -135,12 +126,11 @@ TEST(Texts, GreatestCommonDivisorByRemainders) {
   EXPECT_EQ(greatestCommonDivisor(64, 48), 16);
 }
 
-TEST(Memory, CopyAndFillTouchExactlyTheirBytes) {
+TEST(Memory, CopyTouchesExactlyItsBytes) {
   char area[12];
   std::memset(area, '.', sizeof area);
   copyBytes("abcde", area + 1, 5);  // an odd destination
-  fillBytes(area + 7, 3, '#');
-  EXPECT_EQ(std::string(area, sizeof area), ".abcde.###..");
+  EXPECT_EQ(std::string(area, sizeof area), ".abcde......");
 }
 
 // ---------------------------------------------------------------- existence tests

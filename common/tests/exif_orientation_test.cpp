@@ -19,7 +19,7 @@ int orientationOf(const std::vector<std::uint8_t>& segment) {
 
 TEST(ExifOrientation, ReadsEveryValueInBothByteOrders) {
   for (const bool bigEndian : {false, true}) {
-    for (int value = 1; value <= 8; ++value) {
+    for (int value = kUpright; value <= kQuarterTurnAnticlockwise; ++value) {
       EXPECT_EQ(orientationOf(exifSegment(value, bigEndian)), value)
           << "value " << value << (bigEndian ? " big-endian" : " little-endian");
     }
@@ -33,7 +33,7 @@ TEST(ExifOrientation, DamagedOrForeignSegmentsMeanUpright) {
   };
   std::vector<Case> cases;
   auto changed = [&](const char* note, auto change) {
-    std::vector<std::uint8_t> bytes = exifSegment(6, false);
+    std::vector<std::uint8_t> bytes = exifSegment(kQuarterTurnClockwise, false);
     change(bytes);
     cases.push_back({note, bytes});
   };
@@ -56,17 +56,17 @@ TEST(ExifOrientation, DamagedOrForeignSegmentsMeanUpright) {
   });
   changed("cut inside the orientation entry", [](auto& b) { b.resize(6 + 8 + 2 + 12 + 9); });
   changed("tag missing", [](auto& b) { b[6 + 8 + 2 + 12] = 0x13; });
-  for (const Case& c : cases) EXPECT_EQ(orientationOf(c.bytes), 1) << c.note;
-  EXPECT_EQ(exifOrientation(nullptr, 0), 1);
+  for (const Case& c : cases) EXPECT_EQ(orientationOf(c.bytes), kUpright) << c.note;
+  EXPECT_EQ(exifOrientation(nullptr, 0), kUpright);
 }
 
 TEST(ExifOrientation, EveryCutOfAGoodSegmentIsReadSafely) {
   // Under the sanitizers this shows that no prefix is read past its end.
-  const std::vector<std::uint8_t> whole = exifSegment(8, true);
+  const std::vector<std::uint8_t> whole = exifSegment(kQuarterTurnAnticlockwise, true);
   for (std::size_t size = 0; size < whole.size(); ++size) {
     const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + size);
     const int value = orientationOf(cut);
-    EXPECT_TRUE(value == 1 || value == 8) << size;
+    EXPECT_TRUE(value == kUpright || value == kQuarterTurnAnticlockwise) << size;
   }
 }
 

@@ -1,12 +1,14 @@
-// The built-in font: the glyphs whose values are fixed, and the spacing rule
-// of letters and digits.
+// The built-in font: the glyphs whose values are fixed, the spacing rule of
+// letters and digits, and the characters the codes draw.
 #include "font/font.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -65,5 +67,22 @@ TEST(BuiltinFont, GivesEveryPrintableCharacterOtherThanTheBlanksSomeInk) {
   for (int code = 1; code < 255; ++code) {
     if (code == 32) continue;
     EXPECT_NE(glyphOf(code), Glyph{}) << code;
+  }
+}
+
+TEST(CodePage, EveryCodeDrawsACharacterOfItsOwn) {
+  // The labels look a character's code up in this table: two codes with one
+  // character would leave one of them unreachable.
+  for (int code = 32; code < 127; ++code) EXPECT_EQ(characterOfCode[code], code) << code;
+  EXPECT_EQ(characterOfCode[0], 0);
+  const std::pair<int, std::uint16_t> symbols[] = {
+      {1, 0x263A},   {10, 0x25D9},  {127, 0x2302}, {128, 0x00C7},
+      {175, 0x00BB}, {219, 0x2588}, {254, 0x25A0}, {255, 0x00A0},
+  };
+  for (const auto& [code, character] : symbols) EXPECT_EQ(characterOfCode[code], character) << code;
+  std::set<std::uint16_t> characters;
+  for (int code = 1; code < 256; ++code) {
+    EXPECT_NE(characterOfCode[code], 0) << code;
+    EXPECT_TRUE(characters.insert(characterOfCode[code]).second) << code << " repeats a character";
   }
 }

@@ -13,7 +13,7 @@
 namespace planner_test {
 
 // The first three lines of every run.
-inline const std::string kBanner = "\r\nRASPLAN 1.3g\r\n\r\n";
+inline const std::string kBanner = "\r\nRASPLAN " RAS_SUITE_VERSION "\r\n\r\n";
 
 // How a JPEG file made with libjpeg is coded.
 enum class JpegKind {
