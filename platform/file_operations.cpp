@@ -258,6 +258,15 @@ std::string_view takeField(std::string_view& text, bool& more) {
   return field;
 }
 
+// A rule's path matches letter case ignored, as DOS names do (a..z only).
+std::string asciiUpper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
 bool readRule(std::string_view text, FaultRule& rule) {
   bool more = false;
   const std::string_view operation = takeField(text, more);
@@ -288,7 +297,7 @@ bool readRule(std::string_view text, FaultRule& rule) {
   }
   if (more) {
     if (text.empty()) return false;
-    rule.path = upperCase(text);  // the rest, colons and all
+    rule.path = asciiUpper(text);  // the rest, colons and all
   }
   return true;
 }
@@ -308,7 +317,7 @@ bool readRules(std::string_view text, std::vector<FaultRule>& rules) {
 
 bool pathMatches(const FaultRule& rule, const char* path) {
   return rule.path.empty() ||
-         (path != nullptr && upperCase(path).find(rule.path) != std::string::npos);
+         (path != nullptr && asciiUpper(path).find(rule.path) != std::string::npos);
 }
 
 // Counts the call against every rule of its operation that matches one of the

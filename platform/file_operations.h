@@ -65,9 +65,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
-
 namespace dos {
+
+// How a file is opened, and where a seek counts from (the DOS services' modes).
+enum class Access { read = 0, write = 1, readWrite = 2 };
+enum class Origin { start = 0, current = 1, end = 2 };
 
 // What the file services need to know of a host entry.
 struct FileStatus {

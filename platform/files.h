@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_operations.h"  // Access, Origin
 #include "platform/status.h"
 #include "platform/view.h"
 
@@ -37,9 +38,6 @@ inline constexpr std::uint8_t kAttrArchive = 0x20;
 // ---------------------------------------------------------------- file services
 using Handle = int;
 inline constexpr Handle kNoHandle = -1;
-
-enum class Access { read = 0, write = 1, readWrite = 2 };
-enum class Origin { start = 0, current = 1, end = 2 };
 
 // Opens an existing file: 2 when it does not exist, 3 when its directory does
 // not, 5 for a directory or for writing a read-only file.

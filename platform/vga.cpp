@@ -1,9 +1,10 @@
-// The memory screen and its drawing operations; the window that shows it is in
-// vga_window.cpp.
+// The drawing operations on the memory screen (vga_screen.cpp) and the
+// graphics mode that opens the window showing it (vga_window.cpp).
 #include "platform/vga.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/vga_window.h"
 #include "platform/video.h"
@@ -12,9 +13,6 @@ namespace vga {
 
 namespace {
 
-std::uint8_t screen[kScreenHeight][kScreenWidth];
-std::uint32_t version = 0;
-
 const std::uint8_t* fillPattern = nullptr;
 std::uint8_t fillColour = 15;
 std::uint8_t drawingColour = 15;
@@ -22,6 +20,7 @@ TextAlign textAlign = TextAlign::left;
 const BitmapFont* bitmapFont = nullptr;
 
 bool graphicsOpen = false;
+std::string windowTitle = "RASPLAN";
 std::uint8_t savedPalette[16];
 std::uint8_t savedColours[256][3];
 
@@ -81,11 +80,6 @@ void loadModePalette() {
   }
 }
 
-void putPixel(int x, int y, std::uint8_t colour) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  screen[y][x] = colour & 0x0F;
-}
-
 // Orders the corners and cuts the rectangle to the screen; false when nothing
 // of it is left.
 bool clipRectangle(int& x1, int& y1, int& x2, int& y2) {
@@ -100,6 +94,10 @@ bool clipRectangle(int& x1, int& y1, int& x2, int& y2) {
 
 }  // namespace
 
+void setWindowTitle(std::string_view title) {
+  windowTitle = std::string(title);
+}
+
 int openGraphics() {
   const dos::VideoState& state = dos::videoState();
   std::memcpy(savedPalette, state.paletteRegister, sizeof savedPalette);
@@ -110,7 +108,7 @@ int openGraphics() {
   drawingColour = 15;
   textAlign = TextAlign::left;
   loadModePalette();
-  if (openWindow() != kGraphicsOk) {
+  if (!openWindow(windowTitle)) {
     for (std::uint8_t i = 0; i < 16; ++i) setPaletteRegister(i, savedPalette[i]);
     for (int i = 0; i < 256; ++i) setColourRegister(static_cast<std::uint8_t>(i), savedColours[i]);
     return kNoDisplay;
@@ -145,10 +143,10 @@ void fillBar(int x1, int y1, int x2, int y2) {
   for (int y = y1; y <= y2; ++y) {
     const std::uint8_t bits = pattern[y % 8];
     for (int x = x1; x <= x2; ++x) {
-      screen[y][x] = (bits >> (7 - x % 8) & 1) != 0 ? (fillColour & 0x0F) : 0;
+      putPixel(x, y, (bits >> (7 - x % 8) & 1) != 0 ? fillColour : 0);
     }
   }
-  ++version;
+  noteScreenChange();
 }
 
 void setColour(std::uint8_t colour) {
@@ -166,7 +164,7 @@ void drawRectangle(int x1, int y1, int x2, int y2) {
     putPixel(x1, y, drawingColour);
     putPixel(x2, y, drawingColour);
   }
-  ++version;
+  noteScreenChange();
 }
 
 void setTextAlignment(TextAlign align) {
@@ -192,30 +190,7 @@ void writeText(int x, int y, std::string_view text) {
       }
     }
   }
-  ++version;
-}
-
-std::uint8_t pixelAt(int x, int y) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0;
-  return screen[y][x];
-}
-
-void clearScreen() {
-  std::memset(screen, 0, sizeof screen);
-  ++version;
-}
-
-std::uint32_t screenVersion() {
-  return version;
-}
-
-void shownColour(std::uint8_t index, std::uint8_t rgb[3]) {
-  const dos::VideoState& state = dos::videoState();
-  const std::uint8_t* colour = state.colourRegister[state.paletteRegister[index & 0x0F]];
-  for (int i = 0; i < 3; ++i) {
-    const int v = colour[i] & 63;
-    rgb[i] = static_cast<std::uint8_t>(v * 4 + v / 16);
-  }
+  noteScreenChange();
 }
 
 }  // namespace vga

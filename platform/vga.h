@@ -18,10 +18,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vga {
+#include "platform/vga_screen.h"
 
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
+namespace vga {
 
 // Results of openGraphics.
 inline constexpr int kGraphicsOk = 0;
@@ -77,18 +76,5 @@ void setTextAlignment(TextAlign align);
 // Writes the text in the drawing colour; only the set bits of the glyphs are
 // drawn, what lies between them stays as it was.
 void writeText(int x, int y, std::string_view text);
-
-// ---------------------------------------------------------------- the memory screen
-// The palette index of a pixel (0 outside the screen).
-std::uint8_t pixelAt(int x, int y);
-// Every pixel to colour 0 (openGraphics does this too).
-void clearScreen();
-// Counts the changes to the memory screen, so that the window knows when to
-// show it again.
-std::uint32_t screenVersion();
-// The 8-bit red, green and blue in which a palette index is shown now: the
-// colour register that its palette register selects, each 6-bit value v
-// widened to v * 4 + v / 16 (0 stays 0, 63 becomes 255).
-void shownColour(std::uint8_t index, std::uint8_t rgb[3]);
 
 }  // namespace vga

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/keyboard.h"
-#include "platform/vga.h"
+#include "platform/vga_screen.h"
 #include "platform/vga_window.h"
 
 namespace vga {
@@ -257,42 +257,35 @@ void shutDownVideo() {
 
 }  // namespace
 
-namespace {
-std::string windowTitle = "RASPLAN";
-}  // namespace
-
-void setWindowTitle(std::string_view title) {
-  windowTitle = std::string(title);
-}
-
-int openWindow() {
+bool openWindow(std::string_view title) {
   // The program keeps its own handling of Ctrl-C and termination.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The screen is copied to the window as it is; no 3D driver is needed.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!startVideo()) {
     SDL_Quit();
-    return kNoDisplay;
+    return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   showsNothing = driver == nullptr || showsNothingToAPerson(driver);
   scale = fittingScale();
-  window = SDL_CreateWindow(windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_SHOWN);
+  window =
+      SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_SHOWN);
   if (window != nullptr) {
     frame = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth * scale, kScreenHeight * scale, 32,
                                            SDL_PIXELFORMAT_XRGB8888);
   }
   if (window == nullptr || frame == nullptr) {
     shutDownVideo();
-    return kNoDisplay;
+    return false;
   }
   closed = false;
   exposed = true;
   keys.clear();
   dos::attachKeySource(&windowKeys);
   present();
-  return kGraphicsOk;
+  return true;
 }
 
 void closeWindow() {
