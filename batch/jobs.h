@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "platform/runtime.h"
 
 // Per-entry blocks run at once; 1 runs every block in place.
 extern int jobLimit;
@@ -34,7 +35,7 @@ extern int jobLimit;
 // codes lie apart from those of a process ended by a signal (128 and above),
 // of a fatal end (20) and of a sanitizer's report (1), which all mean failed.
 inline constexpr int kJobCompleted = 100;
-inline constexpr int kJobMostLevels = 20;
+inline constexpr int kJobMostLevels = dos::kExitFailure;
 inline constexpr int kJobLeftBlock = 120;    // it went elsewhere (the error block)
 inline constexpr int kJobInterrupted = 121;  // a break asked for the question
 
