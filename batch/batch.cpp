@@ -15,6 +15,7 @@
 
 namespace {
 
+// The run of the batch file: where it stands and what is in force.
 struct BatchRun {
   std::string fileName;                 // DOS full name of the batch file
   std::vector<std::string> parameters;  // %0 (the name as typed) to %9

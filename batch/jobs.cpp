@@ -282,6 +282,32 @@ RunEnd runJobs(JobRun& run) {
   return end;
 }
 
+// The run of blocks that begins at lines[first], the line `at` stands for.
+JobRun blocksFrom(const std::vector<BatchLine>& lines, std::size_t first, const LineRange& at) {
+  std::map<std::string, int> defined;
+  std::map<std::string, int> named;
+  for (const BatchLine& each : lines) {
+    if (!each.label.empty()) ++defined[each.label];
+    if (!each.gotoTarget.empty()) ++named[each.gotoTarget];
+  }
+  JobRun run;
+  run.errorLevelBefore = at.errorLevel;
+  for (std::size_t i = first;; i += kEntryBlockLines) {
+    const std::string label = blockLabel(lines, i, defined, named);
+    if (label.empty()) return run;
+    const BatchLine& last = lines[i + kEntryBlockLines - 1];
+    Job job;
+    job.label = label;
+    job.range = at;
+    job.range.start = lines[i].start;
+    job.range.end = last.end;
+    job.range.firstLine = at.firstLine + static_cast<int>(i - first);
+    job.range.lineCount = static_cast<int>(kEntryBlockLines);
+    job.range.endsFile = last.endsFile;
+    run.jobs.push_back(job);
+  }
+}
+
 }  // namespace
 
 std::string jobWord(const LineRange& range) {
@@ -328,29 +354,8 @@ bool runEntryBlocks(std::string_view line, const LineRange& at,
     return false;
   }
 
-  std::map<std::string, int> defined;
-  std::map<std::string, int> named;
-  for (const BatchLine& each : lines) {
-    if (!each.label.empty()) ++defined[each.label];
-    if (!each.gotoTarget.empty()) ++named[each.gotoTarget];
-  }
-  JobRun run;
+  JobRun run = blocksFrom(lines, first, at);
   run.parameters = parameters;
-  run.errorLevelBefore = at.errorLevel;
-  for (std::size_t i = first;; i += kEntryBlockLines) {
-    const std::string label = blockLabel(lines, i, defined, named);
-    if (label.empty()) break;
-    const BatchLine& last = lines[i + kEntryBlockLines - 1];
-    Job job;
-    job.label = label;
-    job.range = at;
-    job.range.start = lines[i].start;
-    job.range.end = last.end;
-    job.range.firstLine = at.firstLine + static_cast<int>(i - first);
-    job.range.lineCount = static_cast<int>(kEntryBlockLines);
-    job.range.endsFile = last.endsFile;
-    run.jobs.push_back(job);
-  }
   if (run.jobs.size() < 2) return false;
 
   switch (runJobs(run)) {
