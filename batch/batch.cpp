@@ -1,10 +1,10 @@
 // The batch interpreter: reading lines, the internal commands, outside programs.
 //
 // Divisions: messages; console output; reading the batch file; parameters and
-// redirection; the internal commands (one table); outside programs; the run.
+// redirection; the question; the internal commands (one table); outside
+// programs; the run, and the ways in for a line handler and a job.
 #include "batch/batch.h"
 
-#include "batch/jobs.h"
 #include "common/common.h"
 #include "common/pending_output.h"
 #include "platform/console.h"
@@ -13,9 +13,25 @@
 #include "platform/process.h"
 #include "platform/runtime.h"
 
-BatchRun batch;
-
 namespace {
+
+// The run of the batch file: where it stands and what is in force.
+struct BatchRun {
+  std::string fileName;                 // DOS full name of the batch file
+  std::vector<std::string> parameters;  // %0 (the name as typed) to %9
+  std::int64_t nextLine = 0;            // byte offset of the next line
+  bool lastLineRead = false;            // the line read ended the file
+  int lineNumber = 0;                   // number of the line being run
+  bool echoOn = true;
+  int errorLevel = 0;
+  bool ended = false;             // no further line is run
+  bool endedEarly = false;        // ended before its last line (error or user)
+  bool outputToNul = false;       // the current line's output goes to NUL
+  LineHandler handler = nullptr;  // offered each line the batch reads
+  int breakExitCode = 0;          // not 0: the run is a job, which a break ends with this code
+};
+
+BatchRun batch;
 
 // ---------------------------------------------------------------- messages
 
@@ -113,6 +129,30 @@ std::string nextWord(std::string_view text, std::size_t& position) {
   return std::string(text.substr(start, position - start));
 }
 
+// The label a ":" line defines (upper case, 8 characters significant); empty
+// for any other line.
+std::string labelOf(std::string_view line) {
+  line = skipLeading(line, kBlanks);
+  if (line.empty() || line[0] != ':') return {};
+  std::size_t position = 1;
+  return upperCase(nextWord(line, position).substr(0, 8));
+}
+
+// The label a line's GOTO names, as a GOTO would look for it; empty when the
+// line has no GOTO.
+std::string gotoTargetOf(std::string_view line) {
+  std::size_t position = 0;
+  for (;;) {
+    const std::string word = upperCase(nextWord(line, position));
+    if (word.empty()) return {};
+    if (word != "GOTO") continue;
+    std::string_view rest = skipLeading(line.substr(position), kBlanks);
+    if (!rest.empty() && rest[0] == ':') rest.remove_prefix(1);
+    std::size_t at = 0;
+    return upperCase(nextWord(rest, at).substr(0, 8));
+  }
+}
+
 // GOTO: the first line of the file (from the top) that defines the label; the
 // batch goes on after it.
 void gotoLabel(std::string_view label) {
@@ -204,6 +244,32 @@ bool removeRedirection(std::string_view text, std::string& command) {
     i = j - 1;
   }
   return true;
+}
+
+// ---------------------------------------------------------------- the question
+
+// "Terminate batch job (Y/N)? ": Y ends the batch (batch.ended).
+void askTerminate() {
+  // A job leaves the question to the interpreter that started it.
+  if (batch.breakExitCode != 0) dos::exitProgram(batch.breakExitCode);
+  dos::writeText(msg::terminateBatchJob);
+  dos::flushConsole();
+  char answer = 'Y';
+  for (;;) {
+    if (dos::keyboardAtEnd()) break;
+    std::uint8_t key = readKeyCode();
+    if (key == 0) {
+      readKeyCode();  // the scan code of a key without a character
+      continue;
+    }
+    if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+      answer = static_cast<char>(key & ~0x20);
+      break;
+    }
+  }
+  dos::writeLine(std::string_view(&answer, 1));
+  dos::flushConsole();
+  if (answer == 'Y') endBatchEarly();
 }
 
 // ---------------------------------------------------------------- the internal commands
@@ -514,7 +580,7 @@ void runProgram(std::string_view name, std::string_view arguments) {
     return;
   }
   batch.errorLevel = result.exitCode;
-  if (result.termination) dos::exitProgram(20);
+  if (result.termination) dos::exitProgram(dos::kExitFailure);
   if (result.breakSeen) askTerminate();
 }
 
@@ -547,69 +613,6 @@ std::string prompt() {
   return directory + ">";
 }
 
-}  // namespace
-
-void askTerminate() {
-  // A job leaves the question to the interpreter that started it.
-  if (batch.jobMode) dos::exitProgram(kJobInterrupted);
-  dos::writeText(msg::terminateBatchJob);
-  dos::flushConsole();
-  char answer = 'Y';
-  for (;;) {
-    if (dos::keyboardAtEnd()) break;
-    std::uint8_t key = readKeyCode();
-    if (key == 0) {
-      readKeyCode();  // the scan code of a key without a character
-      continue;
-    }
-    if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
-      answer = static_cast<char>(key & ~0x20);
-      break;
-    }
-  }
-  dos::writeLine(std::string_view(&answer, 1));
-  dos::flushConsole();
-  if (answer == 'Y') endBatchEarly();
-}
-
-std::string labelOf(std::string_view line) {
-  line = skipLeading(line, kBlanks);
-  if (line.empty() || line[0] != ':') return {};
-  std::size_t position = 1;
-  return upperCase(nextWord(line, position).substr(0, 8));
-}
-
-std::string gotoTargetOf(std::string_view line) {
-  std::size_t position = 0;
-  for (;;) {
-    const std::string word = upperCase(nextWord(line, position));
-    if (word.empty()) return {};
-    if (word != "GOTO") continue;
-    std::string_view rest = skipLeading(line.substr(position), kBlanks);
-    if (!rest.empty() && rest[0] == ':') rest.remove_prefix(1);
-    std::size_t at = 0;
-    return upperCase(nextWord(rest, at).substr(0, 8));
-  }
-}
-
-bool readBatchLines(std::vector<BatchLine>& lines) {
-  lines.clear();
-  dos::Handle handle = dos::kNoHandle;
-  if (dos::openFile(batch.fileName, dos::Access::read, handle) != dos::kSuccess) return false;
-  dos::TextReader reader;
-  dos::startTextReader(reader, handle, 0, kLineBlockSize);
-  BatchLine line;
-  int status = dos::kSuccess;
-  while (dos::readTextLine(reader, line.text, std::string::npos, status)) {
-    line.end = reader.consumed;
-    line.endsFile = !reader.lineEnded;
-    lines.push_back(line);
-    line.start = line.end;
-  }
-  dos::closeFile(handle);
-  return status == dos::kSuccess;
-}
-
 // ---------------------------------------------------------------- the run
 
 void executeLine(std::string_view line) {
@@ -635,10 +638,10 @@ void executeLine(std::string_view line) {
   batch.outputToNul = false;
 }
 
+// Sets up the run of the batch file NAME with its words (%0 to %9) and finds
+// the file. False, with the message written, when there is no such file.
 bool openBatch(std::string_view name, const std::vector<std::string>& words) {
-  const int jobs = batch.jobs;
   batch = BatchRun{};
-  batch.jobs = jobs;
   batch.parameters.emplace_back(name);
   for (std::size_t i = 0; i < words.size() && batch.parameters.size() < 10; ++i) {
     batch.parameters.push_back(words[i]);
@@ -655,7 +658,10 @@ bool openBatch(std::string_view name, const std::vector<std::string>& words) {
   return true;
 }
 
-bool runNextLine(bool mayStartJobs) {
+// Runs the line where the run stands (breaks and the question first, as
+// between any two lines). With `mayOffer`, the line is offered to the handler
+// first. False once the batch has ended.
+bool runNextLine(bool mayOffer) {
   if (dos::breakRequested()) {
     dos::clearBreakFlag();
     askTerminate();
@@ -674,16 +680,77 @@ bool runNextLine(bool mayStartJobs) {
     return false;
   }
   ++batch.lineNumber;
-  if (mayStartJobs && batch.jobs > 1 && runEntryBlocks(start, line)) return !batch.ended;
+  if (mayOffer && batch.handler != nullptr) {
+    LineRange at;
+    at.start = at.end = start;
+    at.firstLine = batch.lineNumber;
+    at.echoOn = batch.echoOn;
+    at.errorLevel = batch.errorLevel;
+    if (batch.handler(line, at, batch.parameters)) return !batch.ended;
+  }
   currentLine = line;
   executeLine(line);
   return !batch.ended;
 }
 
-int runBatchFile(std::string_view name, const std::vector<std::string>& words) {
+}  // namespace
+
+bool readBatchLines(std::vector<BatchLine>& lines) {
+  lines.clear();
+  dos::Handle handle = dos::kNoHandle;
+  if (dos::openFile(batch.fileName, dos::Access::read, handle) != dos::kSuccess) return false;
+  dos::TextReader reader;
+  dos::startTextReader(reader, handle, 0, kLineBlockSize);
+  BatchLine line;
+  int status = dos::kSuccess;
+  while (dos::readTextLine(reader, line.text, std::string::npos, status)) {
+    line.end = reader.consumed;
+    line.endsFile = !reader.lineEnded;
+    line.label = labelOf(line.text);
+    line.gotoTarget = gotoTargetOf(line.text);
+    lines.push_back(line);
+    line.start = line.end;
+  }
+  dos::closeFile(handle);
+  return status == dos::kSuccess;
+}
+
+RangeEnd runLineRange(const LineRange& range, RangeRun how) {
+  batch.errorLevel = range.errorLevel;
+  if (how == RangeRun::elsewhere) {
+    batch.nextLine = range.end;
+    batch.lastLineRead = range.endsFile;
+    batch.lineNumber = range.firstLine + range.lineCount - 1;
+    return {true, batch.errorLevel};
+  }
+  batch.echoOn = range.echoOn;
+  batch.nextLine = range.start;
+  batch.lineNumber = range.firstLine - 1;
+  batch.lastLineRead = false;
+  while (batch.nextLine >= range.start && batch.nextLine < range.end && runNextLine(false)) {
+  }
+  return {!batch.ended && batch.nextLine == range.end, batch.errorLevel};
+}
+
+bool askTerminateAfter(int errorLevel) {
+  batch.errorLevel = errorLevel;
+  askTerminate();
+  return batch.ended;
+}
+
+int runBatchFile(std::string_view name, const std::vector<std::string>& words,
+                 LineHandler handler) {
   if (!openBatch(name, words)) return 1;
+  batch.handler = handler;
   while (runNextLine(true)) {
   }
   if (batch.endedEarly && batch.errorLevel == 0) return 1;
   return batch.errorLevel;
+}
+
+RangeEnd runBatchRange(std::string_view name, const std::vector<std::string>& words,
+                       const LineRange& range, int breakExitCode) {
+  if (!openBatch(name, words)) return {};
+  batch.breakExitCode = breakExitCode;
+  return runLineRange(range, RangeRun::here);
 }

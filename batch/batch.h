@@ -19,43 +19,66 @@
 #include <string_view>
 #include <vector>
 
-struct BatchRun {
-  std::string fileName;                 // DOS full name of the batch file
-  std::vector<std::string> parameters;  // %0 (the name as typed) to %9
-  std::int64_t nextLine = 0;            // byte offset of the next line
-  bool lastLineRead = false;            // the line read ended the file
-  int lineNumber = 0;                   // number of the line being run
-  bool echoOn = true;
+// A range of lines of the batch file and the batch's state before its first.
+struct LineRange {
+  std::int64_t start = 0;  // byte offset of its first line
+  std::int64_t end = 0;    // byte offset after its last line's end
+  int firstLine = 0;       // number of its first line
+  bool echoOn = false;
   int errorLevel = 0;
-  bool ended = false;        // no further line is run
-  bool endedEarly = false;   // ended before its last line (error or user)
-  bool outputToNul = false;  // the current line's output goes to NUL
-  int jobs = 1;              // per-entry blocks run at once (batch/jobs.h)
-  bool jobMode = false;      // this run is one job: a range of lines for a caller
+  // For a range run elsewhere only: how many lines it has, and whether its
+  // last ends the file (has no line end).
+  int lineCount = 0;
+  bool endsFile = false;
 };
 
-extern BatchRun batch;
+// A handler of the lines the batch reads (batch/jobs.h runs the planner's
+// per-entry blocks so). It is offered each line just read with where it
+// stands (its start, its number, the ECHO state and ERRORLEVEL in force
+// before it; `end` is its start) and the batch's words %0 to %9. It returns
+// false to leave the line to the interpreter, true when it took the line and
+// those after it that it chose: it ran them through runLineRange and answered
+// a break with askTerminateAfter, and the batch goes on where they left it.
+using LineHandler = bool (*)(std::string_view line, const LineRange& at,
+                             const std::vector<std::string>& parameters);
 
-// Runs the batch file to its end. Returns the exit code: the ERRORLEVEL in
-// force at the end, or 1 in its place when it is 0 and the batch did not run
-// to its end.
-int runBatchFile(std::string_view name, const std::vector<std::string>& words);
+// Runs the batch file to its end, offering every line to `handler` when there
+// is one. Returns the exit code: the ERRORLEVEL in force at the end, or 1 in
+// its place when it is 0 and the batch did not run to its end.
+int runBatchFile(std::string_view name, const std::vector<std::string>& words,
+                 LineHandler handler = nullptr);
 
-// One line of a batch file, as read from it (line end removed).
-void executeLine(std::string_view line);
+// Where the lines of a range left the batch.
+struct RangeEnd {
+  // The batch goes on after the range's end; false when its lines went
+  // elsewhere (a GOTO out of it) or the batch ended.
+  bool ranToEnd = false;
+  int errorLevel = 0;  // the ERRORLEVEL then
+};
 
-// "Terminate batch job (Y/N)? ": Y ends the batch (batch.ended). In a job the
-// question is left to the interpreter that started it: the job ends at once.
-void askTerminate();
+// Runs only the lines of `range` of the batch file NAME, for another
+// interpreter that started this one: a break ends the run at once with the
+// exit code `breakExitCode`, the question left to that interpreter. Not to
+// its end when there is no such file.
+RangeEnd runBatchRange(std::string_view name, const std::vector<std::string>& words,
+                       const LineRange& range, int breakExitCode);
 
-// Sets up the run of the batch file NAME with its words (%0 to %9) and finds
-// the file. False, with the message written, when there is no such file.
-bool openBatch(std::string_view name, const std::vector<std::string>& words);
+// ---------------------------------------------------------------- for a line handler
 
-// Runs the line where the run stands (breaks and the question first, as
-// between any two lines). With `mayStartJobs`, a run of per-entry blocks that
-// begins there is handed to the jobs. False once the batch has ended.
-bool runNextLine(bool mayStartJobs);
+// How runLineRange takes the range.
+enum class RangeRun {
+  here,       // its lines run in place, from its first on, as the batch runs any line
+  elsewhere,  // its lines ran elsewhere (as jobs) to their end and left range.errorLevel
+};
+
+// The one way a handler runs lines: in place, from the range's ECHO state and
+// ERRORLEVEL on, or accounted for as run elsewhere (the batch then goes on
+// after the range, as if it had read its lines).
+RangeEnd runLineRange(const LineRange& range, RangeRun how);
+
+// Programs that a break stopped left `errorLevel`: it is in force, and
+// "Terminate batch job (Y/N)? " is asked. True on Y: the batch ends.
+bool askTerminateAfter(int errorLevel);
 
 // A line of the batch file and where it lies in the file.
 struct BatchLine {
@@ -63,13 +86,10 @@ struct BatchLine {
   std::int64_t start = 0;  // byte offset of its first character
   std::int64_t end = 0;    // byte offset after its line end
   bool endsFile = false;   // it had no line end
+  // The label a ":" line defines and the label its GOTO names, as a GOTO
+  // looks for them (upper case, 8 characters significant); empty for none.
+  std::string label;
+  std::string gotoTarget;
 };
 // Every line of the batch file, read afresh. False when it cannot be read.
 bool readBatchLines(std::vector<BatchLine>& lines);
-
-// The label a ":" line defines (upper case, 8 characters significant); empty
-// for any other line.
-std::string labelOf(std::string_view line);
-// The label a line's GOTO names, as a GOTO would look for it; empty when the
-// line has no GOTO.
-std::string gotoTargetOf(std::string_view line);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "batch/batch.h"
 #include "common/help.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -46,9 +45,9 @@ BatchCommand readBatchCommandLine(std::vector<std::string> words) {
     command.words.assign(words.begin() + 2, words.end());
     return command;
   }
-  batch.jobs = std::min(dos::usableProcessorCount(), kMostJobs);
+  jobLimit = std::min(dos::usableProcessorCount(), kMostJobs);
   if (!words.empty() && (words[0].starts_with("/J") || words[0].starts_with("/j"))) {
-    if (!readJobsSwitch(words[0], batch.jobs)) printUsage();
+    if (!readJobsSwitch(words[0], jobLimit)) printUsage();
     words.erase(words.begin());
   }
   if (words.empty() || isHelpWord(words[0])) printUsage();

@@ -8,11 +8,11 @@
 
 struct BatchCommand {
   bool job = false;                // this run is a job of another rasbat
-  JobRange range;                  // the job's lines, when `job`
+  LineRange range;                 // the job's lines, when `job`
   std::string name;                // the batch file as typed
   std::vector<std::string> words;  // %1 to %9
 };
 
-// Reads the words; sets batch.jobs. The usage text and exit code 1 for no
+// Reads the words; sets jobLimit. The usage text and exit code 1 for no
 // name, a help word or a bad /Jn.
 BatchCommand readBatchCommandLine(std::vector<std::string> words);

@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
   const BatchCommand command = readBatchCommandLine(dos::commandWords(argc, argv));
   dos::enableBreakFlag();
   if (command.job) dos::exitProgram(runJob(command.name, command.words, command.range));
-  dos::exitProgram(runBatchFile(command.name, command.words));
+  dos::exitProgram(runBatchFile(command.name, command.words, runEntryBlocks));
 }

@@ -2,7 +2,8 @@
 
 bool createPendingOutput(PendingOutput& output, std::string_view name) {
   output.name = std::string(name);
-  if (dos::createTempBeside(output.name, output.handle, output.tempName) != dos::kSuccess) {
+  output.status = dos::createTempBeside(output.name, output.handle, output.tempName);
+  if (output.status != dos::kSuccess) {
     output.handle = dos::kNoHandle;
     output.tempName.clear();
     return false;
@@ -13,11 +14,17 @@ bool createPendingOutput(PendingOutput& output, std::string_view name) {
 bool closePendingOutput(PendingOutput& output) {
   const dos::Handle handle = output.handle;
   output.handle = dos::kNoHandle;
-  return dos::closeFile(handle) == dos::kSuccess;
+  const int status = dos::closeFile(handle);
+  if (status != dos::kSuccess) output.status = status;
+  return status == dos::kSuccess;
 }
 
 bool commitPendingOutput(PendingOutput& output) {
-  if (dos::commitTemp(output.tempName, output.name) != dos::kSuccess) return false;
+  const int status = dos::commitTemp(output.tempName, output.name);
+  if (status != dos::kSuccess) {
+    output.status = status;
+    return false;
+  }
   output.tempName.clear();
   return true;
 }

@@ -16,7 +16,11 @@ struct PendingOutput {
   std::string name;                     // the destination
   std::string tempName;                 // the file being built; empty when none
   dos::Handle handle = dos::kNoHandle;  // open on tempName until closed
+  int status = dos::kSuccess;           // the DOS status of the step that failed last
 };
+
+// Each step says whether it worked; one that failed leaves its DOS status in
+// `status`, for a message that names the cause.
 
 // Creates the file beside `name`, open for writing. False when it cannot be
 // created; nothing is pending then.

@@ -97,7 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::writeScratchFile("INDEX.BAT", data, size);
   startLog.clear();
   fuzz_support::runAsProgram([&] {
-    batch = BatchRun{};
     runBatchFile(fuzz_support::dosNameOf("INDEX.BAT"), {"INDEX", "A", "B"});
   });
   return 0;

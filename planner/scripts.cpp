@@ -4,6 +4,8 @@
 #include <set>
 
 #include "common/common.h"
+#include "common/entry_block.h"
+#include "common/pending_output.h"
 #include "planner/image_list.h"
 #include "planner/labels.h"
 #include "planner/layout.h"
@@ -27,21 +29,12 @@ void addLine(std::string& text, std::string_view line) {
 // four are complete are they renamed over the earlier plan's, INDEX.BAT last.
 // A plan that fails while being written leaves the earlier plan as it was (the
 // platform removes the temp files at the end of the run).
-struct PendingScript {
-  const char* name;
-  std::string tempName;
-};
-PendingScript pendingScripts[] = {
-    {"INDEX.BAT", {}}, {"CLEANUP.BAT", {}}, {"INDEX.MRG", {}}, {"INDEX.WRT", {}}};
+PendingOutput indexBatch;
+PendingOutput cleanupBatch;
+PendingOutput mergeScript;
+PendingOutput textScript;
 
-PendingScript& pendingScript(std::string_view name) {
-  for (PendingScript& script : pendingScripts) {
-    if (name == script.name) return script;
-  }
-  return pendingScripts[0];
-}
-
-void createScript(const char* name, dos::Handle& handle, std::string_view message) {
+void createScript(PendingOutput& script, std::string_view name, std::string_view message) {
   // A name that could not be replaced at the end (a read-only file, a
   // directory) fails now, as creating the file under that name would.
   std::uint8_t attributes = 0;
@@ -50,7 +43,7 @@ void createScript(const char* name, dos::Handle& handle, std::string_view messag
     recordIoError(dos::kAccessDenied);
     checkIo(message);
   }
-  recordIoError(dos::createTempBeside(name, handle, pendingScript(name).tempName));
+  if (!createPendingOutput(script, name)) recordIoError(script.status);
   checkIo(message);
 }
 
@@ -60,75 +53,61 @@ void createScript(const char* name, dos::Handle& handle, std::string_view messag
 // mixed one.
 void commitScripts() {
   bool renamed = false;  // a script of the new plan is in place
-  for (const char* name : {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT", "INDEX.BAT"}) {
-    const int status = dos::commitTemp(pendingScript(name).tempName, name);
-    renamed = renamed || status == dos::kSuccess;
-    if (status != dos::kSuccess) {
-      if (renamed) dos::deleteFile("INDEX.BAT");
-      recordIoError(status);
-      checkIo(msg::renamingScript + pendingScript(name).tempName + msg::renamingTo + name);
+  for (PendingOutput* script : {&cleanupBatch, &mergeScript, &textScript, &indexBatch}) {
+    if (commitPendingOutput(*script)) {
+      renamed = true;
+      continue;
     }
+    if (renamed) dos::deleteFile(indexBatch.name);
+    recordIoError(script->status);
+    checkIo(msg::renamingScript + script->tempName + msg::renamingTo + script->name);
   }
 }
 
-void writeScriptText(dos::Handle handle, std::string_view text, std::string_view message) {
-  recordIoError(dos::writeFile(handle, text.data(), text.size()));
+void writeScriptText(const PendingOutput& script, std::string_view text, std::string_view message) {
+  recordIoError(dos::writeFile(script.handle, text.data(), text.size()));
   checkIo(message);
 }
 
-void closeScript(dos::Handle handle, std::string_view message) {
-  recordIoError(dos::closeFile(handle));
+void closeScript(PendingOutput& script, std::string_view message) {
+  if (!closePendingOutput(script)) recordIoError(script.status);
   checkIo(message);
 }
 
 // The lines that decode one source and scale it to its stamp, skipped when
-// the stamp is there from an earlier run of this plan. The decoded image and
-// the stamp are made here, named after the label, so that the photographs'
-// folders are only read. The decoder is given the photograph's size and time
-// as the probe saw them and refuses a photograph that has changed since; a
-// stamp made earlier is taken only after the same test (a photograph replaced
-// after its stamp was made must not be shown by the old stamp). It fails with
-// 20, as the other tools do; a decode with warnings (2) gives an image and
-// goes on.
+// the stamp is there from an earlier run of this plan (common/entry_block.h).
+// The decoded image and the stamp are made here, named after the label, so
+// that the photographs' folders are only read. The decoder is given the
+// photograph's size and time as the probe saw them and refuses a photograph
+// that has changed since; a stamp made earlier is taken only after the same
+// test (a photograph replaced after its stamp was made must not be shown by
+// the old stamp). It fails with 20, as the other tools do; a decode with
+// warnings (2) gives an image and goes on.
 std::string entryBlock(const ImageEntry& entry, const std::string& label) {
-  const std::string decoded = label + ".TGA";
-  const std::string stamp = label + ".TGS";
-  const std::string removeDecoded = "IF EXIST " + decoded + " DEL " + decoded + " >NUL";
-  const std::string identity = "-identity " + std::to_string(entry.fileSize) + " " +
-                               std::to_string(entry.fileTime) + " " + entry.name;
-  const std::string m = wordToText(scaleMultiplier);
-  const std::string n = wordToText(scaleDivisor);
-  std::string block;
-  addLine(block, "IF EXIST " + stamp + " GOTO " + label + "S");
-  addLine(block, removeDecoded);
-  addLine(block, std::string(options.colourMode == 'G' ? "DJPEG -t -gr " : "DJPEG -t ") +
-                     "-outfile " + decoded + " " + identity);
-  addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
-  addLine(block,
-          "RASZOOM /Q " + decoded + " " + stamp + " X*" + m + " Y*" + m + " X/" + n + " Y/" + n);
-  addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
-  addLine(block, "GOTO " + label + "A");
-  addLine(block, ":" + label + "S");
-  addLine(block, "DJPEG -check " + identity);
-  addLine(block, "IF ERRORLEVEL 20 GOTO SCRPTERR");
-  addLine(block, "ECHO " + stamp + " already exists");
-  addLine(block, ":" + label + "A");
-  addLine(block, removeDecoded);
-  return block;
+  EntryBlock block;
+  block.label = label;
+  block.grey = options.colourMode == 'G';
+  block.fileSize = std::to_string(entry.fileSize);
+  block.fileTime = std::to_string(entry.fileTime);
+  block.photograph = entry.name;
+  block.multiplier = wordToText(scaleMultiplier);
+  block.divisor = wordToText(scaleDivisor);
+  std::string text;
+  for (const std::string& line : entryBlockLines(block)) addLine(text, line);
+  return text;
 }
 
 void writeIndexBatch(const std::vector<std::string>& labels) {
-  dos::Handle batch = dos::kNoHandle;
-  createScript("INDEX.BAT", batch, msg::openingIndexBatch);
+  createScript(indexBatch, "INDEX.BAT", msg::openingIndexBatch);
 
   std::string text;
   addLine(text, "@ECHO OFF");
   addLine(text, "ECHO *** Decompressing and scaling JPEG images ***");
-  writeScriptText(batch, text, msg::writingBatch);
+  writeScriptText(indexBatch, text, msg::writingBatch);
 
   std::size_t i = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
-    writeScriptText(batch, entryBlock(*cursor, labels[i++]), msg::writingBatch);
+    writeScriptText(indexBatch, entryBlock(*cursor, labels[i++]), msg::writingBatch);
   }
 
   const std::string prefix = findTempPrefix();
@@ -139,10 +118,10 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
   addLine(text, "IF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL");
   addLine(text, "RASPASTE " + merged + " " + wordToText(options.indexWidth) + " " +
                     wordToText(options.indexHeight) + " " + options.colourMode + " INDEX.MRG");
-  addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
+  addLine(text, kErrorTestLine);
   addLine(text, "ECHO *** Writing image names ***");
   addLine(text, "RASLABEL " + merged + " @INDEX.WRT");
-  addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
+  addLine(text, kErrorTestLine);
   if (!prefix.empty()) {
     // The merged image is brought here, unless the prefix led here anyway.
     addLine(text, "IF EXIST INDEX.TGA GOTO SCRPTLAB");
@@ -155,14 +134,14 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
                                           : "CJPEG -q 75 -o -sm 10 INDEX.TGA");
   // The encoder leaves no INDEX.JPG of its own when it fails; the stamps go
   // only once the index image is there, so a rerun pastes again from them.
-  addLine(text, "IF ERRORLEVEL 20 GOTO SCRPTERR");
+  addLine(text, kErrorTestLine);
   addLine(text, "ECHO *** Cleaning up ***");
-  writeScriptText(batch, text, msg::writingBatch);
+  writeScriptText(indexBatch, text, msg::writingBatch);
 
   for (const std::string& label : labels) {
     text.clear();
     addLine(text, "IF EXIST " + label + ".TGS DEL " + label + ".TGS >NUL");
-    writeScriptText(batch, text, msg::writingBatch);
+    writeScriptText(indexBatch, text, msg::writingBatch);
   }
 
   text.clear();
@@ -176,14 +155,13 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
   addLine(text, "ECHO If you want to start from the beginning, delete all files");
   addLine(text, "ECHO with a .TGS extension (DEL *.TGS).");
   addLine(text, ":SCRPTEND");
-  writeScriptText(batch, text, msg::writingBatch);
+  writeScriptText(indexBatch, text, msg::writingBatch);
 
-  closeScript(batch, msg::closingBatch);
+  closeScript(indexBatch, msg::closingBatch);
 }
 
 void writeCleanupBatch() {
-  dos::Handle batch = dos::kNoHandle;
-  createScript("CLEANUP.BAT", batch, msg::openingCleanupBatch);
+  createScript(cleanupBatch, "CLEANUP.BAT", msg::openingCleanupBatch);
   std::string text;
   addLine(text, "@ECHO OFF");
   addLine(text, "ECHO *** Deleting unnecessary files ***");
@@ -193,34 +171,32 @@ void writeCleanupBatch() {
   addLine(text, "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL");
   addLine(text, "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL");
   addLine(text, "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL");
-  text += "DEL CLEANUP.BAT";  // the batch deletes itself: nothing may follow
-  writeScriptText(batch, text, msg::writingBatch);
-  closeScript(batch, msg::closingBatch);
+  text += "DEL CLEANUP.BAT";  // the cleanupBatch deletes itself: nothing may follow
+  writeScriptText(cleanupBatch, text, msg::writingBatch);
+  closeScript(cleanupBatch, msg::closingBatch);
 }
 
 void writeMergeScript(const std::vector<std::string>& labels) {
-  dos::Handle script = dos::kNoHandle;
-  createScript("INDEX.MRG", script, msg::openingMergeScript);
+  createScript(mergeScript, "INDEX.MRG", msg::openingMergeScript);
   std::size_t i = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     std::string line;
     addLine(line, wordToText(cursor->x) + " " + wordToText(cursor->y) + " " + labels[i++] + ".TGS");
-    writeScriptText(script, line, msg::writingMergeScript);
+    writeScriptText(mergeScript, line, msg::writingMergeScript);
   }
-  closeScript(script, msg::closingMergeScript);
+  closeScript(mergeScript, msg::closingMergeScript);
 }
 
 void writeTextScript() {
-  dos::Handle script = dos::kNoHandle;
-  createScript("INDEX.WRT", script, msg::openingTextScript);
+  createScript(textScript, "INDEX.WRT", msg::openingTextScript);
   // One line per entry; a stamp too narrow for a label gets a line that
   // writes nothing.
   for (const LabelPlace& label : placeLabels()) {
     std::string line;
     addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " R " + label.text);
-    writeScriptText(script, line, msg::writingTextScript);
+    writeScriptText(textScript, line, msg::writingTextScript);
   }
-  closeScript(script, msg::closingTextScript);
+  closeScript(textScript, msg::closingTextScript);
 }
 
 }  // namespace

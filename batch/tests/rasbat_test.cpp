@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/entry_block.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -330,3 +332,44 @@ TEST(Rasbat, PassesCtrlCToTheProgramAndThenAsksWhetherToEndTheBatch) {
 }
 
 }  // namespace
+
+// Blocks that failed beside others: the first runs again alone, and the
+// decoded images the other failed blocks left (they went to the error block
+// before their last line) are deleted first, giving back the room it may have
+// lacked. The decoder and the scaler are played by rasprobe, beside a copy of
+// rasbat; each block fails once.
+TEST(Rasbat, RerunsTheFirstFailedBlockAloneWithoutTheOthersDecodedImages) {
+  TempDir dir;
+  const fs::path programs = dir.path() / "BIN";
+  fs::create_directories(programs);
+  fs::copy_file(testing_support::programPath("rasbat"), programs / "rasbat");
+  for (const char* name : {"rasdjpeg", "raszoom"}) {
+    fs::copy_file(fs::path(RAS_PROBE_DIR) / "rasprobe", programs / name);
+  }
+  std::string text = "@ECHO OFF\r\n";
+  for (const char* label : {"A", "B", "C"}) {
+    EntryBlock block;
+    block.label = label;
+    block.fileSize = "1";
+    block.fileTime = "2";
+    block.photograph = std::string(label) + ".JPG";
+    block.multiplier = "1";
+    block.divisor = "8";
+    for (const std::string& line : entryBlockLines(block)) text += line + "\r\n";
+    dir.write(std::string(label) + ".BAD", "");
+  }
+  text += "ECHO done\r\nGOTO SCRPTEND\r\n:SCRPTERR\r\nECHO failed\r\n:SCRPTEND\r\n";
+  dir.write("INDEX.BAT", text);
+
+  RunOptions options;
+  options.directory = dir.path();
+  const RunResult result = runProgram((programs / "rasbat").string(), {"/J3", "INDEX"}, options);
+  EXPECT_EQ(result.output, "done\r\n");
+  EXPECT_EQ(result.exitCode, 0);
+  for (const char* stamp : {"A.TGS", "B.TGS", "C.TGS"}) EXPECT_TRUE(dir.exists(stamp)) << stamp;
+  // All three started at once and failed; A's second decode, alone, saw no
+  // decoded image of B or C.
+  const std::string log = dir.read("A.LOG");
+  EXPECT_TRUE(log.ends_with("\nA:\n")) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}

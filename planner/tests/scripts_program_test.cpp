@@ -137,30 +137,36 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
 }
 
 // The four files go into place together or not at all: a name that cannot be
-// replaced stops the run before any file of the earlier plan changes, and no
-// temp file is left.
+// replaced (a directory, a read-only file) stops the run before any file of
+// the earlier plan changes, and no temp file is left.
 TEST(WholeRun, AScriptThatCannotBeReplacedLeavesTheEarlierPlanAsItWas) {
   const std::vector<std::string> scripts = {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"};
-  for (const std::string& blocked : scripts) {
-    testing_support::TempDir directory;
-    directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
-    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
-    std::map<std::string, std::string> earlier;
-    for (const std::string& name : scripts) {
-      if (name == blocked) continue;
-      earlier[name] = "earlier " + name;
-      directory.write(name, earlier[name]);
+  for (const bool readOnly : {false, true}) {
+    for (const std::string& blocked : scripts) {
+      SCOPED_TRACE((readOnly ? "read-only " : "a directory ") + blocked);
+      testing_support::TempDir directory;
+      directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
+      directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+      std::map<std::string, std::string> earlier;
+      for (const std::string& name : scripts) {
+        if (name == blocked && !readOnly) continue;
+        earlier[name] = "earlier " + name;
+        const auto file = directory.write(name, earlier[name]);
+        if (name == blocked) {
+          ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        }
+      }
+      if (!readOnly) std::filesystem::create_directory(directory.path() / blocked);
+      const auto result = runPlanner(directory, {"/D-", "A", "B"});
+      EXPECT_EQ(result.exitCode, 20);
+      EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + blocked +
+                                          " for writing (access denied)\r\n"))
+          << result.output;
+      std::map<std::string, std::string> left = result.files;
+      left.erase("A.JPG");
+      left.erase("B.JPG");
+      EXPECT_EQ(left, earlier);
     }
-    std::filesystem::create_directory(directory.path() / blocked);
-    const auto result = runPlanner(directory, {"/D-", "A", "B"});
-    EXPECT_EQ(result.exitCode, 20) << blocked;
-    EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + blocked +
-                                        " for writing (access denied)\r\n"))
-        << result.output;
-    std::map<std::string, std::string> left = result.files;
-    left.erase("A.JPG");
-    left.erase("B.JPG");
-    EXPECT_EQ(left, earlier) << blocked;
   }
 }
 

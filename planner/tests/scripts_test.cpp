@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/common.h"
+#include "common/entry_block.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "planner/tests/planner_fixtures.h"
@@ -342,5 +343,85 @@ TEST_F(Scripts, CentresNamesUnderTheirStampsInsideTheIndexImage) {
     place({c.entry});
     writeScripts();
     EXPECT_EQ(file("INDEX.WRT"), c.line + "\r\n") << c.note;
+  }
+}
+
+// Every block the planner writes is one the job runner takes as a job: read
+// back by the jobs' recogniser, the blocks of INDEX.BAT give the entries'
+// labels, photographs and scale in list order. A wording of the planner's that
+// the recogniser does not share would make every parallel run serial. A
+// photograph turned on its side is planned upright (its stamp taller than
+// wide); the decoder turns it, and its block has no form of its own.
+TEST_F(Scripts, WritesEveryBlockInTheFormTheJobsTake) {
+  struct Case {
+    const char* note;
+    char colourMode;
+    int multiplier, divisor;
+    std::vector<Placed> entries;
+  };
+  const std::vector<Case> cases = {
+      {"colour",
+       'C',
+       1,
+       8,
+       {{"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75}, {"C:\\PIC\\B.JPG", 108, 0, 100, 75}}},
+      {"grey",
+       'G',
+       3,
+       10,
+       {{"C:\\PIC\\SUNSET12.JPG", 0, 0, 30, 20}, {"C:\\PIC\\B.JPG", 38, 0, 30, 20}}},
+      {"enlarged, upright and turned photographs",
+       'C',
+       2,
+       1,
+       {{"C:\\PIC\\WIDE.JPG", 0, 0, 64, 48}, {"C:\\PIC\\TURNED.JPG", 72, 0, 48, 64}}},
+      {"a scale of three digits",
+       'G',
+       7,
+       120,
+       {{"C:\\A.JPG", 0, 0, 10, 10}, {"C:\\B.JPG", 18, 0, 10, 10}}},
+      {"labels made distinct, of one letter, of an alias, of a plan's own file",
+       'C',
+       1,
+       2,
+       {{"C:\\A\\BEACH.JPG", 0, 0, 10, 10},
+        {"C:\\B\\BEACH.JPG", 18, 0, 10, 10},
+        {"C:\\P\\X.JPG", 36, 0, 10, 10},
+        {"C:\\P\\IMG_20~1.JPG", 54, 0, 10, 10},
+        {"C:\\P\\INDEX.JPG", 72, 0, 10, 10},
+        {"D:\\(1)\\$_'!#@-.JPG", 90, 0, 10, 10}}},
+  };
+  for (const Case& c : cases) {
+    options.colourMode = c.colourMode;
+    scaleMultiplier = static_cast<std::uint16_t>(c.multiplier);
+    scaleDivisor = static_cast<std::uint16_t>(c.divisor);
+    place(c.entries);
+    writeScripts();
+    const std::string batch = file("INDEX.BAT");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = batch.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+      lines.push_back(batch.substr(at, end - at));
+    }
+    const std::vector<std::string> labels = distinctBatchLabels();
+    const std::size_t first = 2;  // after "@ECHO OFF" and the heading
+    ASSERT_GT(lines.size(), first + kEntryBlockLines * c.entries.size()) << c.note;
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      const auto from = lines.begin() + static_cast<std::ptrdiff_t>(first + kEntryBlockLines * i);
+      EntryBlock block;
+      ASSERT_TRUE(
+          readEntryBlock(std::vector<std::string_view>(from, from + kEntryBlockLines), block))
+          << c.note << ": entry " << i << "\n"
+          << batch;
+      EXPECT_EQ(block.label, labels[i]) << c.note;
+      EXPECT_EQ(block.photograph, c.entries[i].name) << c.note;
+      EXPECT_EQ(block.grey, c.colourMode == 'G') << c.note;
+      EXPECT_EQ(block.multiplier + "/" + block.divisor,
+                std::to_string(c.multiplier) + "/" + std::to_string(c.divisor))
+          << c.note;
+    }
+    EXPECT_EQ(lines[first + kEntryBlockLines * c.entries.size()],
+              "ECHO *** Merging scaled images ***")
+        << c.note;
   }
 }

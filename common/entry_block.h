@@ -1,0 +1,61 @@
+// The block of INDEX.BAT that decodes one photograph and scales it to its
+// stamp, described once: the planner writes it from this description and the
+// batch interpreter's jobs (batch/jobs.h) recognise it by the same one, so a
+// block the planner writes is always one the jobs may run side by side.
+//
+// The thirteen lines, for the label L (LABEL stands for the record's fields):
+//
+//    0  IF EXIST L.TGS GOTO LS
+//    1  IF EXIST L.TGA DEL L.TGA >NUL
+//    2  DJPEG -t [-gr ]-outfile L.TGA -identity SIZE TIME PHOTOGRAPH   decoder
+//    3  IF ERRORLEVEL 20 GOTO SCRPTERR                                  error test
+//    4  RASZOOM /Q L.TGA L.TGS X*M Y*M X/N Y/N                          scaler
+//    5  IF ERRORLEVEL 20 GOTO SCRPTERR
+//    6  GOTO LA
+//    7  :LS
+//    8  DJPEG -check -identity SIZE TIME PHOTOGRAPH                     check
+//    9  IF ERRORLEVEL 20 GOTO SCRPTERR
+//   10  ECHO L.TGS already exists
+//   11  :LA
+//   12  IF EXIST L.TGA DEL L.TGA >NUL
+//
+// The block touches only L.TGA and L.TGS in the current directory. A new form
+// of a line (a switch of the decoder, say) is one field in entry_block.cpp and
+// one member here; writer and recogniser both follow.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What one block says. Numbers are kept as the decimal text the block holds.
+struct EntryBlock {
+  std::string label;       // 1 to 7 label characters (A-Z, 0-9, _-~!#$'()@{})
+  bool grey = false;       // decoded to grey ("-gr ")
+  std::string fileSize;    // the photograph as the probe saw it: its size,
+  std::string fileTime;    // its time of last change (seconds since 1970),
+  std::string photograph;  // and its DOS full name, one word
+  std::string multiplier;  // the stamp is the photograph scaled by M/N,
+  std::string divisor;     // each 1 to 3 digits
+};
+
+inline constexpr std::size_t kEntryBlockLines = 13;
+
+// The line after every step that may fail: a tool's fatal end (20) sends the
+// batch to its error block. The planner's lines after the merge, the names
+// and the compression test the same way.
+inline constexpr std::string_view kErrorTestLine = "IF ERRORLEVEL 20 GOTO SCRPTERR";
+
+// The block's lines, without line ends.
+std::vector<std::string> entryBlockLines(const EntryBlock& block);
+
+// Reads thirteen lines as a block of exactly this form: every line as the
+// writer would write it for the values found, one label throughout, the check
+// naming the decoder's photograph. False, with `block` unspecified, for any
+// other lines.
+bool readEntryBlock(const std::vector<std::string_view>& lines, EntryBlock& block);
+
+// True when the line could be a block's first: a cheap test before the lines
+// around it are read.
+bool beginsEntryBlock(std::string_view line);

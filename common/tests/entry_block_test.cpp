@@ -1,0 +1,145 @@
+// The entry block's writer and recogniser: what one writes the other reads
+// back whole, and a block that differs from the form in any line is not taken.
+#include "common/entry_block.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+EntryBlock sunset() {
+  EntryBlock block;
+  block.label = "UNSET12";
+  block.fileSize = "48213";
+  block.fileTime = "1700000000";
+  block.photograph = "C:\\PIC\\SUNSET12.JPG";
+  block.multiplier = "1";
+  block.divisor = "8";
+  return block;
+}
+
+bool reads(const std::vector<std::string>& lines, EntryBlock& block) {
+  return readEntryBlock(std::vector<std::string_view>(lines.begin(), lines.end()), block);
+}
+
+bool sameBlock(const EntryBlock& a, const EntryBlock& b) {
+  return a.label == b.label && a.grey == b.grey && a.fileSize == b.fileSize &&
+         a.fileTime == b.fileTime && a.photograph == b.photograph && a.multiplier == b.multiplier &&
+         a.divisor == b.divisor;
+}
+
+}  // namespace
+
+TEST(EntryBlock, WritesTheThirteenLinesOfAGreyBlock) {
+  EntryBlock block = sunset();
+  block.grey = true;
+  EXPECT_EQ(
+      entryBlockLines(block),
+      (std::vector<std::string>{
+          "IF EXIST UNSET12.TGS GOTO UNSET12S",
+          "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL",
+          "DJPEG -t -gr -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG",
+          "IF ERRORLEVEL 20 GOTO SCRPTERR",
+          "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8",
+          "IF ERRORLEVEL 20 GOTO SCRPTERR",
+          "GOTO UNSET12A",
+          ":UNSET12S",
+          "DJPEG -check -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG",
+          "IF ERRORLEVEL 20 GOTO SCRPTERR",
+          "ECHO UNSET12.TGS already exists",
+          ":UNSET12A",
+          "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL",
+      }));
+}
+
+TEST(EntryBlock, ReadsBackEveryValueItWrote) {
+  struct Case {
+    const char* note;
+    EntryBlock block;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"colour", sunset()});
+  EntryBlock grey = sunset();
+  grey.grey = true;
+  cases.push_back({"grey", grey});
+  EntryBlock widest;
+  widest.label = "_-~!#$'";
+  widest.fileSize = "18446744073709551615";
+  widest.fileTime = "99999999999999999999";
+  widest.photograph = "D:\\A.B\\(X)\\IMG_20~1.JPG";
+  widest.multiplier = "999";
+  widest.divisor = "100";
+  cases.push_back({"the widest values of each field", widest});
+  EntryBlock single = sunset();
+  single.label = "A";
+  single.multiplier = "2";
+  single.divisor = "1";
+  cases.push_back({"a label of one character, a scale above 1", single});
+  EntryBlock braces = sunset();
+  braces.label = "{A}@()";
+  cases.push_back({"braces in the label", braces});
+  for (const Case& c : cases) {
+    EntryBlock read;
+    read.grey = !c.block.grey;
+    ASSERT_TRUE(reads(entryBlockLines(c.block), read)) << c.note;
+    EXPECT_TRUE(sameBlock(read, c.block)) << c.note;
+    EXPECT_TRUE(beginsEntryBlock(entryBlockLines(c.block)[0])) << c.note;
+  }
+}
+
+// A hand-edited block runs in place: one line of another form, and the block
+// is none.
+TEST(EntryBlock, TakesNoBlockThatDiffersInAnyLine) {
+  struct Case {
+    const char* note;
+    std::size_t line;  // the line replaced
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"another label in the last line", 12, "IF EXIST UNSET13.TGA DEL UNSET13.TGA >NUL"},
+      {"another label in a jump", 6, "GOTO UNSET13A"},
+      {"a label of eight characters", 0, "IF EXIST SUNSET12.TGS GOTO SUNSET12S"},
+      {"a label in lower case", 0, "IF EXIST unset12.TGS GOTO unset12S"},
+      {"a label with a character the batch would change", 0, "IF EXIST UN%ET12.TGS GOTO UN%ET12S"},
+      {"a grey switch twice", 2,
+       "DJPEG -t -gr -gr -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG"},
+      {"a switch of another kind", 2,
+       "DJPEG -t -fast -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG"},
+      {"no identity", 2, "DJPEG -t -outfile UNSET12.TGA C:\\PIC\\SUNSET12.JPG"},
+      {"a size that is no number", 2,
+       "DJPEG -t -outfile UNSET12.TGA -identity 48K 1700000000 C:\\PIC\\SUNSET12.JPG"},
+      {"a word after the photograph", 2,
+       "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG X"},
+      {"a blank at the end", 2,
+       "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG "},
+      {"a photograph the interpreter would change", 2,
+       "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\100%.JPG"},
+      {"the check names another photograph", 8,
+       "DJPEG -check -identity 48213 1700000000 C:\\PIC\\OTHER.JPG"},
+      {"the check names another time", 8,
+       "DJPEG -check -identity 48213 1700000001 C:\\PIC\\SUNSET12.JPG"},
+      {"two multipliers", 4, "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*2 X/8 Y/8"},
+      {"a divisor of four digits", 4, "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/1000 Y/1000"},
+      {"the scaler without /Q", 4, "RASZOOM UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8"},
+      {"another error level", 3, "IF ERRORLEVEL 2 GOTO SCRPTERR"},
+      {"another message", 10, "ECHO UNSET12.TGS is there already"},
+      {"two blanks", 1, "IF EXIST UNSET12.TGA  DEL UNSET12.TGA >NUL"},
+  };
+  EntryBlock block;
+  ASSERT_TRUE(reads(entryBlockLines(sunset()), block));
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = entryBlockLines(sunset());
+    lines[c.line] = c.text;
+    EXPECT_FALSE(reads(lines, block)) << c.note;
+  }
+  std::vector<std::string> twelve = entryBlockLines(sunset());
+  twelve.pop_back();
+  EXPECT_FALSE(reads(twelve, block)) << "a line short";
+  for (const char* first :
+       {"IF EXIST UNSET12.TGS GOTO UNSET12A", "IF EXIST UNSET12.TGA GOTO UNSET12S",
+        "IF EXIST .TGS GOTO S", "REM IF EXIST UNSET12.TGS GOTO UNSET12S"}) {
+    EXPECT_FALSE(beginsEntryBlock(first)) << first;
+  }
+}
