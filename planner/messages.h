@@ -19,6 +19,18 @@ inline constexpr char noFilesMatching[] = "no files matching ";  // + pattern
 inline constexpr char fileMissing[] = ": file ";                 // + name + notFound
 inline constexpr char notFound[] = " not found";
 inline constexpr char noFiles[] = ": no files";
+// Sheets that print (paper.h); the quoted argument follows each.
+inline constexpr char unknownUnit[] = ": unit MM, CM or IN expected in \"";
+inline constexpr char zeroLength[] = ": a length of at least one pixel expected in \"";
+inline constexpr char badResolution[] = ": a resolution of 1 to 1200 dpi expected in \"";
+inline constexpr char unknownPaper[] =
+    ": paper A3, A4, A5 or LETTER (L at the end: landscape) expected in \"";
+inline constexpr char paperTooLarge[] = ": \"";  // + argument + paperAt + dpi + paperIs + ...
+inline constexpr char paperAt[] = "\" at ";
+inline constexpr char paperIs[] = " dpi is ";  // + pixels + paperMore
+inline constexpr char paperMore[] = " pixels, more than 32768";
+inline constexpr char marginTooLarge[] = ": \"";  // + argument + marginNoRoom
+inline constexpr char marginNoRoom[] = "\" leaves no room for a row of stamps";
 
 // ---------------------------------------------------------------- image list and probe
 inline constexpr char noMemory[] = ": not enough memory!";

@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 
+// An index side takes up to 32768 pixels: raspaste and raslabel place stamps
+// and names at positions up to 32767, which every stamp and name of an index
+// of that size keeps to; the advice after a failed search (size_hint.h) names
+// no larger size, and no paper may be larger at its resolution (paper.h).
+inline constexpr std::uint16_t kLargestIndexSide = 32768;
+
 struct PlannerOptions {
   std::uint16_t indexWidth = 800;
   std::uint16_t indexHeight = 600;
@@ -17,6 +23,15 @@ struct PlannerOptions {
   bool optimizeOrder = false;
   bool shiftVertically = false;
   bool showArrangement = true;
+  // Sheets that print (paper.h). Without a resolution they keep these values
+  // and nothing of a plan changes.
+  std::uint16_t resolution = 0;   // dots per inch, written into the JPEG; 0: none
+  std::uint16_t glyphScale = 1;   // every glyph pixel of a name a k x k block
+  bool onPaper = false;           // the sheet keeps the paper's size, not cropped
+  std::uint16_t paperWidth = 0;   // on paper: its pixels (indexWidth and indexHeight
+  std::uint16_t paperHeight = 0;  // are the area inside the margin until the search ends)
+  std::uint16_t margin = 0;       // on paper: pixels on every side
+  bool lightSheet = false;        // white background and black names (/L+)
 };
 
 extern PlannerOptions options;

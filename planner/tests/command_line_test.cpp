@@ -157,6 +157,11 @@ std::string usageText(const std::string& width, const std::string& gap) {
       "  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)\n"
       "  /G   -  make a greyscale index image (saves time and disk space)\n"
       "  /C   -  make a true colour index image\n"
+      "  /Wx and /Hx also take a length: 210MM, 21CM, 8.5IN (a sheet on paper)\n"
+      "  /Zp  -  a sheet on paper p: A3, A4, A5, LETTER; A4L and so on: landscape\n"
+      "  /Rn  -  resolution in dots per inch, by default 300 on paper, else none\n"
+      "  /Bx  -  margin on paper, a length or millimetres, by default 5MM\n"
+      "  /L+  -  white sheet, black names (by default on paper; /L-: black sheet)\n"
       "By default the index image will be greyscale if ALL of the source files are\n"
       "greyscale, otherwise it will be true colour. The programs DJPEG, CJPEG,\n"
       "RASZOOM, RASPASTE, and RASLABEL must be accessible through the path.\n");
