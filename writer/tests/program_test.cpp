@@ -215,6 +215,12 @@ TEST(RaslabelScript, HandlesEachKindOfLine) {
       {"10\r\n", "1: illegal y coordinate", {}},
       {"-5 20 R A\r\n", "1: illegal x coordinate", {}},
       {"10 20 RU A\r\n", "1: illegal direction", {}},
+      {"10 20 R0 A\r\n", "1: illegal direction", {}},
+      {"10 20 R03 A\r\n", "1: illegal direction", {}},
+      {"10 20 R33 A\r\n", "1: illegal direction", {}},
+      {"10 20 RK3 A\r\n", "1: illegal direction", {}},
+      {"10 20 R3KK A\r\n", "1: illegal direction", {}},
+      {"10 20 R-3 A\r\n", "1: illegal direction", {}},
       {"10 x R A\r\n", "1: illegal y coordinate", {}},
       {"1.5 2 R A\r\n", "1: illegal x coordinate", {}},
       {"10\t20 R A\r\n", "1: illegal x coordinate", {}},  // a tab does not separate
