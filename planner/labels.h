@@ -23,6 +23,10 @@
 // middle (label_text.h); so is one longer than 240 cells, which would not fit
 // a line of the text script. A label that fits under its stamp stands where the
 // plain centring rule puts it: x + (stampWidth - 8 * length) / 2.
+//
+// A plan with a resolution draws its names at the glyph scale k: everything
+// above holds with cells of 8k pixels and a gap of 2k. On paper the room ends
+// at the margin instead of the sheet's edges.
 #pragma once
 
 #include <cstdint>
