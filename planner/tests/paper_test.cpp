@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "planner/command_line.h"
@@ -209,6 +210,75 @@ TEST_F(PaperLayout, KeepsThePaperAndPutsTheUsedAreaAtTheTopCentredAcross) {
       EXPECT_GE(label.x, margin);
       EXPECT_LE(label.x + cell * static_cast<int>(label.text.size()), options.indexWidth - margin);
       EXPECT_LE(label.y + cell, options.indexHeight - margin);
+    }
+  }
+}
+
+namespace {
+
+// The lines of a script file, without their ends.
+std::vector<std::string> scriptLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string lineStarting(const std::vector<std::string>& lines, const std::string& start) {
+  for (const std::string& line : lines) {
+    if (line.starts_with(start)) return line;
+  }
+  return "";
+}
+
+}  // namespace
+
+// What the batch file and the text script say of the sheet: its size and
+// background to RASPASTE, its resolution to CJPEG, the size and ink of every
+// name to RASLABEL; none of it without a resolution or an ink.
+TEST(SheetScripts, CarryTheSizeTheResolutionAndTheInk) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string paste, compress, direction;
+  };
+  const std::vector<Case> cases = {
+      {{}, "RASPASTE INDEX 164 90 C INDEX.MRG", "CJPEG -q 75 -o -sm 10 INDEX.TGA", "R"},
+      {{"/R300"}, " C INDEX.MRG", "CJPEG -q 75 -o -sm 10 -dpi 300 INDEX.TGA", "R3"},
+      {{"/L+"}, "RASPASTE INDEX 164 90 CW INDEX.MRG", "CJPEG -q 75 -o -sm 10 INDEX.TGA", "RK"},
+      {{"/ZA5", "/R100"},
+       "RASPASTE INDEX 583 827 CW INDEX.MRG",
+       "CJPEG -q 75 -o -sm 10 -dpi 100 INDEX.TGA",
+       "RK"},
+      {{"/ZA5", "/L-", "/G"},
+       "RASPASTE INDEX 1748 2480 G INDEX.MRG",
+       "CJPEG -q 75 -o -sm 10 -gr -dpi 300 INDEX.TGA",
+       "R3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(describe(c.words));
+    testing_support::TempDir directory;
+    planner_test::JpegRecipe recipe;
+    for (const auto& [name, width, height] :
+         {std::tuple{"SUNSET12.JPG", 30, 40}, {"AAAAAAAA.JPG", 20, 30}, {"ZZZZZZZZ.JPG", 24, 24}}) {
+      recipe.width = width;
+      recipe.height = height;
+      directory.write(name, planner_test::makeJpeg(recipe));
+    }
+    std::vector<std::string> words = c.words;
+    words.insert(words.end(), {"/D-", "*"});
+    const auto result = planner_test::runPlanner(directory, words);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<std::string> batch = scriptLines(directory.read("INDEX.BAT"));
+    EXPECT_TRUE(lineStarting(batch, "RASPASTE ").ends_with(c.paste)) << directory.read("INDEX.BAT");
+    EXPECT_EQ(lineStarting(batch, "CJPEG "), c.compress);
+    const std::vector<std::string> text = scriptLines(directory.read("INDEX.WRT"));
+    ASSERT_EQ(text.size(), 3u);
+    for (const std::string& line : text) {
+      EXPECT_NE(line.find(" " + c.direction + " "), std::string::npos) << line;
     }
   }
 }
