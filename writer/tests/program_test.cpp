@@ -21,6 +21,7 @@ const std::string kUsage = crlf(
     "             .TGA may be omitted\n"
     "<x> and <y>: upper left coordinates of the text\n"
     "<dir>      : either R (left to right) or U (bottom up)\n"
+    "             then a size 1 to 32 and K for black on white, e.g. R3 or R3K\n"
     "<text>     : multiple spaces are treated as a single space, DOS' special\n"
     "             characters (e.g. <, >, |) are not allowed\n"
     "<scriptfile>: a text file containing lines of the following form:\n"
