@@ -183,7 +183,7 @@ void assembleUprightRows(OrientedImage& image) {
       const std::int64_t stripStart = static_cast<std::int64_t>(first) * image.width * px;
       if (!readAt(image.spill, stripStart + static_cast<std::int64_t>(y0) * pieceBytes, strip,
                   rows * pieceBytes)) {
-        image.writer->failed = true;
+        noteStatus(*image.writer, dos::kReadFault);
         return;
       }
       // The strip of decoded rows first .. first + n - 1 stands at these
