@@ -373,5 +373,4 @@ std::string programPath() {
   return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-
 }  // namespace dos

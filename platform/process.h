@@ -88,5 +88,4 @@ int usableProcessorCount();
 // The running program's own executable, as a host path.
 std::string programPath();
 
-
 }  // namespace dos

@@ -64,14 +64,10 @@ struct HostCause {
 };
 
 constexpr HostCause kHostCauses[] = {
-    {ENOSPC, "disk full"},
-    {EDQUOT, "disk quota exceeded"},
-    {EFBIG, "file too large"},
-    {EACCES, "permission denied"},
-    {EPERM, "permission denied"},
-    {EROFS, "read-only file system"},
-    {EISDIR, "is a directory"},
-    {EIO, "input/output error"},
+    {ENOSPC, "disk full"},        {EDQUOT, "disk quota exceeded"},
+    {EFBIG, "file too large"},    {EACCES, "permission denied"},
+    {EPERM, "permission denied"}, {EROFS, "read-only file system"},
+    {EISDIR, "is a directory"},   {EIO, "input/output error"},
 };
 
 }  // namespace
