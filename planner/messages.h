@@ -109,4 +109,6 @@ inline constexpr char ofEarlierPlan[] = " of an earlier plan.";
 // ---------------------------------------------------------------- preview
 inline constexpr char previewMemory[] = "not enough memory to display graphics";
 inline constexpr char noVga[] = "no VGA detected";
+inline constexpr char pressAKey[] =
+    "Press a key in the preview window to go on (rasplan /D- plans without it)";
 }  // namespace msg
