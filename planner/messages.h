@@ -76,6 +76,9 @@ inline constexpr char noRatioFits[] = ": reached minimum scaling factor 0.01";
 inline constexpr char tryWidth[] = "Try /W";  // + width + tryHeight + height + tryEnd
 inline constexpr char tryHeight[] = " /H";
 inline constexpr char tryEnd[] = " for a larger index image.";
+// The advice for an index without a shape.
+inline constexpr char widthIsZero[] = "The index width is 0: give /W a width, such as /W800.";
+inline constexpr char heightIsZero[] = "The index height is 0: give /H a height, such as /H600.";
 inline constexpr char tooManyPhotographs[] =
     "Too many photographs for one index image: plan them in smaller groups.";
 inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor

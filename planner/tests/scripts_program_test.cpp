@@ -363,7 +363,8 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
   const std::vector<Case> cases = {
       {"write:1+:ENOSPC:INDEX.BA$", "Error #39 writing batch file (disk full)\r\n"},
       {"write:1+:EIO:INDEX.MR$", "Error #29 writing merge script file (write fault)\r\n"},
-      {"create:1:EACCES:INDEX.WR$", "Error #5 opening INDEX.WRT for writing (permission denied)\r\n"},
+      {"create:1:EACCES:INDEX.WR$",
+       "Error #5 opening INDEX.WRT for writing (permission denied)\r\n"},
       {"close:1+:ENOSPC:CLEANUP.BA$", "Error #39 closing batch file (disk full)\r\n"},
       {"read:1:EIO:B.JPG", "Error #30 reading from file @B.JPG (read fault)\r\n"},
       {"open:1:EMFILE:A.JPG", "Error #4 opening file @A.JPG (too many open files)\r\n"},
