@@ -536,7 +536,7 @@ TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
     const char* message;
   };
   const Case cases[] = {
-      {"writing", "write:1+:ENOSPC:INDEX.JP$",
+      {"writing", "write:1+:ENOSPC:INDEX.JG$",
        "CJPEG: INDEX.JPG: Output file write error --- out of disk space? (disk full)\r\n"},
       {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG",
        "CJPEG: cannot create INDEX.JPG (disk full)\r\n"},

@@ -403,8 +403,8 @@ TEST(RaszoomFaults, ADiskFullWhileTheRowCacheIsWrittenKeepsTheOldDestination) {
     const char* fault;
   };
   const Case cases[] = {
-      {"write:2:ENOSPC:OUT.TG$"},
-      {"write:4:ENOSPC:OUT.TG$"},
+      {"write:2:ENOSPC:OUT.TA$"},
+      {"write:4:ENOSPC:OUT.TA$"},
   };
   for (const Case& c : cases) {
     TempDir dir;
