@@ -94,7 +94,8 @@ void openTarga() {
 
 void createJpeg() {
   if (!createPendingOutput(encodeRun.jpeg, encodeRun.jpegName)) {
-    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName + causeOf(encodeRun.jpeg.status));
+    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName +
+               causeOf(encodeRun.jpeg.status));
   }
   encodeRun.cinfo.err = useCodecErrors(encodeRun.errors, msg::programPrefix, encodeRun.jpegName);
   jpeg_create_compress(&encodeRun.cinfo);
@@ -141,6 +142,7 @@ void finishJpeg() {
     fatalError(std::string(msg::cannotWrite) + encodeRun.jpegName + causeOf(status));
   }
   if (!commitPendingOutput(encodeRun.jpeg)) {
-    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName + causeOf(encodeRun.jpeg.status));
+    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName +
+               causeOf(encodeRun.jpeg.status));
   }
 }
