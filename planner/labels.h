@@ -13,9 +13,8 @@
 //    side that keeps it closest to centred, as far as its room allows and
 //    keeping two blank pixels from the labels already there (two names must
 //    not read as one; a whole blank cell would cost a character); a label
-//    that has all of its text, or cannot grow, stops, and its neighbours may take what it left. A
-//    label at the end of a row may so reach out beyond its stamp into the free room on its outer
-//    side.
+//    that has all of its text, or cannot grow, stops, and its neighbours may take what it left. A label at the end of a row may
+//    so reach out beyond its stamp into the free room on its outer side.
 // So no label overlaps another label or another stamp or runs past the index
 // image, each gets at least its stamp's width in cells, and a neighbour that
 // needs less leaves more to the others. A stamp narrower than one cell gets
