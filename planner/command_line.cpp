@@ -64,7 +64,7 @@ void collectMatches(const std::string& pattern, bool photographsOnly, const std:
 // it, whatever the letter case and length of their extensions; the warning
 // names them by the usual pattern.
 void collectDirectory(const std::string& directory, std::size_t position) {
-  collectMatches(directory + "*.*", true, directory + "*.JPG", position);
+  collectMatches(directory + "*.*", true, directory + msg::photographPatterns, position);
 }
 
 }  // namespace
@@ -109,6 +109,36 @@ std::uint16_t parseNumber(std::string_view text, std::uint16_t largest) {
   return static_cast<std::uint16_t>(value);
 }
 
+namespace {
+
+// The value of a switch (the argument upper-cased, from its third character
+// on); a bad one ends the run with the number message and a line that names
+// the switch and what it wants.
+std::uint16_t optionNumber(const std::string& argument, std::uint16_t largest = kLargestSpacing) {
+  std::int64_t value = 0;
+  if (!readWholeNumber(std::string_view(argument).substr(2), value) || value < 0 ||
+      value > largest) {
+    fatalError(msg::illegalNumber, optionAdvice(argument));
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+// The option a word that begins with "-" was meant to be: "-W1600" is
+// /W1600, "--width=1600" /W1600, "--height=600" /H600; empty for any other
+// word of two dashes.
+std::string slashForm(std::string_view word) {
+  for (const auto& [longName, letter] :
+       {std::pair{"--width=", "/W"}, std::pair{"--height=", "/H"}}) {
+    if (upperCase(word.substr(0, std::string_view(longName).size())) == upperCase(longName)) {
+      return letter + std::string(word.substr(std::string_view(longName).size()));
+    }
+  }
+  if (word.starts_with("--")) return {};
+  return "/" + std::string(word.substr(1));
+}
+
+}  // namespace
+
 void readOptions() {
   if (commandArguments.empty()) printUsage();
   sheetRequest = SheetRequest{};
@@ -130,7 +160,7 @@ void readOptions() {
           readSheetLength(argument, rest, argument[1] == 'W');
         } else {
           (argument[1] == 'W' ? options.indexWidth : options.indexHeight) =
-              parseNumber(rest, kLargestIndexSide);
+              optionNumber(argument, kLargestIndexSide);
           forgetSheetLength(argument[1] == 'W');
         }
         break;
@@ -147,10 +177,10 @@ void readOptions() {
         readInk(argument, rest);
         break;
       case 'S':
-        options.stampSpacing = parseNumber(rest);
+        options.stampSpacing = optionNumber(argument);
         break;
       case 'T':  // the usage text shows the gap, without the 8 rows of the text line
-        options.textSpacing = static_cast<std::uint16_t>(parseNumber(rest) + 8);
+        options.textSpacing = static_cast<std::uint16_t>(optionNumber(argument) + 8);
         break;
       case 'N':
         if (rest.empty() || sign == '+') {
@@ -215,6 +245,10 @@ void collectFiles() {
       collectMatches(name, false, name, i + 1);
     } else if (fileExists(name)) {
       addImage(name);
+    } else if (word.size() > 1 && word[0] == '-') {
+      // A Linux user's option; a file of that name would have been taken.
+      const std::string option = slashForm(word);
+      fatalError(msg::noFile + word + msg::slashHint + (option.empty() ? msg::seeUsage : option));
     } else {
       fatalError(msg::fileMissing + name + msg::notFound);
     }

@@ -123,8 +123,8 @@ void readSheetLength(const std::string& argument, std::string_view rest, bool wi
   std::int64_t units = 0;
   bool unitKnown = false;
   if (!readLength(rest, 0, units, unitKnown)) {
-    fatalError(unitKnown ? std::string(msg::illegalNumber)
-                         : msg::unknownUnit + argument + msg::quote);
+    if (unitKnown) fatalError(msg::illegalNumber, optionAdvice(argument));
+    fatalError(msg::unknownUnit + argument + msg::quote);
   }
   if (units == 0) fatalError(msg::zeroLength + argument + msg::quote);
   (width ? sheetRequest.widthLength : sheetRequest.heightLength) = units;
@@ -146,7 +146,7 @@ void readPaper(const std::string& argument, std::string_view rest) {
 
 void readResolution(const std::string& argument, std::string_view rest) {
   std::int64_t value = 0;
-  if (!readWholeNumber(rest, value)) fatalError(msg::illegalNumber);
+  if (!readWholeNumber(rest, value)) fatalError(msg::illegalNumber, optionAdvice(argument));
   if (value < 1 || value > kLargestResolution) {
     fatalError(msg::badResolution + argument + msg::quote);
   }
@@ -158,8 +158,8 @@ void readMargin(const std::string& argument, std::string_view rest) {
   std::int64_t units = 0;
   bool unitKnown = false;
   if (!readLength(rest, kUnitsPerMillimetre, units, unitKnown)) {
-    fatalError(unitKnown ? std::string(msg::illegalNumber)
-                         : msg::unknownUnit + argument + msg::quote);
+    if (unitKnown) fatalError(msg::illegalNumber, optionAdvice(argument));
+    fatalError(msg::unknownUnit + argument + msg::quote);
   }
   sheetRequest.marginLength = units;
   sheetRequest.marginSwitch = argument;

@@ -44,6 +44,10 @@ std::string alignRight(std::string_view text, std::size_t width);
 [[noreturn]] void fatalError(std::string_view message);
 // The same with a line of advice after it (none when it is empty).
 [[noreturn]] void fatalError(std::string_view message, std::string_view advice);
+// The line after the number message for a bad value of the switch `argument`
+// (upper case): "(in /W12A: the index width, 0 to 32768 pixels, or a length)";
+// empty for a switch without a value.
+std::string optionAdvice(std::string_view argument);
 // "Warning: " and the message.
 void warning(std::string_view message);
 // Code the header probe records for a read that delivered fewer bytes than

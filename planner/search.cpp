@@ -53,8 +53,13 @@ std::uint64_t fileKb(std::uint64_t pixelBytes) {
 
 void searchScalingFactor() {
   // The advice is worked out before the error line; its searches print nothing.
-  // A larger sheet in pixels is no advice for a sheet on paper.
-  if (!bisectFactors(true)) fatalError(msg::noRatioFits, options.onPaper ? "" : sizeHint());
+  if (!bisectFactors(true)) {
+    // A larger sheet in pixels is no advice for a sheet on paper.
+    if (options.onPaper) fatalError(msg::noRatioFits);
+    std::string advice = sizeHint();
+    if (advice.empty()) advice = options.indexWidth == 0 ? msg::widthIsZero : msg::heightIsZero;
+    fatalError(msg::noRatioFits, advice);
+  }
   dos::writeLine(msg::choseFactor +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
   cropAndEstimate();

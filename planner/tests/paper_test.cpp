@@ -118,7 +118,11 @@ TEST(SheetSize, BadFormsStopTheProgramNamingTheirSwitch) {
     std::vector<std::string> words;
     std::string error;  // after "Error"
   };
-  const std::string number = ": number out of range, or illegal number";
+  const std::string number = ": number out of range, or illegal number\r\n(in ";
+  const std::string width =
+      ": the index width, 0 to 32768 pixels, or a length: 210MM, 21CM, 8.5IN)";
+  const std::string resolution = ": the resolution, 1 to 1200 dots per inch)";
+  const std::string margin = ": the margin on paper, a length or millimetres: 5MM, 0.2IN, 5)";
   const std::vector<Case> cases = {
       {{"/W210XX"}, ": unit MM, CM or IN expected in \"/W210XX\""},
       {{"/h11inch"}, ": unit MM, CM or IN expected in \"/H11INCH\""},
@@ -128,13 +132,14 @@ TEST(SheetSize, BadFormsStopTheProgramNamingTheirSwitch) {
       {{"/R0"}, ": a resolution of 1 to 1200 dpi expected in \"/R0\""},
       {{"/R1201"}, ": a resolution of 1 to 1200 dpi expected in \"/R1201\""},
       {{"/R-300"}, ": a resolution of 1 to 1200 dpi expected in \"/R-300\""},
-      {{"/RX"}, number},
-      {{"/R"}, number},
-      {{"/W1.2.3MM"}, number},
-      {{"/W1.2345IN"}, number},  // three decimals at most
-      {{"/W.MM"}, number},
-      {{"/B"}, number},
-      {{"/W12A"}, number},  // one letter is no unit: a bad number of pixels, as always
+      {{"/RX"}, number + "/RX" + resolution},
+      {{"/R"}, number + "/R" + resolution},
+      {{"/W1.2.3MM"}, number + "/W1.2.3MM" + width},
+      {{"/W1.2345IN"}, number + "/W1.2345IN" + width},  // three decimals at most
+      {{"/W.MM"}, number + "/W.MM" + width},
+      {{"/B"}, number + "/B" + margin},
+      {{"/W12A"},
+       number + "/W12A" + width},  // one letter is no unit: a bad number of pixels, as always
       {{"/ZB5"}, ": paper A3, A4, A5 or LETTER (L at the end: landscape) expected in \"/ZB5\""},
       {{"/Z"}, ": paper A3, A4, A5 or LETTER (L at the end: landscape) expected in \"/Z\""},
       {{"/ZA4P"}, ": paper A3, A4, A5 or LETTER (L at the end: landscape) expected in \"/ZA4P\""},
