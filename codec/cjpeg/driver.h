@@ -20,6 +20,7 @@ struct EncodeRun {
   std::int64_t smoothing = 0;
   bool optimize = false;
   bool greyscale = false;
+  std::string mark;  // -mark: the plan's digest, written as the index image's comment
   dos::Handle targa = dos::kNoHandle;
   PendingOutput jpeg;  // the JPEG file being built
   TargaHeader header;
