@@ -133,10 +133,12 @@ struct PlanNames {
 // folder, the lock lets one run at a time go).
 std::string mergedImageName(const std::string& prefix, const std::string& digest) {
   if (prefix.empty()) return "INDEX";
+  std::string here = dos::currentDirectory();
+  if (here.size() > 3) here.pop_back();  // its closing "\\"
   dos::FileKey folder;
-  dos::fileKey(dos::currentDirectory(), folder);
-  const std::string mixed =
-      planDigest(std::to_string(folder.device) + ":" + std::to_string(folder.inode) + ":" + digest);
+  dos::fileKey(here, folder);
+  const std::string mixed = planDigest(std::to_string(folder.device) + ":" +
+                                       std::to_string(folder.inode) + ":" + here + ":" + digest);
   return prefix + "I" + mixed.substr(0, 7);
 }
 

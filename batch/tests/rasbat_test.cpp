@@ -116,13 +116,23 @@ TEST(Rasbat, RunsEchoParametersAndConditions) {
        "shown\r\n",
        0,
        {}},
-      {"an unknown program: the DOS message, and the batch goes on",
-       "@ECHO OFF\r\nNOSUCHPROGRAM 1 2\r\nECHO goes on\r\n",
+      {"an unknown program: the DOS message, ERRORLEVEL 9009, and the batch goes on; the exit "
+       "code of a level beyond 255 is 20",
+       "@ECHO OFF\r\nNOSUCHPROGRAM 1 2\r\nIF ERRORLEVEL 9009 ECHO 9009\r\n"
+       "IF NOT ERRORLEVEL 9010 ECHO not 9010\r\nECHO goes on\r\n",
        {},
        "",
-       "Bad command or file name\r\ngoes on\r\n",
-       0,
+       "Bad command or file name\r\n9009\r\nnot 9010\r\ngoes on\r\n",
+       20,
        {}},
+      {"a program that is there but cannot be started: the same",
+       "@ECHO OFF\r\nRASPROBE exit 0\r\n.\\NOEXEC.EXE\r\nIF ERRORLEVEL 20 ECHO caught\r\n",
+       {{"NOEXEC.EXE", "not a program"}},
+       "",
+       "probe:\nBad command or file name\r\ncaught\r\n",
+       20,
+       {}},
+      {"an empty batch file has not run to its end", "", {}, "", "", 1, {}},
   });
 }
 
@@ -255,19 +265,24 @@ TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
   TempDir dir;
   dir.write("T.BAT", "@ECHO OFF\r\nDJPEG\r\nIF ERRORLEVEL 1 ECHO ours said no\r\ncjpeg.exe\r\n");
   const RunResult result = runBatch(dir, {"T"});
-  EXPECT_EQ(result.output,
-            "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\r\n"
-            "       DJPEG -check -identity size time name.JPG\r\n"
-            "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
-            "  -outfile   the Targa image to write instead\r\n"
-            "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
-            "             time of last change (seconds since 1970)\r\n"
-            "  -check     test only that identity: decode nothing, write nothing\r\n"
-            "ours said no\r\n"
-            "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\r\n"
-            "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"
-            "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\r\n"
-            "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\r\n");
+  EXPECT_EQ(
+      result.output,
+      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time [dev:inode]] name.JPG\r\n"
+      "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\r\n"
+      "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
+      "  -outfile   the Targa image to write instead\r\n"
+      "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
+      "             time of last change (seconds since 1970) and is that file\r\n"
+      "  -check     test only that identity: decode nothing, write nothing;\r\n"
+      "             with -stamp, delete that stamp unless it is whole, of that\r\n"
+      "             size and colour (C) or grey (G)\r\n"
+      "ours said no\r\n"
+      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-mark DIGEST] name.TGA\r\n"
+      "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"
+      "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\r\n"
+      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\r\n"
+      "  -mark DIGEST  mark it as the index image of the plan of that digest\r\n"
+      "                (1 to 16 hexadecimal digits, as INDEX.BAT passes it)\r\n");
   EXPECT_EQ(result.exitCode, 1);
 }
 

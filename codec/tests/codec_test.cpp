@@ -406,13 +406,15 @@ TEST(Djpeg, CheckTellsOnlyWhetherThePhotographIsThePlannedOne) {
 
 TEST(Djpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\n"
-      "       DJPEG -check -identity size time name.JPG\n"
+      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time [dev:inode]] name.JPG\n"
+      "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\n"
       "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n"
       "  -outfile   the Targa image to write instead\n"
       "  -identity  refuse the JPEG file unless it has this size in bytes and this\n"
-      "             time of last change (seconds since 1970)\n"
-      "  -check     test only that identity: decode nothing, write nothing\n");
+      "             time of last change (seconds since 1970) and is that file\n"
+      "  -check     test only that identity: decode nothing, write nothing;\n"
+      "             with -stamp, delete that stamp unless it is whole, of that\n"
+      "             size and colour (C) or grey (G)\n");
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{},
         {"-t"},
@@ -425,7 +427,11 @@ TEST(Djpeg, ShowsItsUsageForWrongWords) {
         {"-t", "-identity", "12", "$3", "A.JPG"},
         {"-check", "A.JPG"},
         {"-check", "-identity", "12", "3"},
-        {"-check", "-outfile", "B.TGA", "-identity", "12", "3", "A.JPG"}}) {
+        {"-check", "-outfile", "B.TGA", "-identity", "12", "3", "A.JPG"},
+        {"-t", "-stamp", "S.TGS", "4", "3", "C", "A.JPG"},
+        {"-check", "-stamp", "S.TGS", "0", "3", "C", "-identity", "12", "3", "A.JPG"},
+        {"-check", "-stamp", "S.TGS", "4", "3", "X", "-identity", "12", "3", "A.JPG"},
+        {"-check", "-stamp", "S.TGS", "4", "-identity", "12", "3", "A.JPG"}}) {
     TempDir dir;
     const RunResult result = run(dir, "rasdjpeg", words);
     EXPECT_EQ(result.exitCode, 1);
@@ -551,15 +557,20 @@ TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
 
 TEST(Cjpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\n"
+      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-mark DIGEST] name.TGA\n"
       "Compresses the Targa image into the JPEG file name.JPG beside it.\n"
       "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\n"
-      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\n");
+      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\n"
+      "  -mark DIGEST  mark it as the index image of the plan of that digest\n"
+      "                (1 to 16 hexadecimal digits, as INDEX.BAT passes it)\n");
   for (const std::vector<std::string>& words : {std::vector<std::string>{},
                                                 {"-q", "101", "A.TGA"},
                                                 {"-q"},
                                                 {"-sm", "x", "A.TGA"},
                                                 {"-z", "A.TGA"},
+                                                {"-mark", "A.TGA"},
+                                                {"-mark", "12G4", "A.TGA"},
+                                                {"-mark", "0123456789ABCDEF0", "A.TGA"},
                                                 {"A.TGA", "B.TGA"}}) {
     TempDir dir;
     const RunResult result = run(dir, "rascjpeg", words);
