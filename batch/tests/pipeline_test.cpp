@@ -353,8 +353,8 @@ constexpr std::string_view kErrorBlock =
     "An error occured during processing, keeping intact stamps.\r\n"
     "Please fix the problem, then run INDEX again to build the\r\n"
     "remaining stamps and the index image.\r\n"
-    "If you want to start from the beginning, delete all files\r\n"
-    "with a .TGS extension (DEL *.TGS).\r\n";
+    "If you want to start from the beginning, run CLEANUP\r\n"
+    "and plan again.\r\n";
 
 // ---------------------------------------------------------------- the tests
 
@@ -398,13 +398,16 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
   const RunResult plan = run(work.path(), "rasplan", {"/D-", pictures.string()}, environment);
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
-  const std::string merged =
-      lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0] + "\\INDEX";
+  // The merged image has a name of this plan's own there.
+  const std::string tempDos = lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0];
   const std::string batch = readFile(work.path() / "INDEX.BAT");
+  const std::size_t paste = batch.find("\r\nRASPASTE " + tempDos + "\\I");
+  ASSERT_NE(paste, std::string::npos) << batch;
+  const std::string merged = batch.substr(paste + 11, tempDos.size() + 9);
   for (const std::string& line :
        {"\r\nIF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL\r\nRASPASTE " + merged + " ",
         "\r\nRASLABEL " + merged + " @INDEX.WRT\r\n",
-        "\r\nCOPY " + merged + ".TGA . >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
+        "\r\nCOPY " + merged + ".TGA INDEX.TGA >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
     EXPECT_NE(batch.find(line), std::string::npos) << line << " in\n" << batch;
   }
   const RunResult index = run(work.path(), "rasbat", {"INDEX"}, environment);
@@ -718,13 +721,28 @@ TEST(Pipeline, RefusesTheStampOfAPhotographReplacedAfterItWasMade) {
 }
 
 // Planned in the photographs' own folder, with a photograph named INDEX.JPG:
-// the sheet is written over that file, so it is left out of the plan, and
-// the sheet shows the others (with their labels apart from the work files').
-TEST(Pipeline, LeavesOutAPhotographThatTheSheetWouldOverwrite) {
+// the sheet would be written over it, so the plan is refused and nothing is
+// written. Once INDEX.JPG is a sheet of the suite (a run made it), it is left
+// out of a plan that names it, and the sheet shows the others (with their
+// labels apart from the work files').
+TEST(Pipeline, NeverWritesTheSheetOverAPhotographNamedIndexJpg) {
   WorkDir work;
   makePhotos(work.path(), {{"INDEX.JPG", recipe(320, 240, 91)},
                            {"CLEANUP.JPG", recipe(240, 320, 92)},
                            {"INDEX2.JPG", recipe(400, 300, 93)}});
+  const std::string photograph = readFile(work.path() / "INDEX.JPG");
+  const RunResult refused = run(work.path(), "rasplan", {"/D-", "."});
+  EXPECT_EQ(refused.exitCode, 20) << refused.output;
+  EXPECT_TRUE(refused.output.ends_with(
+      "\r\nError: INDEX.JPG in this folder is not an index image of this suite; move it or plan "
+      "in another folder\r\n"))
+      << refused.output;
+  EXPECT_EQ(refused.files.size(), 3u) << "nothing written";
+  EXPECT_EQ(readFile(work.path() / "INDEX.JPG"), photograph);
+
+  fs::rename(work.path() / "INDEX.JPG", work.path() / "MOVED.JPG");
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "CLEANUP.JPG", "INDEX2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
   const RunResult plan =
       run(work.path(), "rasplan", {"/D-", "INDEX.JPG", "CLEANUP.JPG", "INDEX2.JPG"});
   ASSERT_EQ(plan.exitCode, 0) << plan.output;

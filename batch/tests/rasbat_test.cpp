@@ -367,7 +367,11 @@ TEST(Rasbat, RerunsTheFirstFailedBlockAloneWithoutTheOthersDecodedImages) {
     block.label = label;
     block.fileSize = "1";
     block.fileTime = "2";
+    block.device = "3";
+    block.inode = "4";
     block.photograph = std::string(label) + ".JPG";
+    block.stampWidth = "5";
+    block.stampHeight = "6";
     block.multiplier = "1";
     block.divisor = "8";
     for (const std::string& line : entryBlockLines(block)) text += line + "\r\n";
