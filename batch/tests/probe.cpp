@@ -1,6 +1,7 @@
 // rasprobe: an outside program for the interpreter's tests.
 //   rasprobe exit N [words]   prints "probe:[word]..." and ends with N
-//   rasprobe wait             creates PROBE.RUN, waits for an interrupt, then
+//   rasprobe wait             creates PROBE.RUN (holding its process number),
+//                             waits for an interrupt, then
 //                             prints "probe: break" and ends with 20 (after
 //                             30 seconds without one: "probe: no break", 1)
 // Copied as rasdjpeg and raszoom beside a copy of rasbat, it plays the
@@ -64,7 +65,10 @@ int main(int argc, char** argv) {
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
-    if (std::FILE* marker = std::fopen("PROBE.RUN", "w")) std::fclose(marker);
+    if (std::FILE* marker = std::fopen("PROBE.RUN", "w")) {
+      std::fprintf(marker, "%d", static_cast<int>(getpid()));
+      std::fclose(marker);
+    }
     for (int i = 0; i < 3000 && !interrupted; ++i) usleep(10000);
     std::printf(interrupted ? "probe: break\n" : "probe: no break\n");
     return interrupted ? 20 : 1;

@@ -3,6 +3,7 @@
 // rasprobe, found through PATH.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -391,4 +392,85 @@ TEST(Rasbat, RerunsTheFirstFailedBlockAloneWithoutTheOthersDecodedImages) {
   const std::string log = dir.read("A.LOG");
   EXPECT_TRUE(log.ends_with("\nA:\n")) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+// ---------------------------------------------------------------- one run of a plan at a time
+
+namespace {
+
+// Waits until the file exists (a probe that runs has made it), at most 10 s.
+bool waitForFile(const fs::path& file) {
+  for (int i = 0; i < 1000 && !fs::exists(file); ++i) ::usleep(10000);
+  return fs::exists(file);
+}
+
+std::string inUse(const std::string& batch, int pid) {
+  return batch + " is already being run (process " + std::to_string(pid) +
+         "); wait for it or stop it\r\n";
+}
+
+}  // namespace
+
+// While INDEX.BAT runs, a second run of it, CLEANUP and the planner are each
+// refused with the holder named, exit code 20, nothing touched; killed with
+// SIGKILL, the run leaves no lock behind and the next one runs.
+TEST(PlanLock, LetsOneRunOfAPlanGoAtATimeAndEndsWithItsProcess) {
+  TempDir dir;
+  const std::string cleanup =
+      "@ECHO OFF\r\nREM Written by RASPLAN of rasindex, plan 0\r\nDEL INDEX.BAT\r\n";
+  dir.write("INDEX.BAT",
+            "@ECHO OFF\r\nREM Written by RASPLAN of rasindex, plan 0\r\nRASPROBE wait\r\n");
+  // Two photographs for the planner: the headers it reads (64 x 48, colour).
+  const std::string jpeg =
+      std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x30\x00\x40\x03", 12) + std::string(9, '\x11');
+  dir.write("A.JPG", jpeg);
+  dir.write("B.JPG", jpeg);
+  dir.write("CLEANUP.BAT", cleanup);
+  std::vector<RunResult> refused;
+  int holder = 0;
+  const RunResult first = runBatch(dir, {"INDEX"}, "", [&](int pid) {
+    holder = pid;
+    if (!waitForFile(dir.path() / "PROBE.RUN")) return;
+    refused.push_back(runBatch(dir, {"INDEX"}));
+    refused.push_back(runBatch(dir, {"cleanup"}));
+    RunOptions options;
+    options.directory = dir.path();
+    refused.push_back(runProgram("rasplan", {"/D-", "A.JPG", "B.JPG"}, options));
+    ::kill(pid, SIGKILL);
+    ::kill(std::stoi(dir.read("PROBE.RUN")), SIGINT);  // the program it ran
+  });
+  EXPECT_EQ(first.exitCode, 128 + SIGKILL);
+  ASSERT_EQ(refused.size(), 3u);
+  EXPECT_EQ(refused[0].output, inUse("INDEX.BAT", holder));
+  EXPECT_EQ(refused[1].output, inUse("INDEX.BAT", holder));
+  EXPECT_TRUE(refused[2].output.ends_with("\r\nError: " + inUse("INDEX.BAT", holder)))
+      << refused[2].output;
+  for (const RunResult& result : refused) EXPECT_EQ(result.exitCode, 20) << result.output;
+  EXPECT_EQ(dir.read("CLEANUP.BAT"), cleanup);
+  EXPECT_TRUE(dir.exists("INDEX.BAT"));
+
+  dir.write("INDEX.BAT", "@ECHO OFF\r\nECHO ran\r\n");
+  const RunResult next = runBatch(dir, {"INDEX"});
+  EXPECT_EQ(next.output, "ran\r\n");
+  EXPECT_EQ(next.exitCode, 0);
+}
+
+// A line RASBAT INDEX inside INDEX.BAT is refused by the lock its own run
+// holds; a chain of other batch files that start RASBAT stops at the depth
+// limit with its message, once, and the failure goes back up the chain.
+TEST(PlanLock, EndsBatchFilesThatStartRasbatWithinThemselves) {
+  TempDir dir;
+  dir.write("INDEX.BAT", "@ECHO OFF\r\nRASBAT INDEX\r\nIF ERRORLEVEL 20 ECHO refused\r\n");
+  int pid = 0;
+  const RunResult nested = runBatch(dir, {"INDEX"}, "", [&](int child) { pid = child; });
+  EXPECT_EQ(nested.output, inUse("INDEX.BAT", pid) + "refused\r\n");
+  EXPECT_EQ(nested.exitCode, 20);
+
+  dir.write("LOOP.BAT", "@ECHO OFF\r\nECHO in\r\nRASBAT LOOP\r\n");
+  const RunResult chain = runBatch(dir, {"LOOP"});
+  std::string expected;
+  for (int i = 0; i < 8; ++i) expected += "in\r\n";
+  expected += "Batch files nested too deeply: more than 8 RASBAT runs within one another\r\n";
+  EXPECT_EQ(chain.output, expected);
+  EXPECT_EQ(chain.exitCode, 20);
 }

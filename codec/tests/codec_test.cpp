@@ -463,7 +463,8 @@ TEST(Djpeg, CheckRefusesAnotherFileOfTheSameSizeAndTime) {
   const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
   const std::string otherKey = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino + 1);
   EXPECT_EQ(run(dir, "rasdjpeg", {"-check", "-identity", size, time, key, "P.JPG"}).exitCode, 0);
-  const RunResult other = run(dir, "rasdjpeg", {"-check", "-identity", size, time, otherKey, "P.JPG"});
+  const RunResult other =
+      run(dir, "rasdjpeg", {"-check", "-identity", size, time, otherKey, "P.JPG"});
   EXPECT_EQ(other.exitCode, 20);
   EXPECT_EQ(other.output, "DJPEG: P.JPG has changed since it was planned; run RASPLAN again\r\n");
 }
@@ -522,8 +523,8 @@ TEST(Djpeg, CheckDeletesAStampThatIsNotThePlannedOne) {
   dir.write("P.JPG", "not decoded");
   dir.write("L.TGS", "not a stamp");
   const RunResult changed =
-      run(dir, "rasdjpeg", {"-check", "-stamp", "L.TGS", "257", "131", "C", "-identity", "1", "2",
-                            "P.JPG"});
+      run(dir, "rasdjpeg",
+          {"-check", "-stamp", "L.TGS", "257", "131", "C", "-identity", "1", "2", "P.JPG"});
   EXPECT_EQ(changed.exitCode, 20);
   EXPECT_TRUE(dir.exists("L.TGS"));
 }
