@@ -424,3 +424,59 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
     EXPECT_TRUE(result.output.ends_with("\r\n" + ending)) << c.fault << "\n" << result.output;
   }
 }
+
+// A plan replaces only its own files: a file of one of its names that the
+// planner (or, for the sheet, the encoder) did not write stops it before
+// anything is written, with what to do; files of an earlier version of the
+// planner, and a sheet beside such a batch file, are its own.
+TEST(WholeRun, RefusesToReplaceAFileThatIsNotThePlans) {
+  const std::string photograph = makeJpeg(photo(64, 48, 3));
+  const std::string comment = "rasindex index image, plan 7F";
+  const std::string marked = "\xFF\xD8\xFF\xFE" + std::string(1, '\0') +
+                             static_cast<char>(comment.size() + 2) + comment + photograph.substr(2);
+  const std::string jpegRefusal =
+      "Error: INDEX.JPG in this folder is not an index image of this suite; move it or plan in "
+      "another folder";
+  auto notWritten = [](const std::string& name) {
+    return "Error: " + name +
+           " in this folder was not written by RASPLAN; move it or plan in another folder";
+  };
+  struct Case {
+    const char* note;
+    std::map<std::string, std::string> files;
+    std::string refusal;  // empty: planned
+  };
+  const std::vector<Case> cases = {
+      {"a photograph INDEX.JPG", {{"INDEX.JPG", photograph}}, jpegRefusal},
+      {"a sheet of the suite", {{"INDEX.JPG", marked}}, ""},
+      {"an unmarked sheet beside an earlier plan",
+       {{"INDEX.JPG", photograph}, {"INDEX.BAT", earlierScript("INDEX.BAT")}},
+       ""},
+      {"a user's INDEX.BAT", {{"INDEX.BAT", "@ECHO OFF\r\nDEL *.*\r\n"}}, notWritten("INDEX.BAT")},
+      {"a user's CLEANUP.BAT", {{"CLEANUP.BAT", "REM mine\r\n"}}, notWritten("CLEANUP.BAT")},
+      {"an INDEX.MRG without a plan", {{"INDEX.MRG", "0 0 A.TGS\r\n"}}, notWritten("INDEX.MRG")},
+      {"an INDEX.WRT without a plan", {{"INDEX.WRT", "mine"}}, notWritten("INDEX.WRT")},
+      {"the scripts of an earlier plan",
+       {{"CLEANUP.BAT", earlierScript("CLEANUP.BAT")},
+        {"INDEX.MRG", "0 0 A.TGS\r\n"},
+        {"INDEX.WRT", "0 0 R A\r\n"}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    testing_support::TempDir directory;
+    directory.write("A.JPG", photograph);
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    for (const auto& [name, bytes] : c.files) directory.write(name, bytes);
+    const auto before = directory.files();
+    const auto result = runPlanner(directory, {"/D-", "A", "B"});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(result.exitCode, 0) << result.output;
+      EXPECT_TRUE(directory.exists("INDEX.BAT"));
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 20);
+    EXPECT_TRUE(result.output.ends_with("\r\n" + c.refusal + "\r\n")) << result.output;
+    EXPECT_EQ(result.files, before) << "nothing written";
+  }
+}
