@@ -1003,3 +1003,87 @@ TEST(Pipeline, StopsTheScalerOnCtrlC) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- safe in any folder
+
+// Planned, run and cleaned up in the photographs' own folder: the user's
+// files of names like the work files' (a Targa scan, a file ending in "$", a
+// stamp-like name) are there byte for byte at the end; a stamp cut short or of
+// another size, left under a stamp's name, is made again, never pasted.
+TEST(Pipeline, TouchesOnlyThePlansOwnFilesAndRemakesAWrongStamp) {
+  WorkDir work;
+  makePhotos(work.path(), {{"A1.JPG", recipe(320, 240, 41)}, {"A2.JPG", recipe(240, 320, 42)}});
+  const std::map<std::string, std::string> users = {{"scan of negative.tga", "a scan"},
+                                                    {"budget.TG$", "numbers"},
+                                                    {"OTHER.TGS", "not a stamp of this plan"}};
+  for (const auto& [name, bytes] : users) writeFile(work.path() / name, bytes);
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "A1.JPG", "A2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
+  const std::string sheet = readFile(work.path() / "INDEX.JPG");
+
+  // Stamps left wrong: one cut short, one of another plan's size.
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "A1.JPG", "A2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);  // leaves no stamps
+  const std::string batch = readFile(work.path() / "INDEX.BAT");
+  ASSERT_NE(batch.find("\r\nRASZOOM /Q A1.TGA A1.TGS "), std::string::npos) << batch;
+  writeFile(work.path() / "INDEX.JPG", sheet);
+  // Make the stamps, then spoil them.
+  std::string stampsOnly = batch.substr(0, batch.find("ECHO *** Merging"));
+  writeFile(work.path() / "STAMPS.BAT", stampsOnly);
+  ASSERT_EQ(run(work.path(), "rasbat", {"STAMPS"}).exitCode, 0);
+  const std::string a1 = readFile(work.path() / "A1.TGS");
+  writeFile(work.path() / "A1.TGS", a1.substr(0, a1.size() / 2));
+  writeFile(work.path() / "A2.TGS", a1);  // the size of A1's stamp, not A2's
+  fs::remove(work.path() / "STAMPS.BAT");
+  const RunResult remade = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(remade.exitCode, 0) << remade.output;
+  for (const char* stamp : {"A1.TGS", "A2.TGS"}) {
+    EXPECT_NE(remade.output.find(std::string("DJPEG: ") + stamp +
+                                 " is not a whole stamp of the planned size; it is made again\r\n"),
+              std::string::npos)
+        << remade.output;
+  }
+  EXPECT_EQ(remade.output.find("already exists"), std::string::npos) << remade.output;
+  EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == sheet) << "the sheet of the good stamps";
+
+  const RunResult cleanup = run(work.path(), "rasbat", {"CLEANUP"});
+  EXPECT_EQ(cleanup.exitCode, 0) << cleanup.output;
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : cleanup.files) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{"A1.JPG", "A2.JPG", "INDEX.JPG", "OTHER.TGS",
+                                            "budget.TG$", "scan of negative.tga"}));
+  for (const auto& [name, bytes] : users) EXPECT_EQ(cleanup.files.at(name), bytes) << name;
+}
+
+// Two plans in two folders with one TEMP, run at once, again and again: each
+// makes the sheet its own run alone makes (the merged images in TEMP are
+// the plans' own, and none is left there).
+TEST(Pipeline, TwoPlansWithOneTempRunAtOnce) {
+  WorkDir first, second;
+  const fs::path temp = first.path() / "TEMP";
+  fs::create_directories(temp);
+  const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
+  makePhotos(first.path(), {{"A1.JPG", recipe(320, 240, 51)}, {"A2.JPG", recipe(200, 300, 52)}});
+  makePhotos(second.path(), {{"B1.JPG", recipe(300, 200, 53)},
+                             {"B2.JPG", recipe(240, 240, 54)},
+                             {"B3.JPG", recipe(160, 320, 55)}});
+  std::string solo[2];
+  const fs::path folders[2] = {first.path(), second.path()};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(run(folders[i], "rasplan", {"/D-", "*.JPG"}, environment).exitCode, 0);
+    ASSERT_EQ(run(folders[i], "rasbat", {"INDEX"}, environment).exitCode, 0);
+    solo[i] = readFile(folders[i] / "INDEX.JPG");
+  }
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    RunResult results[2];
+    std::thread other([&] { results[1] = run(folders[1], "rasbat", {"INDEX"}, environment); });
+    results[0] = run(folders[0], "rasbat", {"INDEX"}, environment);
+    other.join();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(results[i].exitCode, 0) << results[i].output;
+      EXPECT_TRUE(readFile(folders[i] / "INDEX.JPG") == solo[i]) << "sheet " << i;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(temp));
+}
