@@ -231,7 +231,7 @@ TEST(KilledRuns, CleanupRemovesEveryTempFileOfThePlan) {
   RunOptions options;
   options.directory = dir.path();
   ASSERT_EQ(testing_support::runProgram("rasplan", {"/D-", "A", "B"}, options).exitCode, 0);
-  for (const char* name : {"A.TG$", "INDEX.TG$", "INDEX.JP$", "INDEX.BA$"}) {
+  for (const char* name : {"A.TS$", "A.TA$", "INDEX.TA$", "INDEX.JG$", "INDEX.BT$"}) {
     dir.write(name, "left by a killed run");
   }
   const std::map<std::string, std::string> users = {{"OUT.$$$", "the user's"},

@@ -160,16 +160,16 @@ TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
                                       "\n"
                                       "ECHO *** Deleting unnecessary files ***\n"
                                       "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
-                                      "IF EXIST UNSET12.TG$ DEL UNSET12.TG$ >NUL\n"
+                                      "IF EXIST UNSET12.TS$ DEL UNSET12.TS$ >NUL\n"
                                       "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n"
-                                      "IF EXIST UNSET12.TG$ DEL UNSET12.TG$ >NUL\n"
+                                      "IF EXIST UNSET12.TA$ DEL UNSET12.TA$ >NUL\n"
                                       "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
-                                      "IF EXIST INDEX.TG$ DEL INDEX.TG$ >NUL\n"
-                                      "IF EXIST INDEX.JP$ DEL INDEX.JP$ >NUL\n"
-                                      "IF EXIST INDEX.BA$ DEL INDEX.BA$ >NUL\n"
-                                      "IF EXIST CLEANUP.BA$ DEL CLEANUP.BA$ >NUL\n"
-                                      "IF EXIST INDEX.MR$ DEL INDEX.MR$ >NUL\n"
-                                      "IF EXIST INDEX.WR$ DEL INDEX.WR$ >NUL\n"
+                                      "IF EXIST INDEX.TA$ DEL INDEX.TA$ >NUL\n"
+                                      "IF EXIST INDEX.JG$ DEL INDEX.JG$ >NUL\n"
+                                      "IF EXIST INDEX.BT$ DEL INDEX.BT$ >NUL\n"
+                                      "IF EXIST CLEANUP.BT$ DEL CLEANUP.BT$ >NUL\n"
+                                      "IF EXIST INDEX.MG$ DEL INDEX.MG$ >NUL\n"
+                                      "IF EXIST INDEX.WT$ DEL INDEX.WT$ >NUL\n"
                                       "IF EXIST INDEX.LCK DEL INDEX.LCK >NUL\n"
                                       "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL\n"
                                       "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\n"
@@ -297,7 +297,7 @@ TEST_F(Scripts, MakesTheMergedImageInTheTempDirectoryAndFetchesIt) {
       "ECHO *** Ready, index image successfully built ***\n");
   EXPECT_NE(batch.find(kSunsetBlock + merge), std::string::npos) << batch;
   const std::string cleanup = file("CLEANUP.BAT");
-  for (const std::string& name : {merged + ".TGA", merged + ".TG$"}) {
+  for (const std::string& name : {merged + ".TGA", merged + ".TA$"}) {
     EXPECT_NE(cleanup.find("IF EXIST " + name + " DEL " + name + " >NUL\r\n"), std::string::npos)
         << cleanup;
   }
