@@ -1087,3 +1087,38 @@ TEST(Pipeline, TwoPlansWithOneTempRunAtOnce) {
   }
   EXPECT_TRUE(fs::is_empty(temp));
 }
+
+// Two rasbat INDEX at once in one folder, again and again: each either makes
+// the sheet of a solo run or is refused whole by the plan's lock, touching
+// nothing; a later run completes.
+TEST(Pipeline, TwoRunsOfOnePlanAtOnceNeverMakeAWrongSheet) {
+  WorkDir work;
+  makePhotos(work.path(), {{"C1.JPG", recipe(320, 240, 61)}, {"C2.JPG", recipe(200, 300, 62)}});
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "C1.JPG", "C2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
+  const std::string solo = readFile(work.path() / "INDEX.JPG");
+  int refusals = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    RunResult results[2];
+    std::thread other([&] { results[1] = run(work.path(), "rasbat", {"INDEX"}); });
+    results[0] = run(work.path(), "rasbat", {"INDEX"});
+    other.join();
+    for (const RunResult& result : results) {
+      if (result.exitCode == 20) {
+        ++refusals;
+        EXPECT_TRUE(result.output.starts_with("INDEX.BAT is already being run (process ") &&
+                    result.output.ends_with("); wait for it or stop it\r\n"))
+            << result.output;
+      } else {
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(result.output.ends_with(kReady)) << result.output;
+      }
+    }
+    EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == solo);
+  }
+  std::cout << "NOTE: " << refusals << " of 40 runs found the other running\n";
+  const RunResult later = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(later.exitCode, 0) << later.output;
+  EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == solo);
+}
