@@ -627,11 +627,31 @@ bool openBatch(std::string_view name, const std::vector<std::string>& words) {
   for (std::size_t i = 0; i < words.size() && batch.parameters.size() < 10; ++i) {
     batch.parameters.push_back(words[i]);
   }
+  std::string file(name);
+  for (char& c : file) {
+    if (c == '/') c = '\\';
+  }
+  file = addDefaultExtension(file, "BAT");
   if (!batchFileName(name, batch.fileName) || !fileExists(batch.fileName)) {
-    dos::writeLine(msg::badCommand);
+    dos::writeLine(std::string(msg::programPrefix) + upperCase(file) +
+                   std::string(msg::batchNotFound));
     return false;
   }
   return true;
+}
+
+// A batch file in another folder would make its work files here and miss
+// the scripts beside it: it is refused, with the folder to run it in.
+bool batchIsHere() {
+  const std::size_t cut = batch.fileName.rfind('\\');
+  const std::string folder = batch.fileName.substr(0, cut + 1);
+  if (folder == dos::currentDirectory()) return true;
+  std::string host;
+  if (dos::hostPath(folder, host) != dos::kSuccess) host = folder;
+  if (host.size() > 1 && host.back() == '/') host.pop_back();
+  dos::writeLine(batch.fileName.substr(cut + 1) + std::string(msg::isIn) + host +
+                 std::string(msg::runThere));
+  return false;
 }
 
 // Runs the line where the run stands (breaks and the question first, as
@@ -725,7 +745,7 @@ bool askTerminateAfter(int errorLevel) {
 
 int runBatchFile(std::string_view name, const std::vector<std::string>& words,
                  LineHandler handler) {
-  if (!openBatch(name, words)) return 1;
+  if (!openBatch(name, words) || !batchIsHere()) return 1;
   batch.handler = handler;
   while (runNextLine(true)) {
   }

@@ -25,6 +25,12 @@ inline constexpr std::string_view allFilesDeleted = "All files in directory will
 inline constexpr std::string_view areYouSure = "Are you sure (Y/N)?";
 inline constexpr std::string_view notUnderstoodLine = "Line ";
 inline constexpr std::string_view notUnderstood = " not understood: ";
+inline constexpr std::string_view programPrefix = "rasbat: ";  // + name + batchNotFound
+inline constexpr std::string_view batchNotFound = " not found";
+// The batch files of a plan name their work files by the folder they are run
+// in: name + isIn + host folder + runThere.
+inline constexpr std::string_view isIn = " is in ";
+inline constexpr std::string_view runThere = ": run rasbat in that folder";
 // Batch files that start RASBAT, within one another.
 inline constexpr std::string_view nestedTooDeeply =
     "Batch files nested too deeply: more than 8 RASBAT runs within one another";
