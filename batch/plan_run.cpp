@@ -37,7 +37,8 @@ void lockPlanOfBatch(std::string_view name) {
   std::string file;
   if (!batchFileName(name, file)) return;  // the run says so
   const std::string base = nameWithExtension(file);
-  if (base != "INDEX.BAT" && base != "CLEANUP.BAT") return;
+  // No batch file, no plan to lock: the run says so, and leaves no lock file.
+  if ((base != "INDEX.BAT" && base != "CLEANUP.BAT") || !fileExists(file)) return;
   const std::string directory = file.substr(0, file.size() - base.size());
   std::string refusal;
   int status = dos::kSuccess;

@@ -471,6 +471,12 @@ TEST(PlanLock, LetsOneRunOfAPlanGoAtATimeAndEndsWithItsProcess) {
   const RunResult next = runBatch(dir, {"INDEX"});
   EXPECT_EQ(next.output, "ran\r\n");
   EXPECT_EQ(next.exitCode, 0);
+
+  // Where there is no plan, none is locked: no lock file is left.
+  TempDir empty;
+  const RunResult none = runBatch(empty, {"INDEX"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_TRUE(none.files.empty()) << none.files.begin()->first;
 }
 
 // A line RASBAT INDEX inside INDEX.BAT is refused by the lock its own run
