@@ -42,10 +42,13 @@ void collectMatches(const std::string& pattern, bool photographsOnly, const std:
     // A folder named like a photograph (ALBUM.JPG) is taken, so that the
     // probe reports it; other folders are passed over.
     const bool folder = (found.attributes & dos::kAttrDirectory) != 0;
-    const bool skipped = (folder && !isPhotographName(found.hostName)) ||
-                         (found.attributes & (dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
-                         found.name == "INDEX.JPG" ||  // the finished index image of an earlier run
-                         (photographsOnly && !isPhotographName(found.hostName));
+    const bool skipped =
+        (folder && !isPhotographName(found.hostName)) ||
+        (found.attributes & (dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
+        // The finished index image of an earlier run; the one this
+        // plan writes over is left out by addImage, with a warning.
+        (found.name == "INDEX.JPG" && !isPlannedIndexImage(directory + found.name)) ||
+        (photographsOnly && !isPhotographName(found.hostName));
     if (!skipped) {
       addImage(directory + found.name);
       collected = true;

@@ -4,6 +4,9 @@
 // warning follows "Warning: ".
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace msg {
 // ---------------------------------------------------------------- command line
 inline constexpr char unknownSlash[] = ": unknown option \"/\"";
@@ -119,6 +122,15 @@ inline constexpr char directoryTooLong[] =
 inline constexpr char tempTooLong[] =
     "temporary directory name too long, the index image is made here: ";  // + prefix
 inline constexpr char deletingFile[] = " # deleting ";                    // + name
+inline constexpr char openingLock[] = " # opening ";                      // + lock file
+inline constexpr char notAnIndexImage[] =
+    ": INDEX.JPG in this folder is not an index image of this suite; move it or plan in another "
+    "folder";
+// A file of a script's name that the planner did not write.
+inline std::string notThePlanners(std::string_view name) {
+  return ": " + std::string(name) +
+         " in this folder was not written by RASPLAN; move it or plan in another folder";
+}
 inline constexpr char removed[] = "Removed ";  // + count + workFile(s) + ofEarlierPlan
 inline constexpr char workFile[] = " work file";
 inline constexpr char workFiles[] = " work files";

@@ -384,8 +384,8 @@ constexpr std::string_view kErrorBlock =
     "An error occured during processing, keeping intact stamps.\r\n"
     "Please fix the problem, then run INDEX again to build the\r\n"
     "remaining stamps and the index image.\r\n"
-    "If you want to start from the beginning, delete all files\r\n"
-    "with a .TGS extension (DEL *.TGS).\r\n";
+    "If you want to start from the beginning, run CLEANUP\r\n"
+    "and plan again.\r\n";
 
 // ---------------------------------------------------------------- the tests
 
@@ -429,13 +429,16 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
   const RunResult plan = run(work.path(), "rasplan", {"/D-", pictures.string()}, environment);
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
-  const std::string merged =
-      lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0] + "\\INDEX";
+  // The merged image has a name of this plan's own there.
+  const std::string tempDos = lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0];
   const std::string batch = readFile(work.path() / "INDEX.BAT");
+  const std::size_t paste = batch.find("\r\nRASPASTE " + tempDos + "\\I");
+  ASSERT_NE(paste, std::string::npos) << batch;
+  const std::string merged = batch.substr(paste + 11, tempDos.size() + 9);
   for (const std::string& line :
        {"\r\nIF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL\r\nRASPASTE " + merged + " ",
         "\r\nRASLABEL " + merged + " @INDEX.WRT\r\n",
-        "\r\nCOPY " + merged + ".TGA . >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
+        "\r\nCOPY " + merged + ".TGA INDEX.TGA >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
     EXPECT_NE(batch.find(line), std::string::npos) << line << " in\n" << batch;
   }
   const RunResult index = run(work.path(), "rasbat", {"INDEX"}, environment);
@@ -483,7 +486,7 @@ TEST(Pipeline, MakesASheetThatPrintsAtThePapersSize) {
   const std::string batch = readFile(work.path() / "INDEX.BAT");
   EXPECT_NE(batch.find("\r\nRASPASTE INDEX 1748 2480 CW INDEX.MRG\r\n"), std::string::npos)
       << batch;
-  EXPECT_NE(batch.find("\r\nCJPEG -q 75 -o -sm 10 -dpi 300 INDEX.TGA\r\n"), std::string::npos);
+  EXPECT_NE(batch.find("\r\nCJPEG -q 75 -o -sm 10 -dpi 300 -mark "), std::string::npos);
   const RunResult index = run(work.path(), "rasbat", {"INDEX"});
   ASSERT_EQ(index.exitCode, 0) << index.output;
   EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
@@ -823,13 +826,28 @@ TEST(Pipeline, RefusesTheStampOfAPhotographReplacedAfterItWasMade) {
 }
 
 // Planned in the photographs' own folder, with a photograph named INDEX.JPG:
-// the sheet is written over that file, so it is left out of the plan, and
-// the sheet shows the others (with their labels apart from the work files').
-TEST(Pipeline, LeavesOutAPhotographThatTheSheetWouldOverwrite) {
+// the sheet would be written over it, so the plan is refused and nothing is
+// written. Once INDEX.JPG is a sheet of the suite (a run made it), it is left
+// out of a plan that names it, and the sheet shows the others (with their
+// labels apart from the work files').
+TEST(Pipeline, NeverWritesTheSheetOverAPhotographNamedIndexJpg) {
   WorkDir work;
   makePhotos(work.path(), {{"INDEX.JPG", recipe(320, 240, 91)},
                            {"CLEANUP.JPG", recipe(240, 320, 92)},
                            {"INDEX2.JPG", recipe(400, 300, 93)}});
+  const std::string photograph = readFile(work.path() / "INDEX.JPG");
+  const RunResult refused = run(work.path(), "rasplan", {"/D-", "."});
+  EXPECT_EQ(refused.exitCode, 20) << refused.output;
+  EXPECT_TRUE(refused.output.ends_with(
+      "\r\nError: INDEX.JPG in this folder is not an index image of this suite; move it or plan "
+      "in another folder\r\n"))
+      << refused.output;
+  EXPECT_EQ(refused.files.size(), 3u) << "nothing written";
+  EXPECT_EQ(readFile(work.path() / "INDEX.JPG"), photograph);
+
+  fs::rename(work.path() / "INDEX.JPG", work.path() / "MOVED.JPG");
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "CLEANUP.JPG", "INDEX2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
   const RunResult plan =
       run(work.path(), "rasplan", {"/D-", "INDEX.JPG", "CLEANUP.JPG", "INDEX2.JPG"});
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
@@ -1090,3 +1108,122 @@ TEST(Pipeline, StopsTheScalerOnCtrlC) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- safe in any folder
+
+// Planned, run and cleaned up in the photographs' own folder: the user's
+// files of names like the work files' (a Targa scan, a file ending in "$", a
+// stamp-like name) are there byte for byte at the end; a stamp cut short or of
+// another size, left under a stamp's name, is made again, never pasted.
+TEST(Pipeline, TouchesOnlyThePlansOwnFilesAndRemakesAWrongStamp) {
+  WorkDir work;
+  makePhotos(work.path(), {{"A1.JPG", recipe(320, 240, 41)}, {"A2.JPG", recipe(240, 320, 42)}});
+  const std::map<std::string, std::string> users = {{"scan of negative.tga", "a scan"},
+                                                    {"budget.TG$", "numbers"},
+                                                    {"OTHER.TGS", "not a stamp of this plan"}};
+  for (const auto& [name, bytes] : users) writeFile(work.path() / name, bytes);
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "A1.JPG", "A2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
+  const std::string sheet = readFile(work.path() / "INDEX.JPG");
+
+  // Stamps left wrong: one cut short, one of another plan's size.
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "A1.JPG", "A2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);  // leaves no stamps
+  const std::string batch = readFile(work.path() / "INDEX.BAT");
+  ASSERT_NE(batch.find("\r\nRASZOOM /Q A1.TGA A1.TGS "), std::string::npos) << batch;
+  writeFile(work.path() / "INDEX.JPG", sheet);
+  // Make the stamps, then spoil them.
+  std::string stampsOnly = batch.substr(0, batch.find("ECHO *** Merging"));
+  writeFile(work.path() / "STAMPS.BAT", stampsOnly);
+  ASSERT_EQ(run(work.path(), "rasbat", {"STAMPS"}).exitCode, 0);
+  const std::string a1 = readFile(work.path() / "A1.TGS");
+  writeFile(work.path() / "A1.TGS", a1.substr(0, a1.size() / 2));
+  writeFile(work.path() / "A2.TGS", a1);  // the size of A1's stamp, not A2's
+  fs::remove(work.path() / "STAMPS.BAT");
+  const RunResult remade = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(remade.exitCode, 0) << remade.output;
+  for (const char* stamp : {"A1.TGS", "A2.TGS"}) {
+    EXPECT_NE(remade.output.find(std::string("DJPEG: ") + stamp +
+                                 " is not a whole stamp of the planned size; it is made again\r\n"),
+              std::string::npos)
+        << remade.output;
+  }
+  EXPECT_EQ(remade.output.find("already exists"), std::string::npos) << remade.output;
+  EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == sheet) << "the sheet of the good stamps";
+
+  const RunResult cleanup = run(work.path(), "rasbat", {"CLEANUP"});
+  EXPECT_EQ(cleanup.exitCode, 0) << cleanup.output;
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : cleanup.files) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{"A1.JPG", "A2.JPG", "INDEX.JPG", "OTHER.TGS",
+                                            "budget.TG$", "scan of negative.tga"}));
+  for (const auto& [name, bytes] : users) EXPECT_EQ(cleanup.files.at(name), bytes) << name;
+}
+
+// Two plans in two folders with one TEMP, run at once, again and again: each
+// makes the sheet its own run alone makes (the merged images in TEMP are
+// the plans' own, and none is left there).
+TEST(Pipeline, TwoPlansWithOneTempRunAtOnce) {
+  WorkDir first, second;
+  const fs::path temp = first.path() / "TEMP";
+  fs::create_directories(temp);
+  const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
+  makePhotos(first.path(), {{"A1.JPG", recipe(320, 240, 51)}, {"A2.JPG", recipe(200, 300, 52)}});
+  makePhotos(second.path(), {{"B1.JPG", recipe(300, 200, 53)},
+                             {"B2.JPG", recipe(240, 240, 54)},
+                             {"B3.JPG", recipe(160, 320, 55)}});
+  std::string solo[2];
+  const fs::path folders[2] = {first.path(), second.path()};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(run(folders[i], "rasplan", {"/D-", "*.JPG"}, environment).exitCode, 0);
+    ASSERT_EQ(run(folders[i], "rasbat", {"INDEX"}, environment).exitCode, 0);
+    solo[i] = readFile(folders[i] / "INDEX.JPG");
+  }
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    RunResult results[2];
+    std::thread other([&] { results[1] = run(folders[1], "rasbat", {"INDEX"}, environment); });
+    results[0] = run(folders[0], "rasbat", {"INDEX"}, environment);
+    other.join();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(results[i].exitCode, 0) << results[i].output;
+      EXPECT_TRUE(readFile(folders[i] / "INDEX.JPG") == solo[i]) << "sheet " << i;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// Two rasbat INDEX at once in one folder, again and again: each either makes
+// the sheet of a solo run or is refused whole by the plan's lock, touching
+// nothing; a later run completes.
+TEST(Pipeline, TwoRunsOfOnePlanAtOnceNeverMakeAWrongSheet) {
+  WorkDir work;
+  makePhotos(work.path(), {{"C1.JPG", recipe(320, 240, 61)}, {"C2.JPG", recipe(200, 300, 62)}});
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "C1.JPG", "C2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
+  const std::string solo = readFile(work.path() / "INDEX.JPG");
+  int refusals = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    RunResult results[2];
+    std::thread other([&] { results[1] = run(work.path(), "rasbat", {"INDEX"}); });
+    results[0] = run(work.path(), "rasbat", {"INDEX"});
+    other.join();
+    for (const RunResult& result : results) {
+      if (result.exitCode == 20) {
+        ++refusals;
+        EXPECT_TRUE(result.output.starts_with("INDEX.BAT is already being run (process ") &&
+                    result.output.ends_with("); wait for it or stop it\r\n"))
+            << result.output;
+      } else {
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(result.output.ends_with(kReady)) << result.output;
+      }
+    }
+    EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == solo);
+  }
+  std::cout << "NOTE: " << refusals << " of 40 runs found the other running\n";
+  const RunResult later = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(later.exitCode, 0) << later.output;
+  EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == solo);
+}
