@@ -20,6 +20,8 @@ extern std::vector<std::string> commandArguments;
 // (size_hint.h) names no larger size.
 inline constexpr std::uint16_t kLargestSpacing = 2048;
 inline constexpr std::uint16_t kLargestIndexSide = 32768;
+// /P takes any count a list can hold; sheets are counted to 999 (sheets.h).
+inline constexpr std::uint16_t kLargestSheetNumber = 65535;
 std::uint16_t parseNumber(std::string_view text, std::uint16_t largest = kLargestSpacing);
 // The option pass, then the file pass; afterwards the list holds at least one
 // entry and indexArea is set.

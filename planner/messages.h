@@ -19,6 +19,7 @@ inline constexpr char noFilesMatching[] = "no files matching ";  // + pattern
 inline constexpr char fileMissing[] = ": file ";                 // + name + notFound
 inline constexpr char notFound[] = " not found";
 inline constexpr char noFiles[] = ": no files";
+inline constexpr char stampLargerThanIndex[] = ": stamp size larger than the index image";
 
 // ---------------------------------------------------------------- image list and probe
 inline constexpr char noMemory[] = ": not enough memory!";
@@ -45,6 +46,20 @@ inline constexpr char totalLine[] = "------ ";  // + count + indexWillBe + colou
 inline constexpr char indexWillBe[] = " files, index image will be ";
 inline constexpr char tooFewFiles[] = ": at least two files needed";
 
+// ---------------------------------------------------------------- sheets
+// After totalLine and the count: " sheets of 20 photographs", or
+// " sheets: 4 of 38 and 4 of 37 photographs".
+inline constexpr char sheets[] = " sheets";
+inline constexpr char sheetsOf[] = " of ";
+inline constexpr char sheetsColon[] = ": ";
+inline constexpr char groupOf[] = " of ";
+inline constexpr char groupAnd[] = " and ";
+inline constexpr char photographs[] = " photographs";
+inline constexpr char tooManySheets[] = ": more than 999 index images needed";
+inline constexpr char stampNotReached[] =
+    ": no number of index images gives stamps of ";  // + /M's side + pixelsEnd
+inline constexpr char pixelsEnd[] = " pixels";
+
 // ---------------------------------------------------------------- factor search
 inline constexpr char tryingFactor[] = "Trying scaling factor ";  // + factor + arrow
 inline constexpr char arrow[] = " -> ";                           // + m + "/" + n
@@ -54,10 +69,18 @@ inline constexpr char noRatioFits[] = ": reached minimum scaling factor 0.01";
 // The line of advice after it (size_hint.h).
 inline constexpr char tryWidth[] = "Try /W";  // + width + tryHeight + height + tryEnd
 inline constexpr char tryHeight[] = " /H";
-inline constexpr char tryEnd[] = " for a larger index image.";
+inline constexpr char tryEnd[] = " for a larger index image";  // + orTrySheets or "."
+inline constexpr char orTrySheets[] = ", or /P";  // + per sheet + forSheets + count + "."
+inline constexpr char trySheets[] = " Try /P";   // after tooManyPhotographs
+inline constexpr char forSheets[] = " for ";
+inline constexpr char sheetsEnd[] = " sheets.";
 inline constexpr char tooManyPhotographs[] =
     "Too many photographs for one index image: plan them in smaller groups.";
 inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor
+// /E: the search over the stamps' common longer side.
+inline constexpr char tryingSide[] = "Trying stamp side ";  // + side + fits or doesNotFit
+inline constexpr char choseSide[] = "Ok, chose stamp side ";
+inline constexpr char noSideFits[] = ": no stamp side fits";
 inline constexpr char diskEstimate[] = "Using max. ";               // + Kb + kbOfDisk + bytes
 inline constexpr char kbOfDisk[] = " Kb of temporary disk space (";
 inline constexpr char bytesEnd[] = " bytes).";
@@ -67,10 +90,11 @@ inline constexpr char openingIndexBatch[] = " # opening INDEX.BAT for writing";
 inline constexpr char openingCleanupBatch[] = " # opening CLEANUP.BAT for writing";
 inline constexpr char writingBatch[] = " # writing batch file";
 inline constexpr char closingBatch[] = " # closing batch file";
-inline constexpr char openingMergeScript[] = " # opening INDEX.MRG for writing";
 inline constexpr char writingMergeScript[] = " # writing merge script file";
 inline constexpr char closingMergeScript[] = " # closing merge script file";
-inline constexpr char openingTextScript[] = " # opening INDEX.WRT for writing";
+// " # opening INDEX.MRG for writing", " # opening INDEX03.WRT for writing".
+inline constexpr char opening[] = " # opening ";  // + name + forWriting
+inline constexpr char forWriting[] = " for writing";
 inline constexpr char writingTextScript[] = " # writing text script file";
 inline constexpr char closingTextScript[] = " # closing text script file";
 inline constexpr char renamingScript[] = " # renaming ";  // + temp name + renamingTo + name

@@ -6,11 +6,13 @@
 #include "common/common.h"
 #include "common/entry_block.h"
 #include "common/pending_output.h"
+#include "font/font.h"
 #include "planner/image_list.h"
 #include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -31,8 +33,9 @@ void addLine(std::string& text, std::string_view line) {
 // platform removes the temp files at the end of the run).
 PendingOutput indexBatch;
 PendingOutput cleanupBatch;
-PendingOutput mergeScript;
-PendingOutput textScript;
+// One merge script and one text script per sheet (sheets.h).
+std::vector<PendingOutput> mergeScripts;
+std::vector<PendingOutput> textScripts;
 
 void createScript(PendingOutput& script, std::string_view name, std::string_view message) {
   // A name that could not be replaced at the end (a read-only file, a
@@ -53,7 +56,13 @@ void createScript(PendingOutput& script, std::string_view name, std::string_view
 // mixed one.
 void commitScripts() {
   bool renamed = false;  // a script of the new plan is in place
-  for (PendingOutput* script : {&cleanupBatch, &mergeScript, &textScript, &indexBatch}) {
+  std::vector<PendingOutput*> order = {&cleanupBatch};
+  for (std::size_t i = 0; i < mergeScripts.size(); ++i) {
+    order.push_back(&mergeScripts[i]);
+    order.push_back(&textScripts[i]);
+  }
+  order.push_back(&indexBatch);
+  for (PendingOutput* script : order) {
     if (commitPendingOutput(*script)) {
       renamed = true;
       continue;
@@ -90,11 +99,43 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   block.fileSize = std::to_string(entry.fileSize);
   block.fileTime = std::to_string(entry.fileTime);
   block.photograph = entry.name;
-  block.multiplier = wordToText(scaleMultiplier);
-  block.divisor = wordToText(scaleDivisor);
+  // Under /E every photograph has its own ratio.
+  block.multiplier = wordToText(entry.divisor != 0 ? entry.multiplier : scaleMultiplier);
+  block.divisor = wordToText(entry.divisor != 0 ? entry.divisor : scaleDivisor);
   std::string text;
   for (const std::string& line : entryBlockLines(block)) addLine(text, line);
   return text;
+}
+
+// The lines that merge, label and compress one sheet `name` (INDEX.TGA to
+// INDEX.JPG with one sheet), with `jumpLabel` for the copy of a merged image
+// made elsewhere; `shown` follows the merge line's message.
+void addSheetLines(std::string& text, const std::string& prefix, const std::string& name,
+                   const std::string& jumpLabel, const std::string& shown) {
+  const std::string merged = prefix + name;
+  addLine(text, "ECHO *** Merging scaled images" + shown + " ***");
+  addLine(text, "IF EXIST " + name + ".TGA DEL " + name + ".TGA >NUL");
+  addLine(text, "IF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL");
+  addLine(text, "RASPASTE " + merged + " " + wordToText(options.indexWidth) + " " +
+                    wordToText(options.indexHeight) + " " + options.colourMode + " " + name +
+                    ".MRG");
+  addLine(text, kErrorTestLine);
+  addLine(text, "ECHO *** Writing image names ***");
+  addLine(text, "RASLABEL " + merged + " @" + name + ".WRT");
+  addLine(text, kErrorTestLine);
+  if (!prefix.empty()) {
+    // The merged image is brought here, unless the prefix led here anyway.
+    addLine(text, "IF EXIST " + name + ".TGA GOTO " + jumpLabel);
+    addLine(text, "COPY " + merged + ".TGA . >NUL");
+    addLine(text, "DEL " + merged + ".TGA >NUL");
+    addLine(text, ":" + jumpLabel);
+  }
+  addLine(text, "ECHO *** Compressing index image ***");
+  addLine(text, options.colourMode == 'G' ? "CJPEG -q 75 -o -sm 10 -gr " + name + ".TGA"
+                                          : "CJPEG -q 75 -o -sm 10 " + name + ".TGA");
+  // The encoder leaves no JPEG of its own when it fails; the stamps go only
+  // once every index image is there, so a rerun pastes again from them.
+  addLine(text, kErrorTestLine);
 }
 
 void writeIndexBatch(const std::vector<std::string>& labels) {
@@ -105,36 +146,28 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
   addLine(text, "ECHO *** Decompressing and scaling JPEG images ***");
   writeScriptText(indexBatch, text, msg::writingBatch);
 
+  // The blocks of every sheet first: the job runner takes them side by side.
   std::size_t i = 0;
-  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
-    writeScriptText(indexBatch, entryBlock(*cursor, labels[i++]), msg::writingBatch);
+  for (const ImageEntry* entry : allEntries()) {
+    writeScriptText(indexBatch, entryBlock(*entry, labels[i++]), msg::writingBatch);
   }
 
   const std::string prefix = findTempPrefix();
-  const std::string merged = prefix + "INDEX";
   text.clear();
-  addLine(text, "ECHO *** Merging scaled images ***");
-  addLine(text, "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL");
-  addLine(text, "IF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL");
-  addLine(text, "RASPASTE " + merged + " " + wordToText(options.indexWidth) + " " +
-                    wordToText(options.indexHeight) + " " + options.colourMode + " INDEX.MRG");
-  addLine(text, kErrorTestLine);
-  addLine(text, "ECHO *** Writing image names ***");
-  addLine(text, "RASLABEL " + merged + " @INDEX.WRT");
-  addLine(text, kErrorTestLine);
-  if (!prefix.empty()) {
-    // The merged image is brought here, unless the prefix led here anyway.
-    addLine(text, "IF EXIST INDEX.TGA GOTO SCRPTLAB");
-    addLine(text, "COPY " + merged + ".TGA . >NUL");
-    addLine(text, "DEL " + merged + ".TGA >NUL");
-    addLine(text, ":SCRPTLAB");
+  if (sheetCount() == 1) {
+    addSheetLines(text, prefix, "INDEX", "SCRPTLAB", "");
+  } else {
+    for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+      const std::string name = sheetName(sheet);
+      // Each sheet's own jump label: SCRPT and its number, which no entry's
+      // label (ending in S or A) can be.
+      addSheetLines(text, prefix, name, "SCRPT" + name.substr(5),
+                    " (" + std::to_string(sheet + 1) + " of " + std::to_string(sheetCount()) + ")");
+      // The uncompressed sheet goes once its JPEG is made: one at a time
+      // takes room on the disk.
+      addLine(text, "IF EXIST " + name + ".TGA DEL " + name + ".TGA >NUL");
+    }
   }
-  addLine(text, "ECHO *** Compressing index image ***");
-  addLine(text, options.colourMode == 'G' ? "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA"
-                                          : "CJPEG -q 75 -o -sm 10 INDEX.TGA");
-  // The encoder leaves no INDEX.JPG of its own when it fails; the stamps go
-  // only once the index image is there, so a rerun pastes again from them.
-  addLine(text, kErrorTestLine);
   addLine(text, "ECHO *** Cleaning up ***");
   writeScriptText(indexBatch, text, msg::writingBatch);
 
@@ -169,34 +202,52 @@ void writeCleanupBatch() {
   addLine(text, "IF EXIST *.TGA DEL *.TGA >NUL");
   addLine(text, "IF EXIST *.??$ DEL *.??$ >NUL");  // temp files of runs that were killed
   addLine(text, "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL");
-  addLine(text, "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL");
-  addLine(text, "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL");
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    const std::string name = sheetName(sheet);
+    addLine(text, "IF EXIST " + name + ".MRG DEL " + name + ".MRG >NUL");
+    addLine(text, "IF EXIST " + name + ".WRT DEL " + name + ".WRT >NUL");
+  }
   text += "DEL CLEANUP.BAT";  // the cleanupBatch deletes itself: nothing may follow
   writeScriptText(cleanupBatch, text, msg::writingBatch);
   closeScript(cleanupBatch, msg::closingBatch);
 }
 
-void writeMergeScript(const std::vector<std::string>& labels) {
-  createScript(mergeScript, "INDEX.MRG", msg::openingMergeScript);
-  std::size_t i = 0;
+// The merge script of the selected sheet; `next` is the index of its first
+// entry's label and moves past its last.
+void writeMergeScript(PendingOutput& script, const std::string& name,
+                      const std::vector<std::string>& labels, std::size_t& next) {
+  createScript(script, name + ".MRG", msg::opening + name + ".MRG" + msg::forWriting);
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     std::string line;
-    addLine(line, wordToText(cursor->x) + " " + wordToText(cursor->y) + " " + labels[i++] + ".TGS");
-    writeScriptText(mergeScript, line, msg::writingMergeScript);
+    addLine(line,
+            wordToText(cursor->x) + " " + wordToText(cursor->y) + " " + labels[next++] + ".TGS");
+    writeScriptText(script, line, msg::writingMergeScript);
   }
-  closeScript(mergeScript, msg::closingMergeScript);
+  closeScript(script, msg::closingMergeScript);
 }
 
-void writeTextScript() {
-  createScript(textScript, "INDEX.WRT", msg::openingTextScript);
+// The text script of the selected sheet `index`: the names, and with several
+// sheets the footer centred on the sheet's last text row.
+void writeTextScript(PendingOutput& script, const std::string& name, std::size_t index) {
+  createScript(script, name + ".WRT", msg::opening + name + ".WRT" + msg::forWriting);
   // One line per entry; a stamp too narrow for a label gets a line that
   // writes nothing.
   for (const LabelPlace& label : placeLabels()) {
     std::string line;
     addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " R " + label.text);
-    writeScriptText(textScript, line, msg::writingTextScript);
+    writeScriptText(script, line, msg::writingTextScript);
   }
-  closeScript(textScript, msg::closingTextScript);
+  if (sheetCount() > 1) {
+    const std::string footer = footerText(index, options.indexWidth / kGlyphSize);
+    if (!footer.empty()) {
+      const std::int32_t width = kGlyphSize * static_cast<std::int32_t>(footer.size());
+      std::string line;
+      addLine(line, std::to_string((options.indexWidth - width) / 2) + " " +
+                        std::to_string(options.indexHeight - kGlyphSize) + " R " + footer);
+      writeScriptText(script, line, msg::writingTextScript);
+    }
+  }
+  closeScript(script, msg::closingTextScript);
 }
 
 }  // namespace
@@ -208,24 +259,25 @@ std::string batchLabel(std::string_view name) {
 }
 
 std::vector<std::string> distinctBatchLabels() {
+  const std::vector<ImageEntry*> entries = allEntries();
   std::set<std::string> own;  // every label as its entry makes it
-  for (const ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
-    own.insert(batchLabel(entry->name));
-  }
+  for (const ImageEntry* entry : entries) own.insert(batchLabel(entry->name));
   // The other work files of a plan: a photograph INDEX.JPG must not decode
-  // into the merged image INDEX.TGA.
+  // into the merged image INDEX.TGA, nor INDEX01.JPG into a sheet's.
   std::set<std::string> taken = {"INDEX", "CLEANUP"};
+  const bool several = sheetCount() > 1;
   std::vector<std::string> labels;
-  for (const ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
+  for (const ImageEntry* entry : entries) {
     std::string label = batchLabel(entry->name);
-    if (taken.contains(label)) {
+    if (taken.contains(label) || (several && isSheetName(label))) {
       // The batch would jump to the earlier entry's label. The label's first
       // characters and a number, 7 characters at most like every label, and
       // none that another entry makes itself.
       for (std::uint32_t number = 2;; ++number) {
         const std::string digits = std::to_string(number);
         const std::string candidate = label.substr(0, 7 - digits.size()) + digits;
-        if (!own.contains(candidate) && !taken.contains(candidate)) {
+        if (!own.contains(candidate) && !taken.contains(candidate) &&
+            !(several && isSheetName(candidate))) {
           label = candidate;
           break;
         }
@@ -254,7 +306,8 @@ std::string findTempPrefix() {
 }
 
 int removeEarlierWork(const std::vector<std::string>& labels) {
-  std::vector<std::string> names = {"INDEX.TGA"};
+  std::vector<std::string> names;
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) names.push_back(sheetName(sheet) + ".TGA");
   for (const std::string& label : labels) {
     names.push_back(label + ".TGS");
     names.push_back(label + ".TGA");
@@ -283,7 +336,15 @@ void writeScripts() {
   removeEarlierWork(labels);
   writeIndexBatch(labels);
   writeCleanupBatch();
-  writeMergeScript(labels);
-  writeTextScript();
+  mergeScripts.assign(sheetCount(), PendingOutput{});
+  textScripts.assign(sheetCount(), PendingOutput{});
+  std::size_t next = 0;
+  ImageEntry* const first = head;
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    selectSheet(sheet);
+    writeMergeScript(mergeScripts[sheet], sheetName(sheet), labels, next);
+    writeTextScript(textScripts[sheet], sheetName(sheet), sheet);
+  }
+  head = first;
   commitScripts();
 }

@@ -107,6 +107,38 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/dx"}, {}, ": \"+\" or \"-\" expected in \"/DX\""},
       {{"/A"}, {}, ": \"+\" or \"-\" expected in \"/A\""},
       {{"/A*"}, {}, ": \"+\" or \"-\" expected in \"/A*\""},
+      // Several sheets, equal stamps, the order taken; /ND is one of the /N
+      // forms, so a later one replaces it and it replaces an earlier one.
+      {{"/P35", "/m64", "/E", "A"},
+       with([](PlannerOptions& o) {
+         o.photosPerSheet = 35;
+         o.leastStampSide = 64;
+         o.equalStamps = true;
+       }),
+       ""},
+      {{"/P1", "A"}, with([](PlannerOptions& o) { o.photosPerSheet = 1; }), ""},
+      {{"/N*", "/nd", "A"}, with([](PlannerOptions& o) { o.sortByDate = true; }), ""},
+      {{"/ND", "/N-", "A"}, with([](PlannerOptions& o) { o.sortByName = false; }), ""},
+      {{"/ND", "/N*", "/A-", "A"},
+       with([](PlannerOptions& o) {
+         o.sortByName = false;
+         o.optimizeOrder = true;
+       }),
+       ""},
+      {{"/M800", "A"}, with([](PlannerOptions& o) { o.leastStampSide = 800; }), ""},
+      {{"/P0"}, {}, number},
+      {{"/PX"}, {}, number},
+      {{"/P"}, {}, number},
+      {{"/M0"}, {}, number},
+      {{"/M1O"}, {}, number},
+      {{"/M801", "A"}, {}, ": stamp size larger than the index image"},
+      {{"/M1000", "/W1000", "A"},
+       with([](PlannerOptions& o) {
+         o.leastStampSide = 1000;
+         o.indexWidth = 1000;
+       }),
+       ""},
+      {{"/W1000", "/M1001", "A"}, {}, ": stamp size larger than the index image"},
   };
   for (const Case& c : cases) {
     if (c.error.empty()) {
@@ -124,6 +156,10 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       EXPECT_EQ(o.optimizeOrder, e.optimizeOrder) << describe(c.words);
       EXPECT_EQ(o.shiftVertically, e.shiftVertically) << describe(c.words);
       EXPECT_EQ(o.showArrangement, e.showArrangement) << describe(c.words);
+      EXPECT_EQ(o.photosPerSheet, e.photosPerSheet) << describe(c.words);
+      EXPECT_EQ(o.leastStampSide, e.leastStampSide) << describe(c.words);
+      EXPECT_EQ(o.equalStamps, e.equalStamps) << describe(c.words);
+      EXPECT_EQ(o.sortByDate, e.sortByDate) << describe(c.words);
     } else {
       testing_support::TempDir directory;
       const auto result = runPlanner(directory, c.words);
@@ -153,8 +189,13 @@ std::string usageText(const std::string& width, const std::string& gap) {
       "\n"
       "  /N-  -  don't sort image stamps by filenames (by default: /N+)\n"
       "  /N*  -  sort images in order to optimize index image size\n"
+      "  /ND  -  sort images by the time they were taken\n"
       "  /D-  -  don't display the image arrangement (by default: /D+)\n"
       "  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)\n"
+      "  /Px  -  at most x images per index image: as many index images as needed\n"
+      "  /Mx  -  stamps of at least x pixels (the median image): as many index images\n"
+      "          as needed\n"
+      "  /E   -  all image stamps of equal size, each image scaled by its own factor\n"
       "  /G   -  make a greyscale index image (saves time and disk space)\n"
       "  /C   -  make a true colour index image\n"
       "By default the index image will be greyscale if ALL of the source files are\n"
