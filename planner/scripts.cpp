@@ -58,8 +58,8 @@ void commitScripts() {
   bool renamed = false;  // a script of the new plan is in place
   std::vector<PendingOutput*> order = {&cleanupBatch};
   for (std::size_t i = 0; i < mergeScripts.size(); ++i) {
-    order.push_back(&mergeScripts[i]);
-    order.push_back(&textScripts[i]);
+    if (!mergeScripts[i].tempName.empty()) order.push_back(&mergeScripts[i]);
+    if (!textScripts[i].tempName.empty()) order.push_back(&textScripts[i]);
   }
   order.push_back(&indexBatch);
   for (PendingOutput* script : order) {
@@ -68,6 +68,24 @@ void commitScripts() {
       continue;
     }
     if (renamed) dos::deleteFile(indexBatch.name);
+    recordIoError(script->status);
+    checkIo(msg::renamingScript + script->tempName + msg::renamingTo + script->name);
+  }
+}
+
+// With several sheets the scripts of each sheet go into place as soon as they
+// are written: the platform holds only a few temp files at a time, and a plan
+// may have up to 999 sheets. Before the first of them replaces a script of
+// the earlier plan, that plan's INDEX.BAT goes, so that a plan failing from
+// here on leaves no batch file beside scripts of another plan; INDEX.BAT and
+// CLEANUP.BAT still go into place last.
+void commitSheetScripts(std::size_t sheet) {
+  if (sheet == 0 && fileExists("INDEX.BAT")) {
+    recordIoError(dos::deleteFile("INDEX.BAT"));
+    checkIo(std::string(msg::deletingFile) + "INDEX.BAT");
+  }
+  for (PendingOutput* script : {&mergeScripts[sheet], &textScripts[sheet]}) {
+    if (commitPendingOutput(*script)) continue;
     recordIoError(script->status);
     checkIo(msg::renamingScript + script->tempName + msg::renamingTo + script->name);
   }
@@ -344,6 +362,7 @@ void writeScripts() {
     selectSheet(sheet);
     writeMergeScript(mergeScripts[sheet], sheetName(sheet), labels, next);
     writeTextScript(textScripts[sheet], sheetName(sheet), sheet);
+    if (sheetCount() > 1) commitSheetScripts(sheet);
   }
   head = first;
   commitScripts();
