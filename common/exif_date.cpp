@@ -66,8 +66,7 @@ std::optional<std::int64_t> exifDateMilliseconds(const char* date, std::size_t s
     return std::nullopt;
   }
   static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year == 0 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
-      second > 60) {
+  if (year == 0 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 60) {
     return std::nullopt;
   }
   const std::int64_t monthDays = kMonthDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);

@@ -191,7 +191,8 @@ std::int64_t sortingTime(const ImageEntry& entry) {
 }
 
 void orderByTimeTaken() {
-  sortList([](const ImageEntry* a, const ImageEntry* b) { return sortingTime(*a) < sortingTime(*b); });
+  sortList(
+      [](const ImageEntry* a, const ImageEntry* b) { return sortingTime(*a) < sortingTime(*b); });
 }
 
 void orderByName() {

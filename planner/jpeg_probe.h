@@ -2,8 +2,8 @@
 // and the number of colour components from the frame header of each file.
 #pragma once
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <string_view>
 
 // The largest upright width and height the probe has read (probeImages sets

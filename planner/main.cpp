@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     applyVerticalShift();  // once more on the final arrangement: it stays as it is
   }
   selectSheet(0);
-  writeScripts();         // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
+  writeScripts();  // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
   if (options.showArrangement) previewArrangement();
 
   dos::writeLine("Ok.");

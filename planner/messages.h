@@ -71,7 +71,7 @@ inline constexpr char tryWidth[] = "Try /W";  // + width + tryHeight + height + 
 inline constexpr char tryHeight[] = " /H";
 inline constexpr char tryEnd[] = " for a larger index image";  // + orTrySheets or "."
 inline constexpr char orTrySheets[] = ", or /P";  // + per sheet + forSheets + count + "."
-inline constexpr char trySheets[] = " Try /P";   // after tooManyPhotographs
+inline constexpr char trySheets[] = " Try /P";    // after tooManyPhotographs
 inline constexpr char forSheets[] = " for ";
 inline constexpr char sheetsEnd[] = " sheets.";
 inline constexpr char tooManyPhotographs[] =
@@ -81,7 +81,7 @@ inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor
 inline constexpr char tryingSide[] = "Trying stamp side ";  // + side + fits or doesNotFit
 inline constexpr char choseSide[] = "Ok, chose stamp side ";
 inline constexpr char noSideFits[] = ": no stamp side fits";
-inline constexpr char diskEstimate[] = "Using max. ";               // + Kb + kbOfDisk + bytes
+inline constexpr char diskEstimate[] = "Using max. ";  // + Kb + kbOfDisk + bytes
 inline constexpr char kbOfDisk[] = " Kb of temporary disk space (";
 inline constexpr char bytesEnd[] = " bytes).";
 

@@ -90,8 +90,7 @@ void previewArrangement() {
     selectSheet(sheet);
     windowTitle = sheetCount() == 1 ? std::string(kWindowTitle)
                                     : std::string(kSheetTitle) + std::to_string(sheet + 1) +
-                                          kSheetOf + std::to_string(sheetCount()) +
-                                          kSheetTitleEnd;
+                                          kSheetOf + std::to_string(sheetCount()) + kSheetTitleEnd;
     startGraphics();
     if (preview.screenWidth == 0) break;
     drawArrangement();

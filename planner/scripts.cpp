@@ -325,7 +325,8 @@ std::string findTempPrefix() {
 
 int removeEarlierWork(const std::vector<std::string>& labels) {
   std::vector<std::string> names;
-  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) names.push_back(sheetName(sheet) + ".TGA");
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet)
+    names.push_back(sheetName(sheet) + ".TGA");
   for (const std::string& label : labels) {
     names.push_back(label + ".TGS");
     names.push_back(label + ".TGA");

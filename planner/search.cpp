@@ -28,9 +28,10 @@ void cropAndEstimate() {
   std::int32_t left = options.indexWidth;
   std::uint64_t tempKb = 0;
   for (ImageEntry* e : allEntries()) {
-    const Ratio ratio = e->divisor != 0 ? Ratio{e->multiplier, e->divisor}
-                                        : Ratio{scaleMultiplier, scaleDivisor};
-    e->stampWidth = static_cast<std::uint16_t>(scaledSize(e->width, ratio.multiplier, ratio.divisor));
+    const Ratio ratio =
+        e->divisor != 0 ? Ratio{e->multiplier, e->divisor} : Ratio{scaleMultiplier, scaleDivisor};
+    e->stampWidth =
+        static_cast<std::uint16_t>(scaledSize(e->width, ratio.multiplier, ratio.divisor));
     e->stampHeight =
         static_cast<std::uint16_t>(scaledSize(e->height, ratio.multiplier, ratio.divisor));
     left = std::min<std::int32_t>(left, e->x);

@@ -133,4 +133,3 @@ std::string footerText(std::size_t index, std::size_t cells) {
   if (first != last) footer += dash + shortenLabel(lastName, each);
   return footer;
 }
-

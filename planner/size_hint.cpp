@@ -9,8 +9,8 @@
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
-#include "planner/stamp_side.h"
 #include "planner/sheets.h"
+#include "planner/stamp_side.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ bool sizeDoes(const IndexSize& size) {
   indexArea = std::uint32_t{size.width} * size.height;
   medianSide = medianLongerSide();
   if (options.equalStamps) {
-    return searchEqualSide(false) != 0 && medianStampSide() >= std::min(medianSide, kLeastStampSide);
+    return searchEqualSide(false) != 0 &&
+           medianStampSide() >= std::min(medianSide, kLeastStampSide);
   }
   return bisectFactors(false, givesTheMedianItsStamp);
 }
@@ -96,9 +97,7 @@ std::size_t fewestSheetsThatDo(const IndexSize& requested) {
   const std::size_t count = allEntries().size();
   const std::size_t most = std::min(count, kMostSheets);
   // A number of sheets as /P gives it: the groups of at most ceil(count / k).
-  const auto sheetsFor = [&](std::size_t k) {
-    return sheetsForAtMost(count, (count + k - 1) / k);
-  };
+  const auto sheetsFor = [&](std::size_t k) { return sheetsForAtMost(count, (count + k - 1) / k); };
   const auto does = [&](std::size_t k) {
     cutIntoSheets(sheetsFor(k));
     return sizeDoes(requested);

@@ -40,8 +40,8 @@ Ratio equalSideRatio(std::uint16_t size, std::uint16_t side) {
   for (std::uint32_t n = 2; n <= kLargestRatioTerm; ++n) {
     const std::uint32_t m = n * side / size;
     if (m == 0) continue;
-    const std::int32_t stamp = scaledSize(size, static_cast<std::uint16_t>(m),
-                                          static_cast<std::uint16_t>(n));
+    const std::int32_t stamp =
+        scaledSize(size, static_cast<std::uint16_t>(m), static_cast<std::uint16_t>(n));
     if (stamp > bestSize) {
       bestSize = stamp;
       const std::uint32_t common = static_cast<std::uint32_t>(
@@ -91,10 +91,9 @@ std::int32_t medianStampSide() {
   for (const ImageEntry* e : allEntries()) entries.push_back(e);
   if (entries.empty()) return 0;
   const auto middle = entries.begin() + static_cast<std::ptrdiff_t>((entries.size() - 1) / 2);
-  std::nth_element(entries.begin(), middle, entries.end(),
-                   [](const ImageEntry* a, const ImageEntry* b) {
-                     return longerSide(a) < longerSide(b);
-                   });
+  std::nth_element(
+      entries.begin(), middle, entries.end(),
+      [](const ImageEntry* a, const ImageEntry* b) { return longerSide(a) < longerSide(b); });
   const std::uint16_t side = longerSide(*middle);
   if (options.equalStamps) {
     const Ratio ratio = equalSideRatio(side, chosenSide);
@@ -102,4 +101,3 @@ std::int32_t medianStampSide() {
   }
   return scaledSize(side, scaleMultiplier, scaleDivisor);
 }
-

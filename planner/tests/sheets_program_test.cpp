@@ -89,8 +89,12 @@ TEST(Sheets, GroupsAreAsEqualAsPossibleLargerFirst) {
     EXPECT_EQ(sheetsForAtMost(count, most), static_cast<std::size_t>(expected))
         << count << " at most " << most;
   }
-  for (const auto& [name, sheet] : {std::pair{"INDEX01", true}, {"INDEX999", true}, {"INDEX", false},
-                                    {"INDEX1", false}, {"INDEX01A", false}, {"NDEX001", false}}) {
+  for (const auto& [name, sheet] : {std::pair{"INDEX01", true},
+                                    {"INDEX999", true},
+                                    {"INDEX", false},
+                                    {"INDEX1", false},
+                                    {"INDEX01A", false},
+                                    {"NDEX001", false}}) {
     EXPECT_EQ(isSheetName(name), sheet) << name;
   }
 }
@@ -179,9 +183,9 @@ TEST(Sheets, TheSmallestStampChoosesTheFewestSheets) {
     int sheets;
   };
   const std::vector<Case> cases = {
-      {9, {"/M200"}, 1},          {10, {"/M200"}, 2},         {18, {"/M200"}, 2},
-      {19, {"/M200"}, 3},         {27, {"/M200"}, 3},         {28, {"/M200"}, 4},
-      {18, {"/P5", "/M200"}, 4},  {19, {"/M200", "/P10"}, 3}, {2, {"/P1"}, 2},
+      {9, {"/M200"}, 1},         {10, {"/M200"}, 2},         {18, {"/M200"}, 2},
+      {19, {"/M200"}, 3},        {27, {"/M200"}, 3},         {28, {"/M200"}, 4},
+      {18, {"/P5", "/M200"}, 4}, {19, {"/M200", "/P10"}, 3}, {2, {"/P1"}, 2},
   };
   testing_support::TempDir directory;
   directory.write("A.JPG", jpegHeader(4000, 3000));
@@ -245,9 +249,11 @@ TEST(Sheets, RefusesWhatNoPlanCanGive) {
 
 TEST(Sheets, EqualStampsGiveMixedCamerasOneLongerSide) {
   // 24, 12 and 2 megapixels, a panorama and a phone held upright.
-  const std::map<std::string, std::pair<int, int>> sizes = {
-      {"A24.JPG", {6000, 4000}},  {"B12.JPG", {4000, 3000}},  {"C2.JPG", {1732, 1155}},
-      {"DPANO.JPG", {12000, 2000}}, {"EPHONE.JPG", {3024, 4032}}};
+  const std::map<std::string, std::pair<int, int>> sizes = {{"A24.JPG", {6000, 4000}},
+                                                            {"B12.JPG", {4000, 3000}},
+                                                            {"C2.JPG", {1732, 1155}},
+                                                            {"DPANO.JPG", {12000, 2000}},
+                                                            {"EPHONE.JPG", {3024, 4032}}};
   testing_support::TempDir directory;
   for (const auto& [name, size] : sizes) directory.write(name, jpegHeader(size.first, size.second));
   for (const std::vector<std::string>& extra :
@@ -263,7 +269,8 @@ TEST(Sheets, EqualStampsGiveMixedCamerasOneLongerSide) {
     ASSERT_EQ(photos.size(), sizes.size());
     for (const PlannedPhoto& photo : photos) {
       const auto [width, height] = sizes.at(photo.name);
-      const int longer = std::max(scaled(width, photo.m, photo.n), scaled(height, photo.m, photo.n));
+      const int longer =
+          std::max(scaled(width, photo.m, photo.n), scaled(height, photo.m, photo.n));
       EXPECT_LE(longer, side) << photo.name;
       EXPECT_GE(longer, side - 1) << photo.name << " at " << photo.m << "/" << photo.n;
     }
