@@ -56,7 +56,7 @@ start=$(now)
 rasplan /ND /P$perSheet /W2048 /H1536 /D- photos >plan.log </dev/null
 rasbat INDEX >index.log </dev/null
 chain=$(($(now) - start))
-sheets=$(ls INDEX??.JPG INDEX???.JPG 2>/dev/null | wc -l)
+sheets=$(find . -maxdepth 1 -name 'INDEX[0-9]*.JPG' | wc -l)
 
 montageTime=0
 if [[ -n $montage ]]; then
