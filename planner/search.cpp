@@ -51,6 +51,14 @@ void cropAndEstimate() {
                  std::to_string(tempKb * 1024) + msg::bytesEnd);
 }
 
+// The line after a search that found nothing: a larger size or more sheets,
+// or for an index without a shape, which side is 0.
+std::string searchAdvice() {
+  std::string advice = sizeHint();
+  if (advice.empty()) advice = options.indexWidth == 0 ? msg::widthIsZero : msg::heightIsZero;
+  return advice;
+}
+
 }  // namespace
 
 std::uint64_t fileKb(std::uint64_t pixelBytes) {
@@ -59,13 +67,13 @@ std::uint64_t fileKb(std::uint64_t pixelBytes) {
 
 void searchScalingFactor() {
   if (options.equalStamps) {
-    if (searchEqualSide(true) == 0) fatalError(msg::noSideFits, sizeHint());
+    if (searchEqualSide(true) == 0) fatalError(msg::noSideFits, searchAdvice());
     dos::writeLine(msg::choseSide + std::to_string(chosenStampSide()));
     cropAndEstimate();
     return;
   }
   // The advice is worked out before the error line; its searches print nothing.
-  if (!bisectFactors(true)) fatalError(msg::noRatioFits, sizeHint());
+  if (!bisectFactors(true)) fatalError(msg::noRatioFits, searchAdvice());
   // With several sheets the attempts left some sheets at other ratios.
   if (sheetCount() > 1) arrangeAtRatio({scaleMultiplier, scaleDivisor});
   dos::writeLine(msg::choseFactor +
