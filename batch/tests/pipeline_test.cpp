@@ -1307,13 +1307,31 @@ TEST(Pipeline, MakesThreeSheetsResumesAFailedRunAndCleansUp) {
   EXPECT_FALSE(fs::exists(work.path() / "INDEX03.JPG"));
   EXPECT_EQ(stampsIn(work.path()).size(), 9u) << "every finished stamp stays";
   const std::string firstSheet = readFile(work.path() / "INDEX01.JPG");
+  // Made an hour ago, as far as its time tells: made again, it would be now.
+  const fs::file_time_type firstTime =
+      fs::last_write_time(work.path() / "INDEX01.JPG") - std::chrono::hours(1);
+  fs::last_write_time(work.path() / "INDEX01.JPG", firstTime);
+  // A sheet under the third's name that carries the first's mark, not its own.
+  fs::copy_file(work.path() / "INDEX01.JPG", work.path() / "INDEX03.JPG");
 
   fs::remove(work.path() / "INDEX02.JPG");
   const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
   ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
-  EXPECT_EQ(resumed.output.find("DJPEG"), std::string::npos);
-  EXPECT_NE(resumed.output.find("MG_0009.TGS already exists"), std::string::npos) << resumed.output;
+  std::string console = resumed.output;
+  const std::string remade =
+      "DJPEG: INDEX03.JPG is not an index image of this plan; it is made again\r\n";
+  const std::size_t at = console.find(remade);
+  ASSERT_NE(at, std::string::npos) << console;
+  console.erase(at, remade.size());
+  EXPECT_EQ(console.find("DJPEG"), std::string::npos) << "every stamp is taken as it is";
+  EXPECT_NE(console.find("MG_0009.TGS already exists"), std::string::npos) << console;
+  EXPECT_NE(console.find("\r\nINDEX01.JPG already exists\r\n*** Merging scaled images (2 of 3)"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(console.find("(1 of 3)"), std::string::npos) << console;
+  EXPECT_NE(console.find("(3 of 3)"), std::string::npos) << console;
   EXPECT_EQ(readFile(work.path() / "INDEX01.JPG"), firstSheet);
+  EXPECT_EQ(fs::last_write_time(work.path() / "INDEX01.JPG"), firstTime) << "not made again";
   EXPECT_TRUE(stampsIn(work.path()).empty());
 
   // A run from the start, elsewhere, makes the same three sheets.

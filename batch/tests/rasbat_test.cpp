@@ -270,6 +270,7 @@ TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
       result.output,
       "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time [dev:inode]] name.JPG\r\n"
       "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\r\n"
+      "       DJPEG -check -mark digest sheet.JPG\r\n"
       "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
       "  -outfile   the Targa image to write instead\r\n"
       "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
@@ -277,6 +278,8 @@ TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
       "  -check     test only that identity: decode nothing, write nothing;\r\n"
       "             with -stamp, delete that stamp unless it is whole, of that\r\n"
       "             size and colour (C) or grey (G)\r\n"
+      "  -mark      with -check: delete the JPEG file unless it is the index\r\n"
+      "             image of the plan of that digest\r\n"
       "ours said no\r\n"
       "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] [-mark DIGEST] name.TGA\r\n"
       "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"
