@@ -41,7 +41,7 @@ void cropAndEstimate() {
     tempKb += fileKb(std::uint64_t{e->stampWidth} * e->stampHeight * bytesPerPixel);
   }
   if (options.onPaper) {
-    placeOnPaper(left, right);
+    placeOnPaper();
   } else if (sheetCount() == 1) {
     options.indexHeight = usedHeight();
     for (ImageEntry* e = head; e != nullptr; e = e->next) {

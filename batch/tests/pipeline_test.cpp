@@ -1232,19 +1232,35 @@ TEST(Pipeline, TwoRunsOfOnePlanAtOnceNeverMakeAWrongSheet) {
 
 namespace {
 
-// Reads the text of `cells` 8 x 8 cells from a decoded JPEG at (x, y): each
-// cell must be nearest, in pixels bright or dark, to the glyph of its
-// character, and within a few pixels of it (the compression blurs edges).
-void expectTextAt(const Image& image, int x, int y, const std::string& text) {
+// Reads the text of `cells` 8 x 8 cells from a decoded JPEG at (x, y) (of 8k
+// x 8k pixels at the size k = `scale`, each glyph pixel a k x k block read by
+// its mean): each cell must be nearest, in pixels bright or dark (dark on a
+// white sheet), to the glyph of its character, and within a few pixels of it
+// (the compression blurs edges).
+void expectTextAt(const Image& image, int x, int y, const std::string& text, int scale = 1,
+                  bool dark = false) {
+  const int cell = 8 * scale;
   for (std::size_t c = 0; c < text.size(); ++c) {
-    const int cellX = x + 8 * static_cast<int>(c);
-    ASSERT_TRUE(cellX >= 0 && y >= 0 && cellX + 8 <= image.width && y + 8 <= image.height);
+    const int cellX = x + cell * static_cast<int>(c);
+    ASSERT_TRUE(cellX >= 0 && y >= 0 && cellX + cell <= image.width && y + cell <= image.height);
+    bool ink[8][8];
+    for (int row = 0; row < 8; ++row) {
+      for (int col = 0; col < 8; ++col) {
+        int sum = 0;
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            sum += brightness(image, cellX + col * scale + dx, y + row * scale + dy);
+          }
+        }
+        ink[row][col] = (sum >= 128 * scale * scale) != dark;
+      }
+    }
     const auto mismatches = [&](const std::uint8_t* glyph) {
       int wrong = 0;
       for (int row = 0; row < 8; ++row) {
         for (int col = 0; col < 8; ++col) {
           const bool on = (glyph[row] >> (7 - col) & 1) != 0;
-          wrong += (brightness(image, cellX + col, y + row) >= 128) != on;
+          wrong += ink[row][col] != on;
         }
       }
       return wrong;
@@ -1439,4 +1455,144 @@ TEST(Pipeline, MakesTheSheetsOfAShootInShootingOrder) {
     stamps += merge.size();
   }
   EXPECT_EQ(stamps, 300u);
+}
+
+// A shoot printed: 60 photographs on A4 portrait at the default 300 dpi, 20 a
+// sheet. Three sheets of A4's pixels with the density in each, every sheet's
+// used area at the top inside the 5 mm margin (59 pixels) and centred across,
+// the names and the footer black in 24-pixel cells read back from the JPEG,
+// the footer inside the margin and clear of every stamp and name; the PDF
+// made as the README says has three A4 pages.
+TEST(Pipeline, PrintsAShootOnA4Sheets) {
+  WorkDir work;
+  const fs::path shoot = work.path() / "SHOOT";
+  std::vector<Photo> list;
+  for (int i = 0; i < 60; ++i) {
+    // Small photographs: the sheets are large, the stamps what costs.
+    list.push_back({"IMG_" + std::to_string(1000 + i) + ".JPG",
+                    i % 4 == 3 ? recipe(90, 120, 700 + i) : recipe(160, 120, 700 + i)});
+  }
+  makePhotos(shoot, list);
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "/ZA4", "/P20", "SHOOT"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  EXPECT_NE(plan.output.find("------ 3 sheets of 20 photographs\r\n"), std::string::npos)
+      << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
+
+  // The stamps' sizes from the ratio of the scaler's lines (one for all).
+  int m = 0, n = 0;
+  for (const std::string& line : lines(readFile(work.path() / "INDEX.BAT"))) {
+    const std::vector<std::string> w = words(line);
+    if (w.size() == 8 && w[0] == "RASZOOM") {
+      if (m == 0) {
+        m = std::stoi(w[4].substr(2));
+        n = std::stoi(w[6].substr(2));
+      }
+      EXPECT_EQ(w[4] + w[6], "X*" + std::to_string(m) + "X/" + std::to_string(n)) << line;
+    }
+  }
+  ASSERT_GT(m, 0);
+  const auto scaled = [&](int side) { return (side * m + n - 1) / n; };
+
+  const int width = 2480, height = 3508, margin = 59, cell = 24;
+  std::size_t photograph = 0;
+  for (int sheet = 1; sheet <= 3; ++sheet) {
+    const std::string name = "INDEX0" + std::to_string(sheet);
+    SCOPED_TRACE(name);
+    const Image image = photos::decodeJpeg(work.path() / (name + ".JPG"));
+    ASSERT_EQ(image.width, width) << "A4 at 300 dpi";
+    ASSERT_EQ(image.height, height);
+    const photos::JpegDensity density = photos::jpegDensity(work.path() / (name + ".JPG"));
+    EXPECT_TRUE(density.jfif);
+    EXPECT_EQ(density.unit, 1);
+    EXPECT_EQ(density.x, 300);
+    EXPECT_EQ(density.y, 300);
+
+    const std::vector<std::string> merge = textLines(work.path() / (name + ".MRG"));
+    const std::vector<std::string> text = textLines(work.path() / (name + ".WRT"));
+    ASSERT_EQ(merge.size(), 20u);
+    ASSERT_EQ(text.size(), 21u) << "a name per stamp and the footer";
+    std::vector<Box> boxes;  // the stamps' and the names'
+    int left = width, right = 0, top = height;
+    for (std::size_t i = 0; i < merge.size(); ++i, ++photograph) {
+      const std::vector<std::string> w = words(merge[i]);
+      ASSERT_EQ(w.size(), 3u);
+      const bool upright = photograph % 4 == 3;
+      const Box stamp{std::stoi(w[0]), std::stoi(w[1]),
+                      std::stoi(w[0]) + scaled(upright ? 90 : 160), std::stoi(w[1]) + scaled(120)};
+      left = std::min(left, stamp.x0);
+      right = std::max(right, stamp.x1);
+      top = std::min(top, stamp.y0);
+      boxes.push_back(stamp);
+    }
+    EXPECT_EQ(top, margin) << "the used area at the top of the page";
+    EXPECT_LE(std::abs((width - right) - left), 1) << "centred across: " << left << " to " << right;
+    EXPECT_GE(left, margin);
+
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::vector<std::string> fields = textLineFields(text[i]);
+      ASSERT_EQ(fields.size(), 4u);
+      int scale = 0;
+      bool dark = false;
+      ASSERT_TRUE(readDirectionField(fields[2], scale, dark)) << text[i];
+      EXPECT_EQ(scale, 3) << text[i];
+      EXPECT_TRUE(dark) << "black names on white paper: " << text[i];
+      const int x = std::stoi(fields[0]), y = std::stoi(fields[1]);
+      expectTextAt(image, x, y, fields[3], 3, true);
+      const Box box{x, y, x + cell * static_cast<int>(fields[3].size()), y + cell};
+      if (i + 1 < text.size()) {
+        const std::string host = list[photograph - 20 + i].name;
+        EXPECT_EQ(fields[3], expectedLabel(host.substr(0, host.size() - 4), fields[3].size()));
+        boxes.push_back(box);
+        continue;
+      }
+      // The footer: the sheet's number and range, inside the margin, below
+      // and apart from every stamp and name.
+      EXPECT_EQ(fields[3], std::to_string(sheet) + " / 3   IMG_" +
+                               std::to_string(1000 + 20 * (sheet - 1)) + " - IMG_" +
+                               std::to_string(1019 + 20 * (sheet - 1)));
+      EXPECT_GE(box.x0, margin);
+      EXPECT_LE(box.x1, width - margin);
+      EXPECT_LE(box.y1, height - margin);
+      for (const Box& other : boxes) EXPECT_FALSE(overlaps(box, other)) << "the footer overlaps";
+    }
+    // The margin is white on every side, but for the compression's blur in
+    // the blocks of 16 x 16 pixels that reach over its inner edge.
+    const int blur = 16;
+    int darkPixels = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (x >= margin - blur && x < width - margin + blur && y >= margin - blur &&
+            y < height - margin + blur) {
+          continue;
+        }
+        darkPixels += brightness(image, x, y) < 240;
+      }
+    }
+    EXPECT_EQ(darkPixels, 0);
+  }
+
+  const RunResult pdf = run(work.path(), "/usr/bin/img2pdf",
+                            {"INDEX01.JPG", "INDEX02.JPG", "INDEX03.JPG", "-o", "proofs.pdf"});
+  ASSERT_EQ(pdf.exitCode, 0) << pdf.output << " (scripts/setup.sh installs img2pdf)";
+  const RunResult info = run(work.path(), "/usr/bin/pdfinfo", {"-f", "1", "-l", "3", "proofs.pdf"});
+  ASSERT_EQ(info.exitCode, 0) << info.output << " (scripts/setup.sh installs poppler-utils)";
+  int pages = 0, a4Pages = 0;
+  std::istringstream infoLines(info.output);
+  for (std::string line; std::getline(infoLines, line);) {
+    std::sscanf(line.c_str(), "Pages: %d", &pages);
+    int page = 0;
+    double pageWidth = 0, pageHeight = 0;
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &page, &pageWidth, &pageHeight) == 3) {
+      // A4 is 210 x 297 mm, 595.28 x 841.89 points; half a pixel at 300 dpi
+      // is 0.12 points.
+      EXPECT_NEAR(pageWidth, 210 / 25.4 * 72, 0.12) << line;
+      EXPECT_NEAR(pageHeight, 297 / 25.4 * 72, 0.12) << line;
+      ++a4Pages;
+    }
+  }
+  EXPECT_EQ(pages, 3) << info.output;
+  EXPECT_EQ(a4Pages, 3) << info.output;
 }

@@ -11,6 +11,7 @@
 
 #include "planner/layout.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
 
 namespace layout_test {
 
@@ -48,6 +49,7 @@ class LayoutFixture : public ::testing::Test {
     repeatedRatio = false;
     scaleMultiplier = 0;
     scaleDivisor = 0;
+    sheets.clear();
     head = nullptr;
     cursor = nullptr;
     entries.clear();
