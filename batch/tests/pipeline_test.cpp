@@ -775,6 +775,61 @@ TEST(Pipeline, NoticesARemovedPhotographAndFinishesOnceItIsBack) {
   }
 }
 
+// Three photographs of one size in bytes and one time, different pictures:
+// with the first removed, the second takes over its DOS name and the third
+// the second's, so size and time alone would take each for the one before it
+// and make its stamp from the wrong picture. Which file it is tells them
+// apart: the run is refused and makes no stamp; with the first back, the
+// sheet shows every photograph's own picture.
+TEST(Pipeline, RefusesANeighbourOfTheSameSizeAndTimeUnderAShiftedName) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "PICS";
+  std::vector<Photo> list;
+  for (int i = 1; i <= 3; ++i) {
+    list.push_back({"photo number " + std::to_string(i) + ".jpg",
+                    recipe(240, 180, 120 + static_cast<unsigned>(i))});
+  }
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  // Bytes after the end of the image, which no decoder reads, make the sizes
+  // equal; one time for all.
+  std::size_t largest = 0;
+  for (const fs::path& source : sources) largest = std::max(largest, fs::file_size(source));
+  const fs::file_time_type taken = fs::last_write_time(sources[0]);
+  for (const fs::path& source : sources) {
+    const std::string bytes = readFile(source);
+    writeFile(source, bytes + std::string(largest - bytes.size(), '\0'));
+    fs::last_write_time(source, taken);
+  }
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "PICS"}).exitCode, 0);
+  std::vector<std::string> planned;
+  for (const fs::path& source : sources) {
+    planned.push_back(lines(run(work.path(), RAS_DOSNAME, {source.string()}).output)[0]);
+  }
+
+  fs::rename(sources[0], work.path() / "aside");
+  for (std::size_t i = 1; i < 3; ++i) {
+    ASSERT_EQ(lines(run(work.path(), RAS_DOSNAME, {sources[i].string()}).output)[0], planned[i - 1])
+        << "the names have shifted";
+  }
+  const RunResult refused = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(refused.exitCode, 20);
+  EXPECT_NE(refused.output.find("DJPEG: " + planned[0] +
+                                " has changed since it was planned; run RASPLAN again\r\n"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_TRUE(refused.output.ends_with(kErrorBlock)) << refused.output;
+  EXPECT_TRUE(stampsIn(work.path()).empty()) << "no stamp of a wrong picture";
+  EXPECT_FALSE(fs::exists(work.path() / "INDEX.JPG"));
+
+  fs::rename(work.path() / "aside", sources[0]);
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_EQ(index.output.find("already exists"), std::string::npos) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
+  checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
+}
+
 // A photograph replaced after its stamp was made, while a failed run waits to
 // be resumed: the stamp shows the old picture, so the batch must not take it.
 // Every skipped block checks its photograph first; serially and with jobs the
@@ -899,6 +954,7 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
     std::function<void(const fs::path&)> breakIt, mendIt;
     const char* message;
     std::map<std::string, std::string> environment;  // of the failing run
+    int exitCode = 20;                               // the ERRORLEVEL at the end
   };
   auto nothing = [](const fs::path&) {};
   const Case cases[] = {
@@ -915,6 +971,24 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
        [](const fs::path& work) { fs::remove(work / "INDEX.JPG"); },
        "CJPEG: cannot create INDEX.JPG (access denied)\r\n",
        {}},
+      // An encoder line edited by hand that fails below 20 (the usage text,
+      // 1): the sheet of an earlier run is gone and none is made, which the
+      // batch notices; rasbat ends with the encoder's ERRORLEVEL.
+      {"a hand-edited encoder line fails with 1",
+       [](const fs::path& work) {
+         writeFile(work / "INDEX.JPG", "the sheet of an earlier run");
+         const std::string batch = readFile(work / "INDEX.BAT");
+         const std::size_t at = batch.find("\r\nCJPEG -q 75 ");
+         ASSERT_NE(at, std::string::npos) << batch;
+         writeFile(work / "GOOD.BAT", batch);
+         writeFile(work / "INDEX.BAT",
+                   batch.substr(0, at) + "\r\nCJPEG -q 999 " +
+                       batch.substr(at + std::string_view("\r\nCJPEG -q 75 ").size()));
+       },
+       [](const fs::path& work) { fs::rename(work / "GOOD.BAT", work / "INDEX.BAT"); },
+       "*** Compressing index image ***\r\nUsage: CJPEG ",
+       {},
+       1},
       // Only the compression's file is hit; the fault ends with the run.
       {"the disk is full when INDEX.JPG is put in place",
        nothing,
@@ -930,7 +1004,7 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
     ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "."}).exitCode, 0);
     c.breakIt(work.path());
     const RunResult failed = run(work.path(), "rasbat", {"INDEX"}, c.environment);
-    EXPECT_EQ(failed.exitCode, 20);
+    EXPECT_EQ(failed.exitCode, c.exitCode);
     EXPECT_NE(failed.output.find(c.message), std::string::npos) << failed.output;
     EXPECT_EQ(failed.output.find("Ready"), std::string::npos) << failed.output;
     EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
@@ -955,6 +1029,66 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
     checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
     EXPECT_TRUE(stampsIn(work.path()).empty()) << "the stamps go once INDEX.JPG is there";
   }
+}
+
+// A program of the suite that cannot be found fails the step it is in, as
+// any failing program does: the batch goes to its error block with every
+// stamp it made kept and no sheet, never to the ready line. The programs are
+// copies beside one another in a folder (rasbat finds its siblings so), all
+// but one; the search path holds none of them. Once the program is back the
+// run finishes from the stamps.
+TEST(Pipeline, EndsInTheErrorBlockWithTheStampsKeptWhenAProgramIsMissing) {
+  WorkDir work;
+  makePhotos(work.path(), {{"M1.JPG", recipe(320, 240, 111)}, {"M2.JPG", recipe(240, 320, 112)}});
+  const std::vector<fs::path> sources = jpegFilesIn(work.path());
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "M1.JPG", "M2.JPG"}).exitCode, 0);
+  const fs::path nowhere = work.path() / "NOWHERE";
+  fs::create_directory(nowhere);
+  const std::map<std::string, std::string> environment = {{"PATH", nowhere.string()}};
+  const std::vector<std::string> stamps = {"M1.TGS", "M2.TGS"};
+  struct Case {
+    const char* missing;
+    const char* step;  // the console line before the failure
+  };
+  const Case cases[] = {
+      {"rascjpeg", "*** Compressing index image ***\r\n"},
+      // The stamps of the first run are there: the decoder's check of them
+      // is what cannot start.
+      {"rasdjpeg", "*** Decompressing and scaling JPEG images ***\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const fs::path programs = work.path() / (std::string("BIN_") + c.missing);
+    fs::create_directory(programs);
+    for (const char* name :
+         {"rasplan", "rasbat", "raszoom", "raspaste", "raslabel", "rasdjpeg", "rascjpeg"}) {
+      if (name != std::string(c.missing)) {
+        fs::copy_file(testing_support::programPath(name), programs / name);
+      }
+    }
+    const RunResult failed =
+        run(work.path(), (programs / "rasbat").string(), {"INDEX"}, environment);
+    EXPECT_EQ(failed.exitCode, 20);
+    EXPECT_NE(failed.output.find(std::string(c.step) + "Bad command or file name\r\n" +
+                                 std::string(kErrorBlock)),
+              std::string::npos)
+        << failed.output;
+    EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
+    EXPECT_EQ(failed.output.find("Ready"), std::string::npos) << failed.output;
+    EXPECT_EQ(stampsIn(work.path()), stamps) << "every stamp is kept";
+    EXPECT_FALSE(fs::exists(work.path() / "INDEX.JPG"));
+    fs::remove_all(programs);
+  }
+  const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
+  EXPECT_EQ(resumed.output.rfind("*** Decompressing and scaling JPEG images ***\r\n"
+                                 "M1.TGS already exists\r\n"
+                                 "M2.TGS already exists\r\n",
+                                 0),
+            0u)
+      << resumed.output;
+  EXPECT_TRUE(resumed.output.ends_with(kReady)) << resumed.output;
+  checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
 }
 
 // Photographs on a share or a mounted backup are only read. As root every
