@@ -85,6 +85,17 @@ inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor
 inline constexpr char diskEstimate[] = "Using max. ";               // + Kb + kbOfDisk + bytes
 inline constexpr char kbOfDisk[] = " Kb of temporary disk space (";
 inline constexpr char bytesEnd[] = " bytes).";
+// A disk with less room than that: planNeeds + MB + mbOfTemporarySpace + MB +
+// mbAreFree + freeHere; for the folder of TEMP indexImageNeeds ... mbAreFree +
+// freeIn + the folder + inTemp or inTmp.
+inline constexpr char planNeeds[] = "the plan needs about ";
+inline constexpr char indexImageNeeds[] = "the index image needs about ";
+inline constexpr char mbOfTemporarySpace[] = " MB of temporary space, ";
+inline constexpr char mbAreFree[] = " MB are free";
+inline constexpr char freeHere[] = " here";
+inline constexpr char freeIn[] = " in ";
+inline constexpr char inTemp[] = " (TEMP)";
+inline constexpr char inTmp[] = " (TMP)";  // TEMP unset or empty
 
 // ---------------------------------------------------------------- scripts
 inline constexpr char openingIndexBatch[] = " # opening INDEX.BAT for writing";

@@ -25,6 +25,10 @@ std::vector<std::string> distinctBatchLabels();
 // its DOS form); may be empty. A prefix that would make the merged image's
 // name longer than kMaxNameLength is dropped with a warning.
 std::string findTempPrefix();
+// The prefix as TEMP or TMP give it, before the length test; whether a prefix
+// leaves room for the merged image's name.
+std::string tempPrefixOfEnvironment();
+bool tempPrefixFits(std::string_view prefix);
 // Deletes INDEX.TGA and the stamps and decoded images that the entries of
 // this plan would make here, left by an earlier plan, and says how many it
 // removed (nothing when none). Returns the count.

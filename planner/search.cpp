@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "planner/free_space.h"
 #include "planner/image_list.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
@@ -14,8 +15,8 @@ namespace {
 // Sizes every stamp for the chosen ratio, shrinks the index image to the area
 // the stamps use (every x then counts from the new left edge) and prints the
 // disk estimate: all stamp files, the uncompressed index image and one decoded
-// source of the largest width and height.
-void cropAndEstimate() {
+// source of the largest width and height. Returns the estimate in Kb.
+std::uint64_t cropAndEstimate() {
   const std::uint64_t bytesPerPixel = options.colourMode == 'G' ? 1 : 3;
   std::int32_t right = 0;
   std::int32_t left = options.indexWidth;
@@ -37,6 +38,7 @@ void cropAndEstimate() {
   tempKb += fileKb(std::uint64_t{maxWidth} * maxHeight * bytesPerPixel);
   dos::writeLine(msg::diskEstimate + std::to_string(tempKb) + msg::kbOfDisk +
                  std::to_string(tempKb * 1024) + msg::bytesEnd);
+  return tempKb;
 }
 
 }  // namespace
@@ -54,5 +56,5 @@ void searchScalingFactor() {
   }
   dos::writeLine(msg::choseFactor +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
-  cropAndEstimate();
+  warnOfTemporarySpace(cropAndEstimate() * 1024);
 }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -170,6 +171,14 @@ std::uint32_t hostLargestFreeBlock() {
   return 64u << 20;
 }
 
+std::int64_t hostFreeSpace(const char* path) {
+  struct statvfs fs {};
+  if (::statvfs(path, &fs) != 0) return -1;
+  const auto bytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+  return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX
+                                                            : static_cast<std::int64_t>(bytes);
+}
+
 constexpr FileOperations kHostOperations = {
     hostOpen,
     hostCreate,
@@ -191,6 +200,7 @@ constexpr FileOperations kHostOperations = {
     hostDuplicate,
     hostHandleStatus,
     hostReadLink,
+    hostFreeSpace,
 };
 
 // ---------------------------------------------------------------- the fault rules
@@ -211,7 +221,8 @@ enum class Operation {
   list,
   execute,
   currentDirectory,
-  memory
+  memory,
+  freeSpace
 };
 
 struct OperationName {
@@ -235,6 +246,7 @@ constexpr OperationName kOperationNames[] = {
     {"execute", Operation::execute},
     {"cwd", Operation::currentDirectory},
     {"memory", Operation::memory},
+    {"free", Operation::freeSpace},
 };
 
 struct ErrorName {
@@ -254,7 +266,7 @@ struct FaultRule {
   std::uint64_t count = 1;      // the matching call that fails first
   bool andLater = false;        // every matching call after it fails too
   int error = 0;                // errno of the failure
-  std::uint32_t freeBytes = 0;  // memory: what the failing checks report
+  std::uint64_t freeBytes = 0;  // memory and free: what the matching checks report
   std::string path;             // upper case; empty: every path
   std::uint64_t calls = 0;      // matching calls so far
 };
@@ -317,10 +329,10 @@ bool readRule(std::string_view text, FaultRule& rule) {
   if (!readCount(count, rule.count) || rule.count == 0 || !more) return false;
 
   const std::string_view error = takeField(text, more);
-  if (rule.operation == Operation::memory) {
-    std::uint64_t bytes = 0;
-    if (!readCount(error, bytes) || bytes > 0xFFFFFFFFu) return false;
-    rule.freeBytes = static_cast<std::uint32_t>(bytes);
+  if (rule.operation == Operation::memory || rule.operation == Operation::freeSpace) {
+    const std::uint64_t largest =
+        rule.operation == Operation::memory ? 0xFFFFFFFFu : std::uint64_t{INT64_MAX};
+    if (!readCount(error, rule.freeBytes) || rule.freeBytes > largest) return false;
   } else {
     for (const ErrorName& entry : kErrorNames) {
       if (entry.name == error) rule.error = entry.error;
@@ -464,7 +476,14 @@ int faultyCurrentDirectory(std::string& path) {
 
 std::uint32_t faultyLargestFreeBlock() {
   const FaultRule* rule = faultFor(Operation::memory, nullptr);
-  return rule != nullptr ? rule->freeBytes : kHostOperations.largestFreeBlock();
+  return rule != nullptr ? static_cast<std::uint32_t>(rule->freeBytes)
+                         : kHostOperations.largestFreeBlock();
+}
+
+std::int64_t faultyFreeSpace(const char* path) {
+  const FaultRule* rule = faultFor(Operation::freeSpace, path);
+  return rule != nullptr ? static_cast<std::int64_t>(rule->freeBytes)
+                         : kHostOperations.freeSpace(path);
 }
 
 constexpr FileOperations kFaultyOperations = {
@@ -488,6 +507,7 @@ constexpr FileOperations kFaultyOperations = {
     hostDuplicate,
     hostHandleStatus,
     hostReadLink,
+    faultyFreeSpace,
 };
 
 // ---------------------------------------------------------------- the table in use

@@ -264,6 +264,23 @@ int fileKey(std::string_view name, FileKey& key) {
   return kSuccess;
 }
 
+int freeSpace(std::string_view name, std::uint64_t& bytes, std::uint64_t& disk) {
+  internal::checkTermination();
+  bytes = 0;
+  disk = 0;
+  ResolvedPath resolved;
+  if (const int status = internal::resolvePath(name, resolved); status != kSuccess) return status;
+  if (!resolved.complete()) return missingStatus(resolved);
+  const std::string path = resolved.hostPath();
+  FileStatus st;
+  if (host().stat(path.c_str(), st) != 0) return statusFromErrno(errno);
+  const std::int64_t free = host().freeSpace(path.c_str());
+  if (free < 0) return statusFromErrno(errno);
+  bytes = static_cast<std::uint64_t>(free);
+  disk = st.device;
+  return kSuccess;
+}
+
 // ---------------------------------------------------------------- temp files
 
 namespace {
