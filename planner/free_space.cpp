@@ -7,7 +7,6 @@
 #include "planner/messages.h"
 #include "planner/planner.h"
 #include "planner/scripts.h"
-#include "planner/search.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 
@@ -33,7 +32,7 @@ std::string folderOfPrefix(const std::string& prefix) {
 
 }  // namespace
 
-void warnOfTemporarySpace(std::uint64_t estimateBytes) {
+void warnOfTemporarySpace(std::uint64_t estimateBytes, std::uint64_t imageBytes) {
   std::uint64_t hereFree = 0;
   std::uint64_t hereDisk = 0;
   bool hereShort = false;
@@ -50,9 +49,6 @@ void warnOfTemporarySpace(std::uint64_t estimateBytes) {
   std::uint64_t tempDisk = 0;
   if (folder.empty() || dos::freeSpace(folder, tempFree, tempDisk) != dos::kSuccess) return;
   if (hereShort && tempDisk == hereDisk) return;
-  const std::uint64_t bytesPerPixel = options.colourMode == 'G' ? 1 : 3;
-  const std::uint64_t imageBytes =
-      1024 * fileKb(std::uint64_t{options.indexWidth} * options.indexHeight * bytesPerPixel);
   if (tempFree >= imageBytes) return;
   std::string hostFolder;
   if (dos::hostPath(folder, hostFolder) != dos::kSuccess) hostFolder = folder;

@@ -8,6 +8,6 @@
 // Warns when the disk of the current directory, where the decoded images, the
 // stamps and the scripts are made, has fewer than `estimateBytes` free, and
 // when the folder of TEMP (or TMP), where the merged image is made, has less
-// room than that image needs. A disk whose free space cannot be read says
+// room than that image needs (`imageBytes`). A disk whose free space cannot be read says
 // nothing; a TEMP on the disk already found short is not named again.
-void warnOfTemporarySpace(std::uint64_t estimateBytes);
+void warnOfTemporarySpace(std::uint64_t estimateBytes, std::uint64_t imageBytes);

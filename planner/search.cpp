@@ -56,5 +56,8 @@ void searchScalingFactor() {
   }
   dos::writeLine(msg::choseFactor +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
-  warnOfTemporarySpace(cropAndEstimate() * 1024);
+  const std::uint64_t tempKb = cropAndEstimate();
+  const std::uint64_t bytesPerPixel = options.colourMode == 'G' ? 1 : 3;
+  warnOfTemporarySpace(tempKb * 1024, 1024 * fileKb(std::uint64_t{options.indexWidth} *
+                                                    options.indexHeight * bytesPerPixel));
 }
