@@ -57,6 +57,10 @@ inline constexpr char shortReadMeaning[] = "unexpected end of file";
 // After the name: the probe's warning and the line of a dropped entry.
 inline constexpr char notJpeg[] = " is not a JPEG file";
 inline constexpr char notRegular[] = " is not a regular file";
+// A JPEG file the batch's decoder cannot read: isKind + "a lossless JPEG" (and the
+// like, common/jpeg_process.h) + notSupported.
+inline constexpr char isKind[] = " is ";
+inline constexpr char notSupported[] = " (not supported)";
 inline constexpr char missingMarker[] = "missing segment marker in ";  // + name
 inline constexpr char missingFrame[] = "missing frame header in ";     // + name
 inline constexpr char zeroSize[] = "zero width or height in ";         // + name

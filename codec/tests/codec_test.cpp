@@ -281,6 +281,25 @@ std::string photoBytes(unsigned seed) {
   return dir.read("P.JPG");
 }
 
+namespace {
+
+// A JPEG file of one 64 x 48 grey frame of the marker code and precision,
+// its scan header and a few bytes of data; `hierarchy` puts a DHP segment
+// before the frame.
+std::string frameFile(std::uint8_t code, char precision, bool hierarchy = false) {
+  auto segment = [](std::uint8_t marker, const std::string& payload) {
+    const std::size_t length = payload.size() + 2;
+    return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                       static_cast<char>(length & 0xFF)} +
+           payload;
+  };
+  const std::string frame = std::string{precision, 0, 48, 0, 64, 1, 1, 0x11, 0};
+  return "\xFF\xD8" + (hierarchy ? segment(0xDE, frame) : std::string()) + segment(code, frame) +
+         segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "\x12\x34\xFF\xD9";
+}
+
+}  // namespace
+
 TEST(Djpeg, RefusesWhatItCannotDecodeAndLeavesNoTargaImage) {
   const std::string good = photoBytes(5);
   struct Case {
@@ -295,6 +314,14 @@ TEST(Djpeg, RefusesWhatItCannotDecodeAndLeavesNoTargaImage) {
       {"ends inside the headers", good.substr(0, 200),
        "DJPEG: warning, BROKEN.JPG: Premature end of JPEG file\r\n"
        "DJPEG: BROKEN.JPG: Invalid JPEG file structure: missing SOS marker"},
+      // Processes libjpeg does not read, named as the planner names them.
+      {"lossless", frameFile(0xC3, 8), "DJPEG: BROKEN.JPG is a lossless JPEG (not supported)"},
+      {"differential", frameFile(0xC5, 8),
+       "DJPEG: BROKEN.JPG is a hierarchical JPEG (not supported)"},
+      {"hierarchical", frameFile(0xC0, 8, true),
+       "DJPEG: BROKEN.JPG is a hierarchical JPEG (not supported)"},
+      {"12 bits a sample", frameFile(0xC1, 12),
+       "DJPEG: BROKEN.JPG is a 12-bit JPEG (not supported)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
