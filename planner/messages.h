@@ -127,6 +127,10 @@ inline constexpr char ofEarlierPlan[] = " of an earlier plan.";
 // ---------------------------------------------------------------- preview
 inline constexpr char previewMemory[] = "not enough memory to display graphics";
 inline constexpr char noVga[] = "no VGA detected";
+// The legend in the window, each after a cell of its box's pattern.
+inline constexpr char legendStamp[] = " stamp  ";
+inline constexpr char legendName[] = " its name  ";
+inline constexpr char legendIndex[] = " index image";
 inline constexpr char pressAKey[] =
     "Press a key in the preview window to go on (rasplan /D- plans without it)";
 }  // namespace msg
