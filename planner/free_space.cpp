@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/common.h"
-#include "planner/label_text.h"
+#include "common/host_text.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
 #include "planner/scripts.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/common.h"
+#include "common/host_text.h"
 #include "planner/jpeg_probe.h"
-#include "planner/label_text.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/console.h"

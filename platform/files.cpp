@@ -45,6 +45,8 @@ bool isReadOnlyFile(const FileStatus& st) {
 // The status for a name that did not resolve to an existing entry: 2 when its
 // directory exists, 3 when it does not.
 int missingStatus(const ResolvedPath& resolved) {
+  // Not found where nothing could be looked for: the folder is not readable.
+  if (resolved.unlisted) return kAccessDenied;
   if (!resolved.parentExists()) return kPathNotFound;
   FileStatus st;
   if (host().stat(resolved.hostDirectory().c_str(), st) != 0 || !st.directory) {

@@ -154,7 +154,10 @@ TEST_F(FileOperationsTable, FailedListingsAndLooksReachTheViewAndTheProgramSearc
   const Case cases[] = {
       {"list:1+:EACCES:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#5"},
       {"list:1+:EACCES:/SHUT", [] { return attributesOf("SHUT\\A.TXT"); }, "32"},
-      {"list:1+:EACCES:/SHUT,lstat:1+:ENOENT", [] { return attributesOf("SHUT\\A.TXT"); }, "#2"},
+      // Not there under its host name; it may be under another spelling that
+      // only a listing would show: access denied, not "file not found".
+      {"list:1+:EACCES:/SHUT,lstat:1+:ENOENT", [] { return attributesOf("SHUT\\A.TXT"); }, "#5"},
+      {"list:1+:EACCES:/SHUT,lstat:1+:ENOENT", [] { return attributesOf("NONE\\A.TXT"); }, "#3"},
       {"list:1+:EIO:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#3"},
       {"dirstat:1+:EIO:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#3"},
       {"cwd:1+:EIO", [] { return dos::currentDirectory(); }, "C:\\"},
