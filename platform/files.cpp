@@ -7,8 +7,6 @@
 // truncated, replaced or deleted, also where the host would allow it (root).
 #include "platform/files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -366,8 +364,7 @@ int createTempBeside(std::string_view destination, Handle& handle, std::string& 
     host().remove(hostName.c_str());
     return kTooManyOpenFiles;
   }
-  const std::size_t slash = hostName.rfind('/');
-  internal::forgetDirectory(slash == 0 ? "/" : hostName.substr(0, slash));
+  internal::forgetDirectory(internal::hostParentOf(hostName));
   handle = fd;
   tempName = candidate;
   return kSuccess;
@@ -385,8 +382,7 @@ int commitTemp(std::string_view tempName, std::string_view destination) {
   if (host().rename(tempHost.c_str(), target.hostPath().c_str()) != 0) return openStatus(errno);
   internal::forgetTemp(tempName);
   internal::forgetDirectory(target.hostDirectory());
-  const std::size_t slash = tempHost.rfind('/');
-  internal::forgetDirectory(slash == 0 ? "/" : tempHost.substr(0, slash));
+  internal::forgetDirectory(internal::hostParentOf(tempHost));
   return kSuccess;
 }
 
@@ -397,8 +393,7 @@ void discardTemp(std::string_view tempName) {
   // of the run tries again.
   if (host().remove(tempHost.c_str()) != 0) return;
   internal::forgetTemp(tempName);
-  const std::size_t slash = tempHost.rfind('/');
-  internal::forgetDirectory(slash == 0 ? "/" : tempHost.substr(0, slash));
+  internal::forgetDirectory(internal::hostParentOf(tempHost));
 }
 
 // ---------------------------------------------------------------- directory search
@@ -436,8 +431,7 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
             (plain && entry.host == named.host))) {
         continue;
       }
-      const std::string entryHost =
-          hostDirectory == "/" ? "/" + entry.host : hostDirectory + "/" + entry.host;
+      const std::string entryHost = internal::joinHost(hostDirectory, entry.host);
       FileStatus st;
       if (host().stat(entryHost.c_str(), st) != 0) continue;  // gone, or a dangling link
       const std::uint8_t entryAttributes = attributesOf(entry.host, st);

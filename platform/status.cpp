@@ -38,7 +38,9 @@ int statusFromErrno(int error) {
     case EXDEV:
       return kNotSameDevice;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
       return kDiskFull;
     case EEXIST:

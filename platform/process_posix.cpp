@@ -1,4 +1,4 @@
-// Starting programs over posix_spawn; see process.h.
+// Starting programs on POSIX, over posix_spawn; see process.h.
 #include "platform/process.h"
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/file_operations.h"
 #include "platform/files.h"
+#include "platform/internal.h"
 
 extern char** environ;
 
@@ -101,9 +102,7 @@ int spawnStatus(int error) {
 
 std::string programDirectory() {
   const std::string path = programPath();
-  const std::size_t cut = path.rfind('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
+  return path.find('/') == std::string::npos ? "." : internal::hostParentOf(path);
 }
 
 bool findExecutable(std::string_view directory, std::string_view name, std::string& hostPath) {
@@ -126,6 +125,12 @@ bool findExecutable(std::string_view directory, std::string_view name, std::stri
     }
   }
   return false;
+}
+
+bool findExecutableAt(const std::string& hostPath, std::string& found) {
+  const std::size_t cut = hostPath.rfind('/');
+  if (cut == std::string::npos) return findExecutable(".", hostPath, found);
+  return findExecutable(internal::hostParentOf(hostPath), hostPath.substr(cut + 1), found);
 }
 
 bool findOnSearchPath(std::string_view name, std::string& hostPath) {
