@@ -19,11 +19,12 @@ int main(int argc, char** argv) {
   dos::writeLine();
   commandArguments = dos::commandWords(argc, argv);
 
-  readCommandLine();      // options, then the files: the image list
-  probeImages();          // frame headers, colour mode, summary
-  searchScalingFactor();  // the ratio, the final arrangement, the disk estimate
-  applyVerticalShift();   // once more on the final arrangement: it stays as it is
-  writeScripts();         // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
+  readCommandLine();       // options, then the files: the image list
+  probeImages();           // frame headers, colour mode, summary
+  searchScalingFactor();   // the ratio, the final arrangement, the disk estimate
+  applyVerticalShift();    // once more on the final arrangement: it stays as it is
+  writeScripts();          // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
+  checkFrontEndsOnPath();  // Windows: the DJPEG and CJPEG that INDEX.BAT will start
   if (options.showArrangement) previewArrangement();
 
   dos::writeLine("Ok.");

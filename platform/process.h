@@ -90,6 +90,11 @@ CollectedSignals takeCollectedSignals();
 // The number of processors this process may run on (at least 1).
 int usableProcessorCount();
 
+// True where the host's own command interpreter runs the batch files the
+// planner writes (Windows: cmd.exe finds DJPEG and CJPEG on PATH); false where
+// only rasbat runs them (POSIX).
+bool hostRunsBatchFiles();
+
 // The running program's own executable, as a host path.
 std::string programPath();
 

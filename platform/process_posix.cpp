@@ -373,6 +373,10 @@ int usableProcessorCount() {
   return std::max(1, CPU_COUNT(&set));
 }
 
+bool hostRunsBatchFiles() {
+  return false;
+}
+
 std::string programPath() {
   char buffer[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

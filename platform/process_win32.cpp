@@ -309,6 +309,10 @@ int usableProcessorCount() {
   return count > 0 ? count : 1;
 }
 
+bool hostRunsBatchFiles() {
+  return true;
+}
+
 std::string programPath() {
   wchar_t buffer[32768];
   const DWORD length = ::GetModuleFileNameW(nullptr, buffer, 32768);
