@@ -5,7 +5,8 @@
 # calls the front ends by), and the zip a Windows user downloads: the programs
 # with the README and the licence.
 #   scripts/build_windows.sh [build-dir]        (default build-windows)
-# Leaves <build-dir>/bin/*.exe and <build-dir>/rasindex-<version>-windows.zip.
+# Leaves <build-dir>/bin/*.exe and <build-dir>/rasindex-<version>-windows.zip;
+# with RAS_WINDOWS_TESTS=ON also the unit tests in <build-dir>/suite/tests.
 # The source package is kept in .cache/windows, so a second build needs no
 # network. Exits 3, with one line, when the cross tools are missing
 # (scripts/setup.sh --windows installs them).
@@ -68,10 +69,13 @@ fi
 
 # ---------------------------------------------------------------- the suite
 cmake -S "$repo" -B "$dir/suite" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING="${RAS_WINDOWS_TESTS:-OFF}" -DRAS_WERROR=ON \
+  -DBUILD_TESTING=OFF -DRAS_WINDOWS_TESTS="${RAS_WINDOWS_TESTS:-OFF}" -DRAS_WERROR=ON \
   -DJPEG_INCLUDE_DIR="$jpeg/prefix/include" -DJPEG_LIBRARY="$jpeg/prefix/lib/libjpeg.a" >/dev/null
 cmake --build "$dir/suite" -j "$jobs" --target rasplan raszoom raspaste raslabel rasbat rasdjpeg \
   rascjpeg >/dev/null
+if [[ ${RAS_WINDOWS_TESTS:-OFF} == ON ]]; then
+  cmake --build "$dir/suite" -j "$jobs" --target windows_unit_tests >/dev/null
+fi
 rm -rf "$dir/bin"
 mkdir -p "$dir/bin"
 for program in rasplan raszoom raspaste raslabel rasbat rasdjpeg rascjpeg DJPEG CJPEG; do

@@ -14,7 +14,7 @@ if ! command -v wine >/dev/null; then
   exit 0
 fi
 set +e
-scripts/build_windows.sh build-windows
+RAS_WINDOWS_TESTS=ON scripts/build_windows.sh build-windows
 built=$?
 set -e
 if ((built == 3)); then
@@ -31,5 +31,6 @@ if [[ ! -f $photos/DONE ]]; then
   echo "Windows tests skipped: no sample photographs in .cache/photos (scripts/setup.sh keeps them)."
   exit 0
 fi
-tests/windows/windows_test.sh "$repo/build-windows/bin" "$repo/$linux/bin" "$photos" "$work"
+tests/windows/windows_test.sh "$repo/build-windows/bin" "$repo/$linux/bin" "$photos" "$work" \
+  "$repo/build-windows/suite/tests"
 echo "Windows build and tests: $(($(date +%s) - started)) s"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The Windows build under wine: INDEX.BAT run by the real command interpreter
 # (wine cmd /c), and by rasbat.exe, against the Linux chain.
-#   tests/windows/windows_test.sh WINDOWS_BIN LINUX_BIN PHOTOS WORK
+#   tests/windows/windows_test.sh WINDOWS_BIN LINUX_BIN PHOTOS WORK [UNIT_TESTS]
 # WINDOWS_BIN holds the .exe files (DJPEG.EXE and CJPEG.EXE among them),
 # LINUX_BIN the Linux programs, PHOTOS sample JPEG files, WORK an empty folder
-# (its wine prefix is kept there). Prints one line per check and
+# (its wine prefix is kept there), UNIT_TESTS the folder of the cross-built
+# unit tests (tests/windows/CMakeLists.txt), each run under wine first. Prints one line per check and
 # "N passed, N failed"; exits 1 when a check failed.
 set -uo pipefail
-windows_bin=$1 linux_bin=$2 photos=$3 work=$4
+windows_bin=$1 linux_bin=$2 photos=$3 work=$4 unit_tests=${5:-}
 export WINEPREFIX=${WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all DISPLAY=
 export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko dialogs in a new prefix
 # wine's drive Z: is the root: a Linux path in the form Windows programs see.
@@ -40,6 +41,15 @@ same_file() { cmp -s "$1" "$2"; }
 
 wine cmd /c exit 0 >/dev/null 2>&1 # makes the prefix once
 
+# ---------------------------------------------------------------- the unit tests
+if [[ -n $unit_tests ]]; then
+  for test in "$unit_tests"/*.exe; do
+    name=$(basename "$test" .exe)
+    check "unit tests $name" bash -c "cd '$work' && wine '$test' --gtest_brief=1 >'$work/$name.txt' 2>&1 ||
+                                      { cat '$work/$name.txt'; false; }"
+  done
+fi
+
 # ---------------------------------------------------------------- 8.3 names: the same image as on Linux
 short=$work/short
 mkdir -p "$short/photos" "$short/linux" "$short/windows"
@@ -52,7 +62,7 @@ check "rasplan.exe plans the 8.3-named photographs" status_is "$short/windows" 0
 check "no warning when the suite's DJPEG and CJPEG come first on PATH" \
   bash -c "! grep -q 'on PATH' '$short/windows/out.txt'"
 check "INDEX.MRG and INDEX.WRT as on Linux" bash -c \
-  "diff <(sed 's/^.*\\\\//' '$short/linux/INDEX.MRG') <(sed 's/^.*\\\\//' '$short/windows/INDEX.MRG') >/dev/null &&
+  "cmp -s '$short/linux/INDEX.MRG' '$short/windows/INDEX.MRG' &&
    cmp -s '$short/linux/INDEX.WRT' '$short/windows/INDEX.WRT'"
 in_cmd "$short/windows" INDEX.BAT
 check "cmd.exe runs INDEX.BAT to its end" says "$short/windows" "*** Ready, index image successfully built ***"
