@@ -48,15 +48,18 @@ fetch_source() {
   fi
   options+=(-o Dir::State="$apt" -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
             -o Debug::NoLocking=1)
-  apt-get "${options[@]}" update -qq
-  (cd "$source_cache" && apt-get "${options[@]}" source --download-only -qq libjpeg-turbo 2>&1 |
-    grep -v 'unsandboxed' || true)
-  ls "$source_cache"/libjpeg-turbo_*.dsc >/dev/null
+  apt-get "${options[@]}" update -qq >/dev/null 2>&1
+  (cd "$source_cache" && apt-get "${options[@]}" source --download-only -qq libjpeg-turbo \
+    >/dev/null 2>&1)
+  ls "$source_cache"/libjpeg-turbo_*.dsc >/dev/null 2>&1
 }
 
 jpeg=$dir/libjpeg-turbo
 if [[ ! -f $jpeg/prefix/lib/libjpeg.a ]]; then
-  if ! ls "$source_cache"/libjpeg-turbo_*.dsc >/dev/null 2>&1; then fetch_source; fi
+  if ! ls "$source_cache"/libjpeg-turbo_*.dsc >/dev/null 2>&1 && ! fetch_source; then
+    echo "No Windows build: Debian's libjpeg-turbo source package could not be fetched."
+    exit 3
+  fi
   rm -rf "$jpeg"
   mkdir -p "$jpeg"
   dsc=$(ls "$source_cache"/libjpeg-turbo_*.dsc | head -n 1)

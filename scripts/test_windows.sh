@@ -18,8 +18,7 @@ RAS_WINDOWS_TESTS=ON scripts/build_windows.sh build-windows
 built=$?
 set -e
 if ((built == 3)); then
-  echo "Windows tests skipped: no cross-build on this machine."
-  exit 0
+  exit 0 # build_windows.sh said why, in one line
 elif ((built != 0)); then
   exit "$built"
 fi
@@ -31,6 +30,16 @@ if [[ ! -f $photos/DONE ]]; then
   echo "Windows tests skipped: no sample photographs in .cache/photos (scripts/setup.sh keeps them)."
   exit 0
 fi
+# The zip holds what a Windows user needs.
+python3 - "$repo/build-windows" <<'CHECK'
+import glob, sys, zipfile
+archive = glob.glob(sys.argv[1] + "/rasindex-*-windows.zip")[0]
+names = {name.split("/", 1)[1] for name in zipfile.ZipFile(archive).namelist()}
+wanted = {p + ".exe" for p in "rasplan raszoom raspaste raslabel rasbat rasdjpeg rascjpeg".split()}
+wanted |= {"DJPEG.EXE", "CJPEG.EXE", "README.md", "COPYING"}
+if not wanted <= names:
+    sys.exit("the zip lacks " + ", ".join(sorted(wanted - names)))
+CHECK
 tests/windows/windows_test.sh "$repo/build-windows/bin" "$repo/$linux/bin" "$photos" "$work" \
   "$repo/build-windows/suite/tests"
 echo "Windows build and tests: $(($(date +%s) - started)) s"
