@@ -294,8 +294,22 @@ std::uint32_t faultyLargestFreeBlock() {
   return rule != nullptr ? rule->freeBytes : hostFileOperations().largestFreeBlock();
 }
 
+// The lock, duplicates, the status of an open file and links have no fault
+// rules of their own.
 int faultyLock(int handle) {
   return hostFileOperations().lock(handle);
+}
+
+int faultyDuplicate(int handle) {
+  return hostFileOperations().duplicate(handle);
+}
+
+int faultyHandleStatus(int handle, FileStatus& status) {
+  return hostFileOperations().handleStatus(handle, status);
+}
+
+int faultyReadLink(const char* path, std::string& target) {
+  return hostFileOperations().readLink(path, target);
 }
 
 constexpr FileOperations kFaultyOperations = {
@@ -316,6 +330,9 @@ constexpr FileOperations kFaultyOperations = {
     faultyCurrentDirectory,
     faultyLargestFreeBlock,
     faultyLock,
+    faultyDuplicate,
+    faultyHandleStatus,
+    faultyReadLink,
 };
 
 // ---------------------------------------------------------------- the table in use

@@ -3,7 +3,6 @@
 // layer's UTF-8 "/" paths, handed to the wide-character API.
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -20,17 +19,40 @@ namespace {
 using internal::failWithLastError;
 using internal::wideOf;
 
+// Files are opened with every kind of sharing, deletion and renaming
+// included, as POSIX files are: a temp file whose lock is held by a second
+// handle is renamed onto its destination all the same.
+int openShared(const char* path, DWORD access, DWORD disposition, int flags) {
+  const HANDLE file = ::CreateFileW(wideOf(path).c_str(), access,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // A directory, or a file being deleted, is denied as on POSIX.
+    errno = error == ERROR_ACCESS_DENIED ? EACCES : internal::errnoOfWindowsError(error);
+    return -1;
+  }
+  const int handle = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
+  if (handle < 0) {
+    ::CloseHandle(file);
+    errno = EMFILE;
+  }
+  return handle;
+}
+
 int hostOpen(const char* path, Access access) {
+  const DWORD rights = access == Access::read    ? GENERIC_READ
+                       : access == Access::write ? GENERIC_WRITE
+                                                 : GENERIC_READ | GENERIC_WRITE;
   const int flags = access == Access::read    ? _O_RDONLY
                     : access == Access::write ? _O_WRONLY
                                               : _O_RDWR;
-  return ::_wopen(wideOf(path).c_str(), flags | _O_BINARY | _O_NOINHERIT);
+  return openShared(path, rights, OPEN_EXISTING, flags);
 }
 
 int hostCreate(const char* path, bool exclusive) {
-  const int flags =
-      _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT | (exclusive ? _O_EXCL : _O_TRUNC);
-  return ::_wopen(wideOf(path).c_str(), flags, _S_IREAD | _S_IWRITE);
+  return openShared(path, GENERIC_READ | GENERIC_WRITE, exclusive ? CREATE_NEW : CREATE_ALWAYS,
+                    _O_RDWR);
 }
 
 unsigned int chunk(std::size_t count) {
@@ -84,6 +106,8 @@ void unixTime(const FILETIME& time, std::int64_t& seconds, std::int64_t& nanosec
   }
 }
 
+int statusOfHandle(HANDLE file, FileStatus& status, bool itself);
+
 // What the entry at the path is; with `itself`, a symbolic link (a reparse
 // point) is not followed and counts as neither directory nor regular file.
 int statusOf(const char* path, FileStatus& status, bool itself) {
@@ -92,11 +116,15 @@ int statusOf(const char* path, FileStatus& status, bool itself) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return failWithLastError();
-  BY_HANDLE_FILE_INFORMATION info{};
-  const BOOL got = ::GetFileInformationByHandle(file, &info);
-  const DWORD type = ::GetFileType(file);
+  const int result = statusOfHandle(file, status, itself);
   ::CloseHandle(file);
-  if (!got) return failWithLastError();
+  return result;
+}
+
+int statusOfHandle(HANDLE file, FileStatus& status, bool itself) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return failWithLastError();
+  const DWORD type = ::GetFileType(file);
   status = FileStatus{};
   const bool link = itself && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   status.directory = !link && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -183,6 +211,25 @@ int hostLock(int handle) {
   return failWithLastError();
 }
 
+// A second descriptor of the same file object, which shares its lock.
+int hostDuplicate(int handle) {
+  return ::_dup(handle);
+}
+
+int hostHandleStatus(int handle, FileStatus& status) {
+  const int result =
+      statusOfHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(handle)), status, false);
+  status.writable = false;
+  return result;
+}
+
+// Symbolic links of Windows are not followed by the file services: an output
+// named by one replaces the link itself.
+int hostReadLink(const char*, std::string&) {
+  errno = EINVAL;
+  return -1;
+}
+
 // A fixed figure: the heap grows on demand, and the programs' plans (how many
 // row buffers the scaler keeps, say) must not depend on the machine.
 std::uint32_t hostLargestFreeBlock() {
@@ -210,6 +257,9 @@ const FileOperations& hostFileOperations() {
       hostCurrentDirectory,
       hostLargestFreeBlock,
       hostLock,
+      hostDuplicate,
+      hostHandleStatus,
+      hostReadLink,
   };
   return kHostOperations;
 }

@@ -120,11 +120,16 @@ std::string hostCurrentDirectory();
 // What the run takes from the host (runtime_posix.cpp, runtime_win32.cpp):
 // the handling of termination requests, installed once at start-up, which
 // calls noteEndRequest for every request and graceEnded when the program has
-// not reached a service kGraceSeconds after the first; the removal of a file
-// from a handler (async-signal-safe); whether standard output is a terminal.
+// not reached a service kGraceSeconds after the first; the removal of a temp
+// file from a handler (async-signal-safe); whether standard output is a
+// terminal.
 inline constexpr unsigned kGraceSeconds = 3;
 void installTerminationHandling();
-void removeFileAtOnce(const char* hostPath);
+// Removes a temp file that this run made, when the name still holds that
+// file (device and inode as its FileStatus gave them), and closes the handle
+// that holds its lock (-1: none).
+void removeTempAtOnce(const char* hostPath, std::uint64_t device, std::uint64_t inode,
+                      int lockHandle);
 bool outputIsTerminal();
 // Writes to standard output at once (console_posix.cpp, console_win32.cpp);
 // on a console that is gone the text is dropped.
@@ -141,9 +146,19 @@ void graceEnded();
 void checkTermination();
 
 // The temp files of createTempBeside, removed at every end of the program
-// (from a signal handler too). False when no slot is free.
-bool registerTemp(std::string_view dosName, const std::string& hostPath);
-bool registeredTemp(std::string_view dosName, std::string& hostPath);
+// (from a signal handler too). Each is known with the handle that holds its
+// lock and with the file it was created as (device and inode): only that file
+// is ever removed or renamed under its name, and the lock is released only
+// after it is gone. False when no slot is free.
+struct TempFile {
+  std::string hostPath;
+  int lockHandle = -1;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+bool registerTemp(std::string_view dosName, const TempFile& file);
+bool registeredTemp(std::string_view dosName, TempFile& file);
+// Forgets the temp file and closes the handle of its lock.
 void forgetTemp(std::string_view dosName);
 
 }  // namespace dos::internal

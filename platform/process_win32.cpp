@@ -2,7 +2,9 @@
 // interpreter); see process.h. A program started here shares the console, so
 // a Ctrl-C or Ctrl-Break typed there reaches it on its own; the caller only
 // notes it. A termination request for programs side by side ends them
-// (TerminateProcess): the next run removes what they left.
+// (TerminateProcess): the next run removes what they left. Every program
+// started here is in a job that ends with the caller (kill on job close), so
+// it never runs on beside a later run.
 #include "platform/process.h"
 
 #include <map>
@@ -67,6 +69,21 @@ int startStatus(DWORD error) {
                                                                           : kAccessDenied;
 }
 
+// The job of the programs this process starts: the system ends them when the
+// last handle of the job, this process's, goes. nullptr when the system has
+// no such jobs.
+HANDLE childJob() {
+  static const HANDLE job = [] {
+    const HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    ::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return made;
+  }();
+  return job;
+}
+
 // Starts the program with the given standard output (inherited), the
 // caller's standard input and error.
 int start(const std::string& hostPath, const std::vector<std::string>& words, HANDLE output,
@@ -78,10 +95,14 @@ int start(const std::string& hostPath, const std::vector<std::string>& words, HA
   startup.hStdOutput = output;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   std::wstring line = commandLineOf(hostPath, words);
-  if (!::CreateProcessW(wideOf(hostPath).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+  // Suspended until it is in the job, so that nothing it starts escapes it.
+  if (!::CreateProcessW(wideOf(hostPath).c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
     return startStatus(::GetLastError());
   }
+  if (const HANDLE job = childJob(); job != nullptr)
+    ::AssignProcessToJobObject(job, process.hProcess);
+  ::ResumeThread(process.hThread);
   ::CloseHandle(process.hThread);
   return kSuccess;
 }

@@ -1,6 +1,7 @@
 // The run of a program on POSIX: termination signals, the command-line words
 // and the environment; the rest of the run is runtime.cpp's.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,8 +56,16 @@ void installTerminationHandling() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-void removeFileAtOnce(const char* hostPath) {
-  ::unlink(hostPath);
+// A name that no longer holds the file this run made (another run's by now)
+// is left alone; the lock goes only with the file.
+void removeTempAtOnce(const char* hostPath, std::uint64_t device, std::uint64_t inode,
+                      int lockHandle) {
+  struct stat st {};
+  if (::stat(hostPath, &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device &&
+      static_cast<std::uint64_t>(st.st_ino) == inode) {
+    ::unlink(hostPath);
+  }
+  if (lockHandle >= 0) ::close(lockHandle);
 }
 
 bool outputIsTerminal() {

@@ -5,6 +5,9 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <io.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,8 +41,23 @@ void installTerminationHandling() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
 }
 
-void removeFileAtOnce(const char* hostPath) {
-  ::DeleteFileW(wideOf(hostPath).c_str());
+// A name that no longer holds the file this run made (another run's by now)
+// is left alone; the lock goes only with the file.
+void removeTempAtOnce(const char* hostPath, std::uint64_t device, std::uint64_t inode,
+                      int lockHandle) {
+  const HANDLE file = ::CreateFileW(wideOf(hostPath).c_str(), FILE_READ_ATTRIBUTES | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file, &info) && info.dwVolumeSerialNumber == device &&
+        ((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) == inode) {
+      FILE_DISPOSITION_INFO gone{TRUE};
+      ::SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+    }
+    ::CloseHandle(file);
+  }
+  if (lockHandle >= 0) ::_close(lockHandle);
 }
 
 bool outputIsTerminal() {
