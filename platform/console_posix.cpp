@@ -1,9 +1,12 @@
-// The console on POSIX: standard output, file descriptor 1.
+// The console on POSIX: standard output, file descriptor 1, and the terminal
+// behind it.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/console.h"
 #include "platform/internal.h"
 
 namespace dos::internal {
@@ -25,3 +28,17 @@ void writeConsole(const char* data, std::size_t size) {
 }
 
 }  // namespace dos::internal
+
+namespace dos {
+
+bool consoleIsTerminal() {
+  return ::isatty(1) != 0;
+}
+
+int consoleColumns() {
+  winsize size{};
+  if (::ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+}
+
+}  // namespace dos

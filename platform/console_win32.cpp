@@ -1,6 +1,8 @@
-// The console on Windows: the standard output handle.
+// The console on Windows: the standard output handle, and the console
+// window behind it.
 #include <cstddef>
 
+#include "platform/console.h"
 #include "platform/internal.h"
 #include "platform/internal_win32.h"
 
@@ -22,3 +24,19 @@ void writeConsole(const char* data, std::size_t size) {
 }
 
 }  // namespace dos::internal
+
+namespace dos {
+
+bool consoleIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+int consoleColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 80;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? columns : 80;
+}
+
+}  // namespace dos

@@ -10,7 +10,13 @@
 
 namespace dos {
 
-int statusFromErrno(int error) {
+namespace {
+
+// The last host error that statusFromErrno mapped, and the status it gave.
+int lastError = 0;
+int lastErrorStatus = kSuccess;
+
+int nearestStatus(int error) {
   switch (error) {
     case 0:
       return kSuccess;
@@ -53,6 +59,31 @@ int statusFromErrno(int error) {
   }
 }
 
+// The host's reasons that say more than the status they map to.
+struct HostCause {
+  int error;
+  std::string_view text;
+};
+
+constexpr HostCause kHostCauses[] = {
+    {ENOSPC, "disk full"},
+#ifdef EDQUOT  // a quota is no error of every host
+    {EDQUOT, "disk quota exceeded"},
+#endif
+    {EFBIG, "file too large"},       {EACCES, "permission denied"},
+    {EPERM, "permission denied"},    {EROFS, "read-only file system"},
+    {EISDIR, "is a directory"},      {EIO, "input/output error"},
+};
+
+}  // namespace
+
+int statusFromErrno(int error) {
+  const int status = nearestStatus(error);
+  lastError = error;
+  lastErrorStatus = status;
+  return status;
+}
+
 namespace {
 
 struct StatusMeaning {
@@ -85,6 +116,15 @@ std::string_view statusText(int status) {
     if (meaning.status == status) return meaning.text;
   }
   return {};
+}
+
+std::string_view failureCause(int status) {
+  if (status != kSuccess && status == lastErrorStatus) {
+    for (const HostCause& cause : kHostCauses) {
+      if (cause.error == lastError) return cause.text;
+    }
+  }
+  return statusText(status);
 }
 
 }  // namespace dos

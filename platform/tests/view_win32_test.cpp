@@ -91,8 +91,12 @@ TEST_F(WindowsView, TakesTheDrivesOfTheSystem) {
   }
   ASSERT_NE(missing, 0);
   EXPECT_EQ(dos::fullPath(std::string(1, missing) + ":\\PICS\\A.JPG", full), dos::kInvalidDrive);
-  // A relative name is the current directory's, on its drive.
+  // The current directory is on its own drive (Z: where the test command runs
+  // it under wine, the temp folder's is C:).
   const fs::path saved = fs::current_path();
+  EXPECT_EQ(dos::currentDirectory(),
+            dos::dosPathOfHost(dos::internal::hostPathOf(saved.wstring())) + "\\");
+  // A relative name is the current directory's, on its drive.
   fs::current_path(folder);
   EXPECT_EQ(dos::fullPath("NEW.TXT", full), dos::kSuccess);
   EXPECT_EQ(full, folderName + "\\NEW.TXT");
