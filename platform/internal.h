@@ -137,6 +137,8 @@ void installTerminationHandling();
 void removeTempAtOnce(const char* hostPath, std::uint64_t device, std::uint64_t inode,
                       int lockHandle);
 bool outputIsTerminal();
+// This process's number, as the system shows it.
+long processNumber();
 // Writes to standard output at once (console_posix.cpp, console_win32.cpp);
 // on a console that is gone the text is dropped.
 void writeConsole(const char* data, std::size_t size);

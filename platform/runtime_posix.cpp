@@ -72,6 +72,10 @@ bool outputIsTerminal() {
   return ::isatty(1) != 0;
 }
 
+long processNumber() {
+  return static_cast<long>(::getpid());
+}
+
 }  // namespace internal
 
 std::vector<std::string> commandWords(int argc, char** argv) {
@@ -92,6 +96,10 @@ std::vector<std::string> commandWords(int argc, char** argv) {
 std::string environmentValue(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   return value != nullptr ? value : "";
+}
+
+void setEnvironmentValue(std::string_view name, std::string_view value) {
+  ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
 }
 
 }  // namespace dos

@@ -65,6 +65,10 @@ bool outputIsTerminal() {
   return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+long processNumber() {
+  return static_cast<long>(::GetCurrentProcessId());
+}
+
 }  // namespace internal
 
 // The words as the command line holds them, in UTF-8 (argv is in the ANSI
@@ -90,6 +94,10 @@ std::string environmentValue(std::string_view name) {
   const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
   value.resize(length < size ? length : 0);
   return internal::utf8Of(value);
+}
+
+void setEnvironmentValue(std::string_view name, std::string_view value) {
+  ::SetEnvironmentVariableW(internal::wideOf(name).c_str(), internal::wideOf(value).c_str());
 }
 
 }  // namespace dos

@@ -38,6 +38,18 @@ in_cmd() { # in_cmd DIR COMMAND
 status_is() { [[ $(cat "$1/status") == "$2" ]]; }
 says() { tr -d '\r' <"$1/out.txt" | grep -qF -- "$2"; }
 same_file() { cmp -s "$1" "$2"; }
+# Two sheets of the same photographs are the same image byte for byte; only
+# the plan's mark in their comment may differ (the plan names the photographs
+# by their full paths, C:\... on Linux, Z:\... under wine), and each carries
+# the mark of its own plan.
+plan_of() { tr -d '\r' <"$1/INDEX.BAT" | sed -n 's/^REM Written by RASPLAN of rasindex, plan //p'; }
+same_sheet() { # same_sheet DIR1 DIR2
+  local one two
+  one=$(plan_of "$1") two=$(plan_of "$2")
+  [[ -n $one && -n $two ]] &&
+    grep -qaF "plan $one" "$1/INDEX.JPG" && grep -qaF "plan $two" "$2/INDEX.JPG" &&
+    cmp -s <(sed "s/plan $one/plan PLAN/" "$1/INDEX.JPG") <(sed "s/plan $two/plan PLAN/" "$2/INDEX.JPG")
+}
 
 wine cmd /c exit 0 >/dev/null 2>&1 # makes the prefix once
 
@@ -66,8 +78,8 @@ check "INDEX.MRG and INDEX.WRT as on Linux" bash -c \
    cmp -s '$short/linux/INDEX.WRT' '$short/windows/INDEX.WRT'"
 in_cmd "$short/windows" INDEX.BAT
 check "cmd.exe runs INDEX.BAT to its end" says "$short/windows" "*** Ready, index image successfully built ***"
-check "INDEX.JPG from cmd.exe is byte for byte the Linux chain's" \
-  same_file "$short/linux/INDEX.JPG" "$short/windows/INDEX.JPG"
+check "INDEX.JPG from cmd.exe is byte for byte the Linux chain's, but for the plan's mark" \
+  same_sheet "$short/linux" "$short/windows"
 
 # ---------------------------------------------------------------- long host names
 long=$work/long
@@ -122,7 +134,7 @@ check "the rerun keeps the finished stamps" says "$fail/run" "CAMERA.TGS already
 check "the rerun completes" says "$fail/run" "successfully built"
 (cd "$fail" && mkdir -p linux && cd linux && "$linux_bin/rasplan" ../photos >/dev/null &&
   "$linux_bin/rasbat" INDEX >/dev/null)
-check "the rerun's INDEX.JPG is the Linux chain's" same_file "$fail/linux/INDEX.JPG" "$fail/run/INDEX.JPG"
+check "the rerun's INDEX.JPG is the Linux chain's" same_sheet "$fail/linux" "$fail/run"
 
 # ---------------------------------------------------------------- a foreign DJPEG first on PATH
 foreign=$work/foreign
