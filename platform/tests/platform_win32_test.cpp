@@ -1,6 +1,6 @@
-// The DOS view over Windows (run under wine by the test command): DOS names
-// are the short names the file system keeps, drives are the system's, and
-// the file services work on files named by them.
+// The DOS layer over Windows (run under wine by the test command): DOS names
+// are the short names the file system keeps, drives are the system's, the
+// file services work on files named by them, and a plan's lock holds.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/internal.h"
 #include "platform/internal_win32.h"
+#include "platform/plan_lock.h"
 
 namespace {
 
@@ -144,6 +145,24 @@ TEST_F(WindowsView, HonoursTheReadOnlyAttribute) {
   EXPECT_EQ(dos::openFile(name, dos::Access::write, handle), dos::kAccessDenied);
   ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(dos::deleteFile(name), dos::kSuccess);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowsView, APlanLockIsHeldUntilItIsLetGo) {
+  const std::string name = dosFolder() + "\\INDEX.LCK";
+  dos::PlanLock first, second;
+  dos::PlanLockHolder holder;
+  ASSERT_EQ(dos::takePlanLock(name, "INDEX.BAT", first, holder), dos::kSuccess);
+  EXPECT_EQ(dos::takePlanLock(name, "CLEANUP.BAT", second, holder), dos::kAccessDenied);
+  EXPECT_TRUE(holder.held);
+  EXPECT_EQ(holder.process, static_cast<long>(::GetCurrentProcessId()));
+  EXPECT_EQ(holder.doing, "INDEX.BAT");
+  dos::releasePlanLock(first);
+  EXPECT_EQ(dos::takePlanLock(name, "CLEANUP.BAT", second, holder), dos::kSuccess);
+  dos::releasePlanLock(second);
 }
 
 }  // namespace
