@@ -16,6 +16,7 @@
 #include "planner/sheets.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -412,7 +413,7 @@ std::vector<std::string> distinctBatchLabels() {
   return labels;
 }
 
-std::string findTempPrefix() {
+std::string tempPrefixOfEnvironment() {
   std::string value = dos::environmentValue("TEMP");
   if (value.empty()) value = dos::environmentValue("TMP");
   if (value.empty()) return value;
@@ -421,7 +422,16 @@ std::string findTempPrefix() {
   if (value.front() == '/' && dos::fullPath(value, full) == dos::kSuccess) value = full;
   if (value.size() == 2 && value[1] == ':') value += '\\';
   if (value.back() != '\\' && directoryExists(value)) value += '\\';
-  if (value.size() + std::string_view("INDEX.TGA").size() > kMaxNameLength) {
+  return value;
+}
+
+bool tempPrefixFits(std::string_view prefix) {
+  return prefix.size() + std::string_view("INDEX.TGA").size() <= kMaxNameLength;
+}
+
+std::string findTempPrefix() {
+  const std::string value = tempPrefixOfEnvironment();
+  if (!tempPrefixFits(value)) {
     warning(msg::tempTooLong + value);
     return {};
   }
@@ -512,4 +522,17 @@ void writeScripts() {
   head = first;
   commitScripts();
   dos::releasePlanLock(lock);
+}
+
+void checkFrontEndsOnPath() {
+  if (!dos::hostRunsBatchFiles()) return;
+  for (const std::string_view name : {"DJPEG", "CJPEG"}) {
+    std::string first, own;
+    if (!dos::findOnSearchPath(name, first)) {
+      warning(std::string(name) + msg::frontEndMissing);
+    } else if (!dos::findExecutable(dos::programDirectory(), name, own) ||
+               dos::upperCase(first) != dos::upperCase(own)) {
+      warning(msg::frontEndFirst + std::string(name) + msg::frontEndForeign);
+    }
+  }
 }

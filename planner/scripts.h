@@ -16,6 +16,12 @@
 // earlier plan's files stay.
 void writeScripts();
 
+// Where the host's command interpreter runs INDEX.BAT (Windows), warns when
+// the DJPEG or CJPEG that it would find first on PATH is not the suite's own
+// front end beside the planner (libjpeg's djpeg rejects the switches the
+// batch file passes).
+void checkFrontEndsOnPath();
+
 // The base name, cut to 8 characters, less its first one when it has 8; one
 // letter more makes a batch label. The entry's decoded image and stamp are
 // made in the current directory under its (distinct) label, with ".TGA" and
@@ -29,6 +35,10 @@ std::vector<std::string> distinctBatchLabels();
 // its DOS form); may be empty. A prefix that would make the merged image's
 // name longer than kMaxNameLength is dropped with a warning.
 std::string findTempPrefix();
+// The prefix as TEMP or TMP give it, before the length test; whether a prefix
+// leaves room for the merged image's name.
+std::string tempPrefixOfEnvironment();
+bool tempPrefixFits(std::string_view prefix);
 // Ends the plan with an error, before anything is written, when a file of
 // the plan's names is there that the planner did not write (a photograph
 // INDEX.JPG of the user's, a batch file of another program): a plan replaces

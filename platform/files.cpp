@@ -7,8 +7,6 @@
 // truncated, replaced or deleted, also where the host would allow it (root).
 #include "platform/files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +43,8 @@ bool isReadOnlyFile(const FileStatus& st) {
 // The status for a name that did not resolve to an existing entry: 2 when its
 // directory exists, 3 when it does not.
 int missingStatus(const ResolvedPath& resolved) {
+  // Not found where nothing could be looked for: the folder is not readable.
+  if (resolved.unlisted) return kAccessDenied;
   if (!resolved.parentExists()) return kPathNotFound;
   FileStatus st;
   if (host().stat(resolved.hostDirectory().c_str(), st) != 0 || !st.directory) {
@@ -264,6 +264,23 @@ int fileKey(std::string_view name, FileKey& key) {
   return kSuccess;
 }
 
+int freeSpace(std::string_view name, std::uint64_t& bytes, std::uint64_t& disk) {
+  internal::checkTermination();
+  bytes = 0;
+  disk = 0;
+  ResolvedPath resolved;
+  if (const int status = internal::resolvePath(name, resolved); status != kSuccess) return status;
+  if (!resolved.complete()) return missingStatus(resolved);
+  const std::string path = resolved.hostPath();
+  FileStatus st;
+  if (host().stat(path.c_str(), st) != 0) return statusFromErrno(errno);
+  const std::int64_t free = host().freeSpace(path.c_str());
+  if (free < 0) return statusFromErrno(errno);
+  bytes = static_cast<std::uint64_t>(free);
+  disk = st.device;
+  return kSuccess;
+}
+
 // ---------------------------------------------------------------- temp files
 
 namespace {
@@ -322,9 +339,8 @@ std::string fileBehind(std::string_view destination) {
   for (int depth = 0; depth < 40; ++depth) {
     std::string target;
     if (host().readLink(path.c_str(), target) != 0 || target.empty()) break;
-    if (target[0] != '/') {
-      const std::size_t slash = path.rfind('/');
-      target = path.substr(0, slash + 1) + target;
+    if (internal::hostRootLength(target) == 0) {
+      target = internal::joinHost(internal::hostParentOf(path), target);
     }
     path = std::move(target);
     followed = true;
@@ -370,8 +386,7 @@ int removeLeftoverTemp(const std::string& path) {
 }
 
 void forgetDirectoryOf(const std::string& hostPath) {
-  const std::size_t slash = hostPath.rfind('/');
-  internal::forgetDirectory(slash == 0 ? "/" : hostPath.substr(0, slash));
+  internal::forgetDirectory(internal::hostParentOf(hostPath));
 }
 
 }  // namespace
@@ -519,8 +534,7 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
             (plain && entry.host == named.host))) {
         continue;
       }
-      const std::string entryHost =
-          hostDirectory == "/" ? "/" + entry.host : hostDirectory + "/" + entry.host;
+      const std::string entryHost = internal::joinHost(hostDirectory, entry.host);
       FileStatus st;
       if (host().stat(entryHost.c_str(), st) != 0) continue;  // gone, or a dangling link
       const std::uint8_t entryAttributes = attributesOf(entry.host, st);

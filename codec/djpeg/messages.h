@@ -21,7 +21,8 @@ inline constexpr std::string_view usage[] = {
     "  -mark      with -check: delete the JPEG file unless it is the index",
     "             image of the plan of that digest",
 };
-inline constexpr std::string_view cannotOpen = "cannot open ";
+inline constexpr std::string_view cannotOpen = "cannot open ";  // + photograph + cause
+inline constexpr std::string_view isFolder = " (a folder)";
 inline constexpr std::string_view cannotCreate = "cannot create ";
 inline constexpr std::string_view cannotWrite = "cannot write ";
 inline constexpr std::string_view cannotDelete = "cannot delete ";
@@ -33,4 +34,7 @@ inline constexpr std::string_view notThisPlansSheet =
     " is not an index image of this plan; it is made again";
 inline constexpr std::string_view changed = " has changed since it was planned; run RASPLAN again";
 inline constexpr std::string_view gone = " no longer exists; run RASPLAN again";
+inline constexpr std::string_view otherFile =
+    " is not the file that was planned; run RASPLAN again";
+inline constexpr std::string_view unreadable = " cannot be read (permission denied)";
 }  // namespace msg
