@@ -818,8 +818,9 @@ TEST(Pipeline, RefusesANeighbourOfTheSameSizeAndTimeUnderAShiftedName) {
   }
   const RunResult refused = run(work.path(), "rasbat", {"INDEX"});
   EXPECT_EQ(refused.exitCode, 20);
-  EXPECT_NE(refused.output.find("DJPEG: " + planned[0] +
-                                " has changed since it was planned; run RASPLAN again\r\n"),
+  // The photograph named by the file under its DOS name now, the second.
+  EXPECT_NE(refused.output.find("DJPEG: " + sources[1].string() + " (" + planned[0] +
+                                ") is not the file that was planned; run RASPLAN again\r\n"),
             std::string::npos)
       << refused.output;
   EXPECT_TRUE(refused.output.ends_with(kErrorBlock)) << refused.output;
