@@ -7,9 +7,10 @@
 //
 //    0  IF EXIST L.TGS GOTO LS
 //    1  IF EXIST L.TGA DEL L.TGA >NUL
-//    2  DJPEG -t [-gr ]-outfile L.TGA -identity SIZE TIME PHOTOGRAPH   decoder
+//    2  DJPEG -t [-gr ][-scale E/8 ]-outfile L.TGA -identity SIZE TIME PHOTOGRAPH
+//                                                                     decoder
 //    3  IF ERRORLEVEL 20 GOTO SCRPTERR                                  error test
-//    4  RASZOOM /Q L.TGA L.TGS X*M Y*M X/N Y/N                          scaler
+//    4  RASZOOM /Q L.TGA L.TGS X*A Y*C X/B Y/D                          scaler
 //    5  IF ERRORLEVEL 20 GOTO SCRPTERR
 //    6  GOTO LA
 //    7  :LS
@@ -18,6 +19,11 @@
 //   10  ECHO L.TGS already exists
 //   11  :LA
 //   12  IF EXIST L.TGA DEL L.TGA >NUL
+//
+// A block of the full form decodes the photograph at its own size and scales
+// both axes by the planned ratio (A/B = C/D = M/N, the stamp's ratio); a block
+// of the fast form has the decoder scale it by E/8 in the DCT, and raszoom
+// takes each axis the rest of the way by its own pair (planner/decode_scale.h).
 //
 // The block touches only L.TGA and L.TGS in the current directory. A new form
 // of a line (a switch of the decoder, say) is one field in entry_block.cpp and
@@ -31,14 +37,21 @@
 
 // What one block says. Numbers are kept as the decimal text the block holds.
 struct EntryBlock {
-  std::string label;       // 1 to 7 label characters (A-Z, 0-9, _-~!#$'()@{})
-  bool grey = false;       // decoded to grey ("-gr ")
-  std::string fileSize;    // the photograph as the probe saw it: its size,
-  std::string fileTime;    // its time of last change (seconds since 1970),
-  std::string photograph;  // and its DOS full name, one word
-  std::string multiplier;  // the stamp is the photograph scaled by M/N,
-  std::string divisor;     // each 1 to 3 digits
+  std::string label;        // 1 to 7 label characters (A-Z, 0-9, _-~!#$'()@{})
+  bool grey = false;        // decoded to grey ("-gr ")
+  std::string fileSize;     // the photograph as the probe saw it: its size,
+  std::string fileTime;     // its time of last change (seconds since 1970),
+  std::string photograph;   // and its DOS full name, one word
+  std::string eighths;      // the decoder's scale E/8, 1 or 2 digits; empty: full size
+  std::string xMultiplier;  // the decoded image's width is scaled by A/B,
+  std::string xDivisor;     // its height by C/D,
+  std::string yMultiplier;  // each 1 to 3 digits
+  std::string yDivisor;
 };
+
+// The most blocks rasbat runs at once (rasbat /Jn), and so the most decoded
+// images that lie in the working folder together.
+inline constexpr int kMostJobs = 64;
 
 inline constexpr std::size_t kEntryBlockLines = 13;
 

@@ -87,6 +87,7 @@ void printUsage() {
   dos::writeLine("  /N*  -  sort images in order to optimize index image size");
   dos::writeLine("  /D-  -  don't display the image arrangement (by default: /D+)");
   dos::writeLine("  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)");
+  dos::writeLine("  /F-  -  decode at full size, for the exact box filter (by default: /F+)");
   dos::writeLine("  /G   -  make a greyscale index image (saves time and disk space)");
   dos::writeLine("  /C   -  make a true colour index image");
   dos::writeLine("By default the index image will be greyscale if ALL of the source files are");
@@ -147,6 +148,15 @@ void readOptions() {
           options.showArrangement = true;
         } else if (sign == '-') {
           options.showArrangement = false;
+        } else {
+          fatalError(msg::signExpected + argument + msg::quote);
+        }
+        break;
+      case 'F':
+        if (rest.empty() || sign == '+') {
+          options.fastDecode = true;
+        } else if (sign == '-') {
+          options.fastDecode = false;
         } else {
           fatalError(msg::signExpected + argument + msg::quote);
         }

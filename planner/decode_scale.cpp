@@ -1,6 +1,8 @@
 // The decode scale of a stamp and raszoom's operations from there.
 #include "planner/decode_scale.h"
 
+#include "planner/planner.h"
+
 namespace {
 
 // The longest side of an image in a Targa file, so of what raszoom reads.
@@ -45,4 +47,10 @@ DecodeScale decodeScaleFor(std::uint16_t width, std::uint16_t height, Ratio rati
     if (x && y) return DecodeScale{eighths, *x, *y};
   }
   return fullScale;
+}
+
+DecodeScale entryDecodeScale(const ImageEntry& entry) {
+  const Ratio ratio{scaleMultiplier, scaleDivisor};
+  if (!options.fastDecode) return DecodeScale{kFullScale, ratio, ratio};
+  return decodeScaleFor(entry.width, entry.height, ratio);
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "planner/image_list.h"
 #include "planner/layout.h"
 
 inline constexpr std::uint16_t kFullScale = 8;        // M of a decode at full size
@@ -53,3 +54,8 @@ std::optional<Ratio> exactOperation(std::uint32_t decoded, std::uint32_t target)
 // none (no M covers a stamp of more than twice the photograph), or the
 // photograph has no pixels: M = 8 with m/n on both axes.
 DecodeScale decodeScaleFor(std::uint16_t width, std::uint16_t height, Ratio ratio);
+
+// The decode scale the plan gives the entry's stamp at the chosen ratio
+// (scaleMultiplier/scaleDivisor): decodeScaleFor with /F+, the full scale
+// with the planned ratio on both axes with /F-.
+DecodeScale entryDecodeScale(const ImageEntry& entry);

@@ -17,6 +17,7 @@ struct PlannerOptions {
   bool optimizeOrder = false;
   bool shiftVertically = false;
   bool showArrangement = true;
+  bool fastDecode = true;  // /F+: the decoder scales each photograph towards its stamp
 };
 
 extern PlannerOptions options;

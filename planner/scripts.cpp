@@ -6,6 +6,7 @@
 #include "common/common.h"
 #include "common/entry_block.h"
 #include "common/pending_output.h"
+#include "planner/decode_scale.h"
 #include "planner/image_list.h"
 #include "planner/labels.h"
 #include "planner/layout.h"
@@ -82,7 +83,10 @@ void closeScript(PendingOutput& script, std::string_view message) {
 // that has changed since; a stamp made earlier is taken only after the same
 // test (a photograph replaced after its stamp was made must not be shown by
 // the old stamp). It fails with 20, as the other tools do; a decode with
-// warnings (2) gives an image and goes on.
+// warnings (2) gives an image and goes on. With /F+ the decoder scales the
+// photograph in the DCT and raszoom goes the rest of the way to the planned
+// stamp (planner/decode_scale.h); with /F- the photograph is decoded at full
+// size and box-filtered by the planned ratio.
 std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   EntryBlock block;
   block.label = label;
@@ -90,8 +94,12 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   block.fileSize = std::to_string(entry.fileSize);
   block.fileTime = std::to_string(entry.fileTime);
   block.photograph = entry.name;
-  block.multiplier = wordToText(scaleMultiplier);
-  block.divisor = wordToText(scaleDivisor);
+  const DecodeScale scale = entryDecodeScale(entry);
+  if (scale.eighths != kFullScale) block.eighths = wordToText(scale.eighths);
+  block.xMultiplier = wordToText(scale.x.multiplier);
+  block.xDivisor = wordToText(scale.x.divisor);
+  block.yMultiplier = wordToText(scale.y.multiplier);
+  block.yDivisor = wordToText(scale.y.divisor);
   std::string text;
   for (const std::string& line : entryBlockLines(block)) addLine(text, line);
   return text;

@@ -256,9 +256,11 @@ TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
   dir.write("T.BAT", "@ECHO OFF\r\nDJPEG\r\nIF ERRORLEVEL 1 ECHO ours said no\r\ncjpeg.exe\r\n");
   const RunResult result = runBatch(dir, {"T"});
   EXPECT_EQ(result.output,
-            "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\r\n"
+            "Usage: DJPEG -t [-gr] [-scale M/8] [-outfile out.TGA]\r\n"
+            "             [-identity size time] name.JPG\r\n"
             "       DJPEG -check -identity size time name.JPG\r\n"
             "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
+            "  -scale     decode at M/8 of the size, M from 1 to 16 (scaled in the DCT)\r\n"
             "  -outfile   the Targa image to write instead\r\n"
             "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
             "             time of last change (seconds since 1970)\r\n"
@@ -353,8 +355,10 @@ TEST(Rasbat, RerunsTheFirstFailedBlockAloneWithoutTheOthersDecodedImages) {
     block.fileSize = "1";
     block.fileTime = "2";
     block.photograph = std::string(label) + ".JPG";
-    block.multiplier = "1";
-    block.divisor = "8";
+    block.xMultiplier = "1";
+    block.xDivisor = "8";
+    block.yMultiplier = "1";
+    block.yDivisor = "8";
     for (const std::string& line : entryBlockLines(block)) text += line + "\r\n";
     dir.write(std::string(label) + ".BAD", "");
   }

@@ -46,6 +46,16 @@ bool readDecimal(std::string_view text, std::int64_t& value) {
   return error == std::errc() && stop == end;
 }
 
+// "M/8" with M from 1 to 16: the scale the decoder writes the image at.
+bool readEighths(std::string_view text, int& eighths) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos || text.substr(slash) != "/8") return false;
+  std::int64_t value = 0;
+  if (!readDecimal(text.substr(0, slash), value) || value < 1 || value > 16) return false;
+  eighths = static_cast<int>(value);
+  return true;
+}
+
 // The word after a switch; the usage text when there is none.
 const std::string& switchValue(const std::vector<std::string>& words, std::size_t& i) {
   if (++i >= words.size()) printUsage();
@@ -68,6 +78,8 @@ void readCommandLine(const std::vector<std::string>& words) {
       decodeRun.greyscale = true;
     } else if (switchMatches(word, "check", 2)) {
       decodeRun.checkOnly = true;
+    } else if (switchMatches(word, "scale", 2)) {
+      if (!readEighths(switchValue(words, i), decodeRun.eighths)) printUsage();
     } else if (switchMatches(word, "outfile", 4)) {
       outfile = switchValue(words, i);
     } else if (switchMatches(word, "identity", 2)) {
@@ -186,6 +198,10 @@ void decodeRows() {
   } else {
     decodeRun.cinfo.out_color_space = JCS_EXT_BGR;
   }
+  // libjpeg scales in the inverse DCT: at M/8 the image is ceil(s * M / 8)
+  // pixels a side, turned upright afterwards like the full-size one.
+  decodeRun.cinfo.scale_num = static_cast<unsigned>(decodeRun.eighths);
+  decodeRun.cinfo.scale_denom = 8;
   jpeg_start_decompress(&decodeRun.cinfo);
   const bool grey = decodeRun.greyscale || decodeRun.cinfo.out_color_space == JCS_GRAYSCALE;
   createTarga(grey);

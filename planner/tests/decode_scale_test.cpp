@@ -17,15 +17,16 @@
 #include "common/common.h"
 #include "common/targa.h"
 #include "planner/tests/planner_fixtures.h"
+#include "scaler/scale_engine.h"
 #include "tests/support/run_program.h"
 #include "tests/support/targa_file.h"
 
 namespace {
 
-// raszoom's output length for X*a X/b (or Y*a Y/b): the ratio rounded up,
-// (length * a - 1) div b + 1, as its job sizes the destination.
+// raszoom's output length for X*a X/b (or Y*a Y/b), by the rule its job
+// sizes the destination with.
 std::uint32_t zoomedSize(std::uint32_t length, Ratio operation) {
-  return (length * operation.multiplier - 1) / operation.divisor + 1;
+  return scaledLength(length, operation.multiplier, operation.divisor);
 }
 
 std::uint32_t stampSize(std::uint16_t size, Ratio ratio) {

@@ -24,6 +24,8 @@ std::string jpegHeader(int width, int height) {
 
 TEST(PlannerSearch, PrintsEveryNewRatioTheChoiceAndTheDiskEstimate) {
   // A 1000-pixel line fits the 450-pixel index exactly up to the ratio 0.45.
+  // On one processor the estimate counts one decoded image.
+  const testing_support::OneProcessor oneProcessor;
   testing_support::TempDir directory;
   directory.write("A.JPG", jpegHeader(1000, 1));
   directory.write("B.JPG", jpegHeader(1, 1));

@@ -245,7 +245,7 @@ TEST_F(PreviewDrawing, ShowsTheTextsOfTheTextScript) {
       "0032",
       239, 13);
   expectPattern(287, 12, 293, 21, kCrossHatch, 13);  // the box's pattern after the bar
-  expectText("SUNSET", 403, 103);                     // what fits is shown as it is
+  expectText("SUNSET", 403, 103);                    // what fits is shown as it is
   expectOutline(12, 52, 163, 59, 14);
   expectOutline(166, 52, 229, 59, 14);
   expectOutline(232, 52, 383, 59, 14);

@@ -61,6 +61,7 @@ TEST(FileKb, CountsTargaFilesInUnitsOf2048Bytes) {
 
 TEST_F(ScalingFactorSearch, BisectsToTheLargestFittingRatio) {
   // The 1000-pixel stamp fits the 450-pixel index exactly up to the ratio 0.45.
+  const testing_support::OneProcessor oneProcessor;  // the estimate counts one decoded image
   options.indexWidth = 450;
   options.colourMode = 'G';
   useSources({{1000, 1}, {1, 1}});
@@ -136,8 +137,9 @@ TEST_F(ScalingFactorSearchDeathTest, EndsTheProgramWhenNotEvenTheSmallestRatioFi
 TEST_F(ScalingFactorSearch, CropsTheIndexToTheUsedAreaAndEstimatesTheDiskSpace) {
   // At 1/1 the row of three 90-pixel stamps is 286 wide, centred at 7; the
   // fourth stamp moves up 30 under the second: 88 + 40 + 10 = 138 rows.
-  // Greyscale: stamps 10 + 3 x 4 Kb, index 286 x 138 40 Kb, largest source
-  // 90 x 100 10 Kb.
+  // Greyscale: stamps 10 + 3 x 4 Kb, index 286 x 138 40 Kb, on one processor
+  // one decoded image at a time, the largest 90 x 100 10 Kb.
+  const testing_support::OneProcessor oneProcessor;
   options.indexWidth = 300;
   options.indexHeight = 138;
   options.colourMode = 'G';
@@ -160,7 +162,7 @@ TEST_F(ScalingFactorSearch, CropsTheIndexToTheUsedAreaAndEstimatesTheDiskSpace) 
   EXPECT_EQ(placements(),
             (std::vector<Placement>{{0, 0, 0}, {98, 30, 0}, {196, 30, 0}, {98, 88, 1}}));
 
-  // The same in colour: stamps 28 + 3 x 12 Kb, index 116 Kb, source 28 Kb.
+  // The same in colour: stamps 28 + 3 x 12 Kb, index 116 Kb, decoded 28 Kb.
   resetPlanner();
   options.indexWidth = 300;
   options.indexHeight = 138;
@@ -170,4 +172,34 @@ TEST_F(ScalingFactorSearch, CropsTheIndexToTheUsedAreaAndEstimatesTheDiskSpace) 
   EXPECT_NE(colour.find("Using max. 208 Kb of temporary disk space (212992 bytes).\r\n"),
             std::string::npos)
       << colour;
+}
+
+// The decoded images that lie beside the stamps at once: one per job, the
+// largest first, each at the size its block decodes it (the 4000 x 3000
+// photograph's stamp of 500 x 375 is its image at 1/8), or at full size with
+// /F-.
+TEST_F(ScalingFactorSearch, CountsTheDecodedImagesOfEveryJobAtTheirDecodedSize) {
+  struct Case {
+    bool fast;
+    std::size_t atOnce;
+    std::uint64_t kb;
+    const char* note;
+  };
+  const Case cases[] = {
+      {true, 1, 550, "500 x 375"},
+      {true, 2, 550 + 22, "and 100 x 75"},
+      {true, 64, 550 + 22 + 16 + 2, "all four: 80 x 60 and 2 x 2 too"},
+      {false, 1, 35158, "4000 x 3000"},
+      {false, 3, 35158 + 1408 + 902, "and 800 x 600, 640 x 480"},
+      {false, 4, 35158 + 1408 + 902 + 2, "and 16 x 16"},
+  };
+  for (const Case& c : cases) {
+    resetPlanner();
+    options.colourMode = 'C';
+    options.fastDecode = c.fast;
+    useSources({{640, 480}, {4000, 3000}, {16, 16}, {800, 600}});
+    scaleMultiplier = 1;
+    scaleDivisor = 8;
+    EXPECT_EQ(decodedImagesKb(c.atOnce), c.kb) << (c.fast ? "/F+ " : "/F- ") << c.note;
+  }
 }
