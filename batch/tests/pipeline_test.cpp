@@ -424,9 +424,6 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
 
   const Plan planned = readPlan(work.path(), sources);
   EXPECT_EQ(planned.stamps.size(), sources.size());
-  EXPECT_TRUE(std::any_of(planned.stamps.begin(), planned.stamps.end(), [](const PlannedStamp& s) {
-    return s.eighths < 8;
-  })) << "the decoder scales by default";
   checkIndexImage(work.path(), planned, 3);
   EXPECT_EQ(
       run(work.path(), "/usr/bin/cjpeg", {"-targa", "-outfile", "/dev/null", "INDEX.TGA"}).exitCode,
@@ -464,6 +461,33 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   for (const auto& [name, bytes] : before) {
     EXPECT_TRUE(readFile(pictures / name) == bytes) << name << " is unchanged";
   }
+}
+
+// Large photographs on a small sheet: each is decoded at 1/8 (by default),
+// the one held upright turned after the decoder scaled it, and each stamp is
+// that image box-filtered per axis, exactly.
+TEST(Pipeline, DecodesLargePhotographsAtAnEighthForSmallStamps) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "LARGE";
+  std::vector<Photo> list = {
+      {"BASELINE.JPG", recipe(3200, 2400, 41)},
+      {"UPRIGHT.JPG", recipe(3200, 2400, 42)},
+      {"PROGRESS.JPG", recipe(3200, 2400, 43)},
+      {"ODD.JPG", recipe(3203, 2397, 44)},
+  };
+  list[1].recipe.exif = true;
+  list[1].recipe.orientation = 6;
+  list[2].recipe.coding = photos::Coding::progressive;
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "/W180", "/H150", "LARGE"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+  const Plan planned = readPlan(work.path(), sources);
+  ASSERT_EQ(planned.stamps.size(), sources.size());
+  for (const PlannedStamp& stamp : planned.stamps) EXPECT_EQ(stamp.eighths, 1) << stamp.dosName;
+  checkIndexImage(work.path(), planned, 3, {{"UPRIGHT.JPG", 6}});
 }
 
 // The name a sheet must show for a photograph whose name (without its

@@ -406,9 +406,11 @@ TEST(Djpeg, CheckTellsOnlyWhetherThePhotographIsThePlannedOne) {
 
 TEST(Djpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\n"
+      "Usage: DJPEG -t [-gr] [-scale M/8] [-outfile out.TGA]\n"
+      "             [-identity size time] name.JPG\n"
       "       DJPEG -check -identity size time name.JPG\n"
       "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n"
+      "  -scale     decode at M/8 of the size, M from 1 to 16 (scaled in the DCT)\n"
       "  -outfile   the Targa image to write instead\n"
       "  -identity  refuse the JPEG file unless it has this size in bytes and this\n"
       "             time of last change (seconds since 1970)\n"
@@ -425,7 +427,12 @@ TEST(Djpeg, ShowsItsUsageForWrongWords) {
         {"-t", "-identity", "12", "$3", "A.JPG"},
         {"-check", "A.JPG"},
         {"-check", "-identity", "12", "3"},
-        {"-check", "-outfile", "B.TGA", "-identity", "12", "3", "A.JPG"}}) {
+        {"-check", "-outfile", "B.TGA", "-identity", "12", "3", "A.JPG"},
+        {"-t", "-scale", "0/8", "A.JPG"},
+        {"-t", "-scale", "17/8", "A.JPG"},
+        {"-t", "-scale", "1/4", "A.JPG"},
+        {"-t", "-scale", "1", "A.JPG"},
+        {"-t", "A.JPG", "-scale"}}) {
     TempDir dir;
     const RunResult result = run(dir, "rasdjpeg", words);
     EXPECT_EQ(result.exitCode, 1);

@@ -87,6 +87,9 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/D-", "A"}, with([](PlannerOptions& o) { o.showArrangement = false; }), ""},
       {{"/D-", "/D", "A"}, defaults(), ""},
       {{"/D-", "/D+", "A"}, defaults(), ""},
+      {{"/f-", "A"}, with([](PlannerOptions& o) { o.fastDecode = false; }), ""},
+      {{"/F-", "/F", "A"}, defaults(), ""},
+      {{"/F-", "/F+", "A"}, defaults(), ""},
       {{"/GREY", "A"}, with([](PlannerOptions& o) { o.colourMode = 'G'; }), ""},
       {{"/G", "/c", "A"}, with([](PlannerOptions& o) { o.colourMode = 'C'; }), ""},
       {{"/"}, {}, ": unknown option \"/\""},
@@ -107,6 +110,7 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/dx"}, {}, ": \"+\" or \"-\" expected in \"/DX\""},
       {{"/A"}, {}, ": \"+\" or \"-\" expected in \"/A\""},
       {{"/A*"}, {}, ": \"+\" or \"-\" expected in \"/A*\""},
+      {{"/F*"}, {}, ": \"+\" or \"-\" expected in \"/F*\""},
   };
   for (const Case& c : cases) {
     if (c.error.empty()) {
@@ -124,6 +128,7 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       EXPECT_EQ(o.optimizeOrder, e.optimizeOrder) << describe(c.words);
       EXPECT_EQ(o.shiftVertically, e.shiftVertically) << describe(c.words);
       EXPECT_EQ(o.showArrangement, e.showArrangement) << describe(c.words);
+      EXPECT_EQ(o.fastDecode, e.fastDecode) << describe(c.words);
     } else {
       testing_support::TempDir directory;
       const auto result = runPlanner(directory, c.words);
@@ -155,6 +160,7 @@ std::string usageText(const std::string& width, const std::string& gap) {
       "  /N*  -  sort images in order to optimize index image size\n"
       "  /D-  -  don't display the image arrangement (by default: /D+)\n"
       "  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)\n"
+      "  /F-  -  decode at full size, for the exact box filter (by default: /F+)\n"
       "  /G   -  make a greyscale index image (saves time and disk space)\n"
       "  /C   -  make a true colour index image\n"
       "By default the index image will be greyscale if ALL of the source files are\n"

@@ -79,6 +79,7 @@ Plan planFourHundred(const std::vector<std::string>& options) {
   directory.write("SMALL.JPG", jpegHeader(2000, 1500));
   std::vector<std::string> words = options;
   words.push_back("/D-");
+  words.push_back("/F-");  // the planned ratio stands on every scaler line
   words.insert(words.end(), 133, "LARGE");
   words.insert(words.end(), 134, "PHONE");
   words.insert(words.end(), 133, "SMALL");

@@ -59,6 +59,7 @@ std::string block(const std::string& label, const std::string& photograph,
 // 64 pixels wide: the first would start left of 0, the last would end past
 // 164.
 TEST(WholeRun, WritesTheFourFilesOfThePlan) {
+  const testing_support::OneProcessor oneProcessor;  // the estimate counts one decoded image
   testing_support::TempDir directory;
   directory.write("SUNSET12.JPG", makeJpeg(photo(30, 40, 1)));
   directory.write("AAAAAAAA.JPG", makeJpeg(photo(20, 30, 3)));
@@ -196,6 +197,8 @@ TEST(WholeRun, AFaultWhileThePlanIsWrittenNeverLeavesAMixOfPlans) {
        "Error #5 renaming INDEX.BA$ to INDEX.BAT (access denied)",
        {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}},
   };
+  // One processor: one decoded image at a time, the larger of 64 x 48 x 3.
+  const testing_support::OneProcessor oneProcessor;
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
@@ -239,6 +242,8 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
       {"write:2:ENOSPC:INDEX.MR$", "writing merge script file"},
       {"write:2:ENOSPC:INDEX.WR$", "writing text script file"},
   };
+  // One processor: one decoded image at a time, the larger of 64 x 48 x 3.
+  const testing_support::OneProcessor oneProcessor;
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
@@ -293,6 +298,8 @@ TEST(WholeRun, RemovesTheWorkFilesOfAnEarlierPlan) {
        {"A.TGS", "B.TGS", "B.TGA", "INDEX.TGA", "OTHER.TGS", "OTHER.TGA"},
        "Removed 4 work files of an earlier plan.\r\n"},
   };
+  // One processor: one decoded image at a time, the larger of 64 x 48 x 3.
+  const testing_support::OneProcessor oneProcessor;
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
@@ -301,7 +308,7 @@ TEST(WholeRun, RemovesTheWorkFilesOfAnEarlierPlan) {
     const auto result = runPlanner(directory, {"/D-", "A", "B"});
     EXPECT_EQ(result.exitCode, 0) << c.note;
     EXPECT_TRUE(result.output.ends_with(
-        "Using max. 184 Kb of temporary disk space (188416 bytes).\r\n" + c.line + "Ok.\r\n"))
+        "Using max. 180 Kb of temporary disk space (184320 bytes).\r\n" + c.line + "Ok.\r\n"))
         << c.note << "\n"
         << result.output;
     for (const char* name : {"A.TGS", "B.TGS", "B.TGA", "INDEX.TGA"}) {
@@ -368,6 +375,8 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
       {"read:1:EIO:B.JPG", "Error #30 reading from file @B.JPG (read fault)\r\n"},
       {"open:1:EMFILE:A.JPG", "Error #4 opening file @A.JPG (too many open files)\r\n"},
   };
+  // One processor: one decoded image at a time, the larger of 64 x 48 x 3.
+  const testing_support::OneProcessor oneProcessor;
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));

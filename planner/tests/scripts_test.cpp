@@ -93,13 +93,13 @@ class Scripts : public testing::Test {
 // The work files are made here under the label; the decoder is told which
 // photograph was planned and its failure is tested; a stamp already there is
 // taken only when the photograph is still the planned one. The photograph of
-// 800 x 600 is decoded at 1/8, which is its stamp already.
+// 4000 x 3000 is decoded at 1/8 and scaled by 1/5 to its stamp at 1/40.
 const std::string kSunsetBlock = crlf(
     "IF EXIST UNSET12.TGS GOTO UNSET12S\n"
     "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n"
     "DJPEG -t -scale 1/8 -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG\n"
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
-    "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/1 Y/1\n"
+    "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/5 Y/5\n"
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "GOTO UNSET12A\n"
     ":UNSET12S\n"
@@ -122,7 +122,8 @@ const std::string kErrorBlock = crlf(
 }  // namespace
 
 TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
-  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75, 800, 600}});
+  scaleDivisor = 40;
+  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75, 4000, 3000}});
   writeScripts();
   EXPECT_EQ(file("INDEX.BAT"), crlf("@ECHO OFF\n"
                                     "ECHO *** Decompressing and scaling JPEG images ***\n") +
@@ -231,7 +232,8 @@ TEST_F(Scripts, FindsTheDirectoryOfTheMergedImageInTempThenTmp) {
 
 TEST_F(Scripts, MakesTheMergedImageInTheTempDirectoryAndFetchesIt) {
   ::setenv("TEMP", "D:", 1);
-  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75, 800, 600}});
+  scaleDivisor = 40;
+  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75, 4000, 3000}});
   writeScripts();
   const std::string batch = file("INDEX.BAT");
   const std::string merge = crlf(
@@ -363,41 +365,48 @@ TEST_F(Scripts, WritesTheFastLinesUnlessToldToDecodeAtFullSize) {
     const char* scaler;   // the operations
   };
   const Case cases[] = {
-      {"/F+, the stamp is the image at 1/8",
+      {"/F+, 1/5 of the image at 1/8",
        true,
        1,
-       8,
-       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75, 800, 600},
+       40,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75, 4000, 3000},
        "-scale 1/8 ",
-       "X*1 Y*1 X/1 Y/1"},
+       "X*1 Y*1 X/5 Y/5"},
       {"/F-",
        false,
        1,
-       8,
-       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75, 800, 600},
+       40,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75, 4000, 3000},
        "",
-       "X*1 Y*1 X/8 Y/8"},
-      {"/F+, 1495 x 1122 from 2000 x 1500 at 4/8, a pair per axis",
+       "X*1 Y*1 X/40 Y/40"},
+      {"/F+, 89 x 67 from 501 x 375, a pair per axis",
        true,
-       37,
-       99,
-       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 1495, 1122, 4000, 3000},
-       "-scale 4/8 ",
-       "X*65 Y*71 X/87 Y/95"},
+       1,
+       45,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 89, 67, 4001, 2999},
+       "-scale 1/8 ",
+       "X*27 Y*8 X/152 Y/45"},
       {"/F-, the same",
        false,
-       37,
-       99,
-       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 1495, 1122, 4000, 3000},
+       1,
+       45,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 89, 67, 4001, 2999},
        "",
-       "X*37 Y*37 X/99 Y/99"},
-      {"/F+, no pair below full size",
+       "X*1 Y*1 X/45 Y/45"},
+      {"/F+, a stamp too large for 1/8",
        true,
-       34,
-       39,
-       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 3488, 2616, 4000, 3000},
+       1,
+       8,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 500, 375, 4000, 3000},
        "",
-       "X*34 Y*34 X/39 Y/39"},
+       "X*1 Y*1 X/8 Y/8"},
+      {"/F+, a stamp too small for 1/8",
+       true,
+       1,
+       99,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 17, 13, 1600, 1200},
+       "",
+       "X*1 Y*1 X/99 Y/99"},
   };
   for (const Case& c : cases) {
     options.fastDecode = c.fast;
@@ -429,15 +438,15 @@ TEST_F(Scripts, WritesEveryBlockInTheFormTheJobsTake) {
     char colourMode;
     int multiplier, divisor;
     std::vector<Placed> entries;
-    const char* eighths;  // the scale of the fast blocks, the same for all entries
+    const char* eighths;  // the scale of the blocks with /F+ (empty: full size), the same for all
   };
   const std::vector<Case> cases = {
-      {"colour",
+      {"colour, a photograph held upright",
        'C',
        1,
-       8,
-       {{"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75, 800, 600},
-        {"C:\\PIC\\B.JPG", 108, 0, 100, 75, 800, 600}},
+       40,
+       {{"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75, 4000, 3000},
+        {"C:\\PIC\\B.JPG", 108, 0, 75, 100, 3000, 4000}},
        "1"},
       {"grey",
        'G',
@@ -445,20 +454,20 @@ TEST_F(Scripts, WritesEveryBlockInTheFormTheJobsTake) {
        10,
        {{"C:\\PIC\\SUNSET12.JPG", 0, 0, 30, 20, 100, 66},
         {"C:\\PIC\\B.JPG", 38, 0, 30, 20, 100, 66}},
-       "3"},
+       ""},
       {"enlarged, upright and turned photographs",
        'C',
        2,
        1,
        {{"C:\\PIC\\WIDE.JPG", 0, 0, 64, 48, 32, 24},
         {"C:\\PIC\\TURNED.JPG", 72, 0, 48, 64, 24, 32}},
-       "16"},
+       ""},
       {"a scale of three digits",
        'G',
        7,
        120,
        {{"C:\\A.JPG", 0, 0, 10, 10, 160, 160}, {"C:\\B.JPG", 18, 0, 10, 10, 160, 160}},
-       "1"},
+       ""},
       {"labels made distinct, of one letter, of an alias, of a plan's own file",
        'C',
        1,
@@ -469,7 +478,7 @@ TEST_F(Scripts, WritesEveryBlockInTheFormTheJobsTake) {
         {"C:\\P\\IMG_20~1.JPG", 54, 0, 10, 10, 20, 20},
         {"C:\\P\\INDEX.JPG", 72, 0, 10, 10, 20, 20},
         {"D:\\(1)\\$_'!#@-.JPG", 90, 0, 10, 10, 20, 20}},
-       "4"},
+       ""},
   };
   for (const bool fast : {true, false}) {
     for (const Case& c : cases) {
@@ -499,8 +508,8 @@ TEST_F(Scripts, WritesEveryBlockInTheFormTheJobsTake) {
         EXPECT_EQ(block.label, labels[i]) << c.note;
         EXPECT_EQ(block.photograph, c.entries[i].name) << c.note;
         EXPECT_EQ(block.grey, c.colourMode == 'G') << c.note;
-        if (!fast) {
-          EXPECT_EQ(block.eighths, "") << c.note;
+        EXPECT_EQ(block.eighths, fast ? c.eighths : "") << c.note;
+        if (block.eighths.empty()) {
           for (const std::string& pair : {block.xMultiplier + "/" + block.xDivisor,
                                           block.yMultiplier + "/" + block.yDivisor}) {
             EXPECT_EQ(pair, std::to_string(c.multiplier) + "/" + std::to_string(c.divisor))
@@ -509,7 +518,6 @@ TEST_F(Scripts, WritesEveryBlockInTheFormTheJobsTake) {
           continue;
         }
         // raszoom's rule on each axis of the decoded image gives the stamp.
-        EXPECT_EQ(block.eighths, c.eighths) << c.note;
         const auto eighths = static_cast<std::uint32_t>(std::stoul(block.eighths));
         const auto zoomed = [&](int size, const std::string& a, const std::string& b) {
           const std::uint32_t decoded = (static_cast<std::uint32_t>(size) * eighths + 7) / 8;

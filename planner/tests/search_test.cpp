@@ -175,9 +175,9 @@ TEST_F(ScalingFactorSearch, CropsTheIndexToTheUsedAreaAndEstimatesTheDiskSpace) 
 }
 
 // The decoded images that lie beside the stamps at once: one per job, the
-// largest first, each at the size its block decodes it (the 4000 x 3000
-// photograph's stamp of 500 x 375 is its image at 1/8), or at full size with
-// /F-.
+// largest first, each at the size its block decodes it (at 1/40 the stamps of
+// the three large photographs come from their images at 1/8; the stamp of 16
+// x 16, a pixel, from the photograph itself), or at full size with /F-.
 TEST_F(ScalingFactorSearch, CountsTheDecodedImagesOfEveryJobAtTheirDecodedSize) {
   struct Case {
     bool fast;
@@ -186,20 +186,20 @@ TEST_F(ScalingFactorSearch, CountsTheDecodedImagesOfEveryJobAtTheirDecodedSize) 
     const char* note;
   };
   const Case cases[] = {
-      {true, 1, 550, "500 x 375"},
-      {true, 2, 550 + 22, "and 100 x 75"},
-      {true, 64, 550 + 22 + 16 + 2, "all four: 80 x 60 and 2 x 2 too"},
-      {false, 1, 35158, "4000 x 3000"},
-      {false, 3, 35158 + 1408 + 902, "and 800 x 600, 640 x 480"},
-      {false, 4, 35158 + 1408 + 902 + 2, "and 16 x 16"},
+      {true, 1, 1100, "750 x 500"},
+      {true, 2, 1100 + 550, "and 500 x 375"},
+      {true, 64, 1100 + 550 + 88 + 2, "all four: 200 x 150 and 16 x 16 too"},
+      {false, 1, 70314, "6000 x 4000"},
+      {false, 3, 70314 + 35158 + 5626, "and 4000 x 3000, 1600 x 1200"},
+      {false, 4, 70314 + 35158 + 5626 + 2, "and 16 x 16"},
   };
   for (const Case& c : cases) {
     resetPlanner();
     options.colourMode = 'C';
     options.fastDecode = c.fast;
-    useSources({{640, 480}, {4000, 3000}, {16, 16}, {800, 600}});
+    useSources({{1600, 1200}, {4000, 3000}, {16, 16}, {6000, 4000}});
     scaleMultiplier = 1;
-    scaleDivisor = 8;
+    scaleDivisor = 40;
     EXPECT_EQ(decodedImagesKb(c.atOnce), c.kb) << (c.fast ? "/F+ " : "/F- ") << c.note;
   }
 }
