@@ -109,6 +109,27 @@ TEST(Djpeg, WritesTheTargaImageLibjpegTurbosDjpegWrites) {
   }
 }
 
+// With -scale M/8 the image is libjpeg-turbo's own at that scale, for every
+// kind of photograph, the partial blocks at the edges included.
+TEST(Djpeg, DecodesAtTheScaleAskedAsLibjpegTurbosDjpegDoes) {
+  REQUIRE_LIBJPEG_TOOLS();
+  const int scales[] = {1, 2, 3, 5, 7, 16, 1, 4, 1};
+  const std::vector<DecodeCase> cases = decodeCases();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string scale = std::to_string(scales[i % std::size(scales)]) + "/8";
+    SCOPED_TRACE(std::string(cases[i].note) + " at " + scale);
+    TempDir dir;
+    makePhoto(dir, "PHOTO.JPG", cases[i].recipe);
+    const RunResult result = run(dir, "rasdjpeg", {"-t", "-scale", scale, "PHOTO.JPG"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_EQ(
+        run(dir, kDjpeg, {"-targa", "-scale", scale, "-outfile", "REF.TGA", "PHOTO.JPG"}).exitCode,
+        0);
+    ASSERT_TRUE(dir.exists("PHOTO.TGA"));
+    EXPECT_TRUE(dir.read("PHOTO.TGA") == dir.read("REF.TGA"));
+  }
+}
+
 // An asymmetric grey picture of flat 8 x 8 blocks, which JPEG at quality 100
 // keeps exactly: stored as each orientation asks (with the tag in either byte
 // order), it must come out as the upright picture, pixel for pixel.
@@ -139,6 +160,12 @@ TEST(Djpeg, TurnsEveryOrientationUpright) {
       EXPECT_EQ(decoded.width, upright.width);
       EXPECT_EQ(decoded.height, upright.height);
       EXPECT_TRUE(decoded.pixels == upright.pixels);
+      // At 1/8 each block is one pixel, and the decoder turns the small image.
+      ASSERT_EQ(run(dir, "rasdjpeg", {"-t", "-scale", "1/8", "TURNED.JPG"}).exitCode, 0);
+      const photos::Image small = photos::readTarga(dir.path() / "TURNED.TGA");
+      EXPECT_EQ(small.width, upright.width / 8);
+      EXPECT_EQ(small.height, upright.height / 8);
+      EXPECT_TRUE(small.pixels == photos::boxFilter(upright, 1, 8).pixels);
     }
   }
 }
