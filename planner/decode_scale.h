@@ -6,7 +6,8 @@
 // libjpeg's output dimensions (jdiv_round_up(s * M, 8)). The smaller that
 // image, the less there is to decode, write, read and scale; so the planner
 // takes the smallest M whose image is at least the stamp in both directions,
-// and raszoom shrinks it the rest of the way. raszoom sizes its output by
+// among the scales and stamps whose result looks like the exact stamp
+// (DecodeLimits), and raszoom shrinks it the rest of the way. raszoom sizes its output by
 // (size * a - 1) div b + 1 for X*a X/b (Y*c Y/d likewise), and the stamp must
 // come out at exactly ceil(s * m / n) pixels, the size the layout placed, so
 // that the merge and text scripts stay as they are. Each axis gets its own
@@ -61,7 +62,7 @@ std::optional<Ratio> exactOperation(std::uint32_t decoded, std::uint32_t target,
 // is each 8 x 8 block's average, the box filter itself on whole blocks, but
 // its scaled transforms at 2/8 to 7/8 are no box filters (on grainy
 // photographs 41 dB at the decoder's own ratio), and enlarging in the DCT
-// (9/8 to 16/8) is no repetition of pixels (36 to 51 dB). At 1/8 a stamp
+// (9/8 to 16/8) is no repetition of pixels (33 to 52 dB). At 1/8 a stamp
 // pixel whose box starts or ends inside a block averages the whole block, so
 // the decoded image must be several times the stamp, and a stamp of a few
 // pixels, whose edge pixels cover slivers of the photograph, stays exact.
