@@ -237,7 +237,9 @@ for n in "${counts[@]}"; do
         dosName=${w[-1]}
         photo=$run/photos/$(basename "${dosName//\\//}")
         for ((k = 1; k < ${#w[@]}; k++)); do [[ ${w[k]} == -outfile ]] && host=$run/${w[k + 1]}; done
-        timed pairedFloor /usr/bin/djpeg -targa -outfile /dev/null "$photo"
+        scaled=()  # djpeg at the block's own scale
+        for ((k = 1; k < ${#w[@]}; k++)); do [[ ${w[k]} == -scale ]] && scaled=(-scale "${w[k + 1]}"); done
+        timed pairedFloor /usr/bin/djpeg -targa "${scaled[@]}" -outfile /dev/null "$photo"
         timed decode "$bin/rasdjpeg" "${w[@]:1}"
         t0=$(now); cat "$host" >/dev/null; targaRead=$((targaRead + $(now) - t0))
         ;;
@@ -271,7 +273,7 @@ for n in "${counts[@]}"; do
   stubs/rasbat /J1 INDEX >stubs.log </dev/null
   rest=$(($(now) - start))
   rm -rf stubs ./*.TGS
-  breakdown+=("| $n | $(seconds "$floor") s | $(seconds "$((decode - pairedFloor))") s | $(seconds "$targaRead") s | $(seconds "$scale") s | $(seconds "$paste") s | $(seconds "$label") s | $(seconds "$encode") s | $(seconds "$plan") s | $(seconds "$rest") s | $(seconds "$((decode + scale + paste + label + encode + plan + rest))") s |")
+  breakdown+=("| $n | $(seconds "$pairedFloor") s | $(seconds "$((decode - pairedFloor))") s | $(seconds "$targaRead") s | $(seconds "$scale") s | $(seconds "$paste") s | $(seconds "$label") s | $(seconds "$encode") s | $(seconds "$plan") s | $(seconds "$rest") s | $(seconds "$((decode + scale + paste + label + encode + plan + rest))") s |")
   memories+=("| $n | $(for m in "${memory[@]}"; do read -r p k <<<"$m"; printf '%s %s MiB, ' "$p" "$(mib "$k")"; done) |")
   cd "$root"
 done
@@ -281,9 +283,9 @@ echo "| photographs | form | jobs | djpeg floor | chain | chain / floor | djpeg 
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 echo
-echo "Where the time goes (the batch file's program runs timed one by one, serially):"
+echo "Where the time goes in the fast chain (the batch file's program runs timed one by one, serially):"
 echo
-echo "| photographs | decode (djpeg floor) | Targa write (rasdjpeg - djpeg, photograph by photograph) | Targa read (page cache) | raszoom (read + scale) | raspaste | raslabel | rascjpeg | rasplan | rasbat itself (every stamp there, later programs ending at once) | sum |"
+echo "| photographs | decode (djpeg at each block's scale) | Targa write (rasdjpeg - djpeg, photograph by photograph) | Targa read (page cache) | raszoom (read + scale) | raspaste | raslabel | rascjpeg | rasplan | rasbat itself (every stamp there, later programs ending at once) | sum |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${breakdown[@]}"
 echo
