@@ -1,10 +1,11 @@
 // The batch interpreter: reading lines, the internal commands, outside programs.
 //
-// Divisions: messages; console output; reading the batch file; parameters and
+// Divisions: console output; reading the batch file; parameters and
 // redirection; the question; the internal commands (one table); outside
 // programs; the run, and the ways in for a line handler and a job.
 #include "batch/batch.h"
 
+#include "batch/messages.h"
 #include "common/common.h"
 #include "common/pending_output.h"
 #include "platform/console.h"
@@ -32,31 +33,6 @@ struct BatchRun {
 };
 
 BatchRun batch;
-
-// ---------------------------------------------------------------- messages
-
-namespace msg {
-inline constexpr std::string_view badCommand = "Bad command or file name";
-inline constexpr std::string_view labelNotFound = "Label not found";
-inline constexpr std::string_view batchFileMissing = "Batch file missing";
-inline constexpr std::string_view terminateBatchJob = "Terminate batch job (Y/N)? ";
-inline constexpr std::string_view echoIsOn = "ECHO is on";
-inline constexpr std::string_view echoIsOff = "ECHO is off";
-inline constexpr std::string_view fileNotFound = "File not found";
-inline constexpr std::string_view pathNotFound = "Path not found";
-inline constexpr std::string_view accessDenied = "Access denied";
-inline constexpr std::string_view invalidDrive = "Invalid drive";
-inline constexpr std::string_view requiredParameterMissing = "Required parameter missing";
-inline constexpr std::string_view copiedOntoItself = "File cannot be copied onto itself";
-inline constexpr std::string_view fileCreationError = "File creation error";
-inline constexpr std::string_view insufficientDiskSpace = "Insufficient disk space";
-inline constexpr std::string_view readFault = "Read fault";
-inline constexpr std::string_view filesCopied = " file(s) copied";
-inline constexpr std::string_view allFilesDeleted = "All files in directory will be deleted!";
-inline constexpr std::string_view areYouSure = "Are you sure (Y/N)?";
-inline constexpr std::string_view notUnderstoodLine = "Line ";
-inline constexpr std::string_view notUnderstood = " not understood: ";
-}  // namespace msg
 
 // The text of the line being run, for the report of a line not understood.
 std::string currentLine;
@@ -570,6 +546,10 @@ std::vector<std::string> programWords(std::string_view arguments) {
   }
 }
 
+// The ERRORLEVEL of a command that cannot be found or started, as the
+// Windows command interpreter sets it: "IF ERRORLEVEL 20" after it is true.
+constexpr int kNotStarted = 9009;
+
 void runProgram(std::string_view name, std::string_view arguments) {
   std::string hostPath;
   dos::ProgramResult result;
@@ -577,6 +557,7 @@ void runProgram(std::string_view name, std::string_view arguments) {
       dos::execProgram(hostPath, programWords(arguments), batch.outputToNul, result) !=
           dos::kSuccess) {
     dos::writeLine(msg::badCommand);
+    batch.errorLevel = kNotStarted;
     return;
   }
   batch.errorLevel = result.exitCode;
@@ -651,11 +632,26 @@ bool openBatch(std::string_view name, const std::vector<std::string>& words) {
     if (c == '/') c = '\\';
   }
   file = addDefaultExtension(file, "BAT");
-  if (dos::fullPath(file, batch.fileName) != dos::kSuccess || !fileExists(batch.fileName)) {
-    dos::writeLine(msg::badCommand);
+  if (!batchFileName(name, batch.fileName) || !fileExists(batch.fileName)) {
+    dos::writeLine(std::string(msg::programPrefix) + upperCase(file) +
+                   std::string(msg::batchNotFound));
     return false;
   }
   return true;
+}
+
+// A batch file in another folder would make its work files here and miss
+// the scripts beside it: it is refused, with the folder to run it in.
+bool batchIsHere() {
+  const std::size_t cut = batch.fileName.rfind('\\');
+  const std::string folder = batch.fileName.substr(0, cut + 1);
+  if (folder == dos::currentDirectory()) return true;
+  std::string host;
+  if (dos::hostPath(folder, host) != dos::kSuccess) host = folder;
+  if (host.size() > 1 && host.back() == '/') host.pop_back();
+  dos::writeLine(batch.fileName.substr(cut + 1) + std::string(msg::isIn) + host +
+                 std::string(msg::runThere));
+  return false;
 }
 
 // Runs the line where the run stands (breaks and the question first, as
@@ -694,6 +690,15 @@ bool runNextLine(bool mayOffer) {
 }
 
 }  // namespace
+
+bool batchFileName(std::string_view name, std::string& fullName) {
+  std::string file(name);
+  for (char& c : file) {
+    if (c == '/') c = '\\';
+  }
+  file = addDefaultExtension(file, "BAT");
+  return dos::fullPath(file, fullName) == dos::kSuccess;
+}
 
 bool readBatchLines(std::vector<BatchLine>& lines) {
   lines.clear();
@@ -740,12 +745,15 @@ bool askTerminateAfter(int errorLevel) {
 
 int runBatchFile(std::string_view name, const std::vector<std::string>& words,
                  LineHandler handler) {
-  if (!openBatch(name, words)) return 1;
+  if (!openBatch(name, words) || !batchIsHere()) return 1;
   batch.handler = handler;
   while (runNextLine(true)) {
   }
-  if (batch.endedEarly && batch.errorLevel == 0) return 1;
-  return batch.errorLevel;
+  // A batch file without a line (an INDEX.BAT cut short to nothing) has done
+  // nothing it was meant to: it ends as one that did not reach its end.
+  if ((batch.endedEarly || batch.lineNumber == 0) && batch.errorLevel == 0) return 1;
+  // An exit code holds 0 to 255: a level beyond (9009) ends it as a failure.
+  return batch.errorLevel > 255 ? dos::kExitFailure : batch.errorLevel;
 }
 
 RangeEnd runBatchRange(std::string_view name, const std::vector<std::string>& words,

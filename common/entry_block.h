@@ -5,20 +5,25 @@
 //
 // The thirteen lines, for the label L (LABEL stands for the record's fields):
 //
-//    0  IF EXIST L.TGS GOTO LS
-//    1  IF EXIST L.TGA DEL L.TGA >NUL
-//    2  DJPEG -t [-gr ][-scale E/8 ]-outfile L.TGA -identity SIZE TIME PHOTOGRAPH
-//                                                                     decoder
-//    3  IF ERRORLEVEL 20 GOTO SCRPTERR                                  error test
-//    4  RASZOOM /Q L.TGA L.TGS X*A Y*C X/B Y/D                          scaler
-//    5  IF ERRORLEVEL 20 GOTO SCRPTERR
-//    6  GOTO LA
-//    7  :LS
-//    8  DJPEG -check -identity SIZE TIME PHOTOGRAPH                     check
-//    9  IF ERRORLEVEL 20 GOTO SCRPTERR
+//    0  IF EXIST L.TGS DJPEG -check [-gr ]-stamp L.TGS W H KIND -identity IDENTITY   check
+//    1  IF ERRORLEVEL 20 GOTO SCRPTERR
+//    2  IF EXIST L.TGS GOTO LS
+//    3  IF EXIST L.TGA DEL L.TGA >NUL
+//    4  DJPEG -t [-gr ][-scale E/8 ]-outfile L.TGA -identity IDENTITY       decoder
+//    5  IF ERRORLEVEL 20 GOTO SCRPTERR                                       error test
+//    6  RASZOOM /Q L.TGA L.TGS X*A Y*C X/B Y/D                               scaler
+//    7  IF ERRORLEVEL 20 GOTO SCRPTERR
+//    8  GOTO LA
+//    9  :LS
 //   10  ECHO L.TGS already exists
 //   11  :LA
 //   12  IF EXIST L.TGA DEL L.TGA >NUL
+//
+// with IDENTITY = SIZE TIME DEVICE:INODE PHOTOGRAPH. A stamp left by an earlier
+// run is taken only after the check: the photograph is still the planned one
+// (or the batch goes to its error block), and the stamp is whole and of the
+// planned size and kind (or the check deletes it, and the lines after it make
+// it again).
 //
 // A block of the full form decodes the photograph at its own size and scales
 // both axes by the planned ratio (A/B = C/D = M/N, the stamp's ratio); a block
@@ -37,11 +42,16 @@
 
 // What one block says. Numbers are kept as the decimal text the block holds.
 struct EntryBlock {
-  std::string label;        // 1 to 7 label characters (A-Z, 0-9, _-~!#$'()@{})
-  bool grey = false;        // decoded to grey ("-gr ")
-  std::string fileSize;     // the photograph as the probe saw it: its size,
-  std::string fileTime;     // its time of last change (seconds since 1970),
-  std::string photograph;   // and its DOS full name, one word
+  std::string label;       // 1 to 7 label characters (A-Z, 0-9, _-~!#$'()@{})
+  bool grey = false;       // decoded to grey ("-gr ")
+  std::string fileSize;    // the photograph as the probe saw it: its size,
+  std::string fileTime;    // its time of last change (seconds since 1970),
+  std::string device;      // which file it is: its device and inode,
+  std::string inode;       //   so that a name that moved to another file is refused
+  std::string photograph;  // and its DOS full name, one word
+  std::string stampWidth;  // the stamp as planned: its width and height,
+  std::string stampHeight;
+  bool greyStamp = false;   // and its kind: grey (G) or colour (C)
   std::string eighths;      // the decoder's scale E/8, 1 or 2 digits; empty: full size
   std::string xMultiplier;  // the decoded image's width is scaled by A/B,
   std::string xDivisor;     // its height by C/D,

@@ -4,6 +4,7 @@
 #include "common/help.h"
 #include "planner/image_list.h"
 #include "planner/messages.h"
+#include "planner/paper.h"
 #include "planner/planner.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -41,10 +42,13 @@ void collectMatches(const std::string& pattern, bool photographsOnly, const std:
     // A folder named like a photograph (ALBUM.JPG) is taken, so that the
     // probe reports it; other folders are passed over.
     const bool folder = (found.attributes & dos::kAttrDirectory) != 0;
-    const bool skipped = (folder && !isPhotographName(found.hostName)) ||
-                         (found.attributes & (dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
-                         found.name == "INDEX.JPG" ||  // the finished index image of an earlier run
-                         (photographsOnly && !isPhotographName(found.hostName));
+    const bool skipped =
+        (folder && !isPhotographName(found.hostName)) ||
+        (found.attributes & (dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
+        // The finished index image of an earlier run; the one this
+        // plan writes over is left out by addImage, with a warning.
+        (found.name == "INDEX.JPG" && !isPlannedIndexImage(directory + found.name)) ||
+        (photographsOnly && !isPhotographName(found.hostName));
     if (!skipped) {
       addImage(directory + found.name);
       collected = true;
@@ -63,7 +67,7 @@ void collectMatches(const std::string& pattern, bool photographsOnly, const std:
 // it, whatever the letter case and length of their extensions; the warning
 // names them by the usual pattern.
 void collectDirectory(const std::string& directory, std::size_t position) {
-  collectMatches(directory + "*.*", true, directory + "*.JPG", position);
+  collectMatches(directory + "*.*", true, directory + msg::photographPatterns, position);
 }
 
 }  // namespace
@@ -90,6 +94,11 @@ void printUsage() {
   dos::writeLine("  /F-  -  decode at full size, for the exact box filter (by default: /F+)");
   dos::writeLine("  /G   -  make a greyscale index image (saves time and disk space)");
   dos::writeLine("  /C   -  make a true colour index image");
+  dos::writeLine("  /Wx and /Hx also take a length: 210MM, 21CM, 8.5IN (a sheet on paper)");
+  dos::writeLine("  /Zp  -  a sheet on paper p: A3, A4, A5, LETTER; A4L and so on: landscape");
+  dos::writeLine("  /Rn  -  resolution in dots per inch, by default 300 on paper, else none");
+  dos::writeLine("  /Bx  -  margin on paper, a length or millimetres, by default 5MM");
+  dos::writeLine("  /L+  -  white sheet, black names (by default on paper; /L-: black sheet)");
   dos::writeLine("By default the index image will be greyscale if ALL of the source files are");
   dos::writeLine("greyscale, otherwise it will be true colour. The programs DJPEG, CJPEG,");
   dos::writeLine("RASZOOM, RASPASTE, and RASLABEL must be accessible through the path.");
@@ -104,8 +113,39 @@ std::uint16_t parseNumber(std::string_view text, std::uint16_t largest) {
   return static_cast<std::uint16_t>(value);
 }
 
+namespace {
+
+// The value of a switch (the argument upper-cased, from its third character
+// on); a bad one ends the run with the number message and a line that names
+// the switch and what it wants.
+std::uint16_t optionNumber(const std::string& argument, std::uint16_t largest = kLargestSpacing) {
+  std::int64_t value = 0;
+  if (!readWholeNumber(std::string_view(argument).substr(2), value) || value < 0 ||
+      value > largest) {
+    fatalError(msg::illegalNumber, optionAdvice(argument));
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+// The option a word that begins with "-" was meant to be: "-W1600" is
+// /W1600, "--width=1600" /W1600, "--height=600" /H600; empty for any other
+// word of two dashes.
+std::string slashForm(std::string_view word) {
+  for (const auto& [longName, letter] :
+       {std::pair{"--width=", "/W"}, std::pair{"--height=", "/H"}}) {
+    if (upperCase(word.substr(0, std::string_view(longName).size())) == upperCase(longName)) {
+      return letter + std::string(word.substr(std::string_view(longName).size()));
+    }
+  }
+  if (word.starts_with("--")) return {};
+  return "/" + std::string(word.substr(1));
+}
+
+}  // namespace
+
 void readOptions() {
   if (commandArguments.empty()) printUsage();
+  sheetRequest = SheetRequest{};
   bool shiftGiven = false;
   for (const std::string& word : commandArguments) {
     if (isHelpWord(word)) printUsage();  // "--help" and "-h" act as "/?" does, where they stand
@@ -118,16 +158,33 @@ void readOptions() {
       case '?':
         printUsage();
       case 'W':
-        options.indexWidth = parseNumber(rest, kLargestIndexSide);
-        break;
       case 'H':
-        options.indexHeight = parseNumber(rest, kLargestIndexSide);
+        // A number with a unit is a length on paper; a bare one is pixels.
+        if (looksLikeLength(rest)) {
+          readSheetLength(argument, rest, argument[1] == 'W');
+        } else {
+          (argument[1] == 'W' ? options.indexWidth : options.indexHeight) =
+              optionNumber(argument, kLargestIndexSide);
+          forgetSheetLength(argument[1] == 'W');
+        }
+        break;
+      case 'Z':
+        readPaper(argument, rest);
+        break;
+      case 'R':
+        readResolution(argument, rest);
+        break;
+      case 'B':
+        readMargin(argument, rest);
+        break;
+      case 'L':
+        readInk(argument, rest);
         break;
       case 'S':
-        options.stampSpacing = parseNumber(rest);
+        options.stampSpacing = optionNumber(argument);
         break;
       case 'T':  // the usage text shows the gap, without the 8 rows of the text line
-        options.textSpacing = static_cast<std::uint16_t>(parseNumber(rest) + 8);
+        options.textSpacing = static_cast<std::uint16_t>(optionNumber(argument) + 8);
         break;
       case 'N':
         if (rest.empty() || sign == '+') {
@@ -180,6 +237,7 @@ void readOptions() {
     }
   }
   if (!shiftGiven) options.shiftVertically = options.optimizeOrder;
+  settleSheet();
 }
 
 void collectFiles() {
@@ -200,6 +258,10 @@ void collectFiles() {
       collectMatches(name, false, name, i + 1);
     } else if (fileExists(name)) {
       addImage(name);
+    } else if (word.size() > 1 && word[0] == '-') {
+      // A Linux user's option; a file of that name would have been taken.
+      const std::string option = slashForm(word);
+      fatalError(msg::noFile + word + msg::slashHint + (option.empty() ? msg::seeUsage : option));
     } else {
       fatalError(msg::fileMissing + name + msg::notFound);
     }

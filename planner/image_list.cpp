@@ -27,6 +27,11 @@ void findIndexImage() {
   indexImageExists = dos::fileKey("INDEX.JPG", indexImageKey) == dos::kSuccess;
 }
 
+bool isPlannedIndexImage(std::string_view name) {
+  dos::FileKey key;
+  return indexImageExists && dos::fileKey(name, key) == dos::kSuccess && key == indexImageKey;
+}
+
 void addImage(std::string_view name) {
   // A cut name would stand for another file, or none: such a photograph is
   // left out, and said so.
@@ -38,8 +43,7 @@ void addImage(std::string_view name) {
   // The batch file writes the index image over INDEX.JPG here: a photograph
   // that is that file, by whatever name or link, would be decoded from what
   // the run destroys, and the next run would find it changed.
-  dos::FileKey key;
-  if (indexImageExists && dos::fileKey(name, key) == dos::kSuccess && key == indexImageKey) {
+  if (isPlannedIndexImage(name)) {
     warning(std::string(name) + msg::isIndexImage);
     return;
   }
@@ -94,6 +98,11 @@ void probeImages() {
     if (entry.components != 0) {
       recordIoError(dos::fileIdentity(entry.name, entry.fileSize, entry.fileTime));
       checkIo(msg::readingFile + entry.name);
+      dos::FileKey key;
+      recordIoError(dos::fileKey(entry.name, key));
+      checkIo(msg::readingFile + entry.name);
+      entry.fileDevice = key.device;
+      entry.fileInode = key.inode;
       ++imageCount;
       totalPixels += static_cast<std::uint32_t>(entry.width) * entry.height;
       if (entry.components != 1 && options.colourMode == '-') options.colourMode = 'C';

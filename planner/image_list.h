@@ -32,7 +32,9 @@ struct ImageEntry {
   std::uint8_t components = 0;  // 0: not a JPEG file (or not probed yet)
   // The photograph as the probe saw it; the batch's decoder refuses another.
   std::int64_t fileSize = 0;
-  std::int64_t fileTime = 0;  // seconds since 1970-01-01 00:00 UTC
+  std::int64_t fileTime = 0;     // seconds since 1970-01-01 00:00 UTC
+  std::uint64_t fileDevice = 0;  // which file it is, so that a neighbour that
+  std::uint64_t fileInode = 0;   // takes over its DOS name is refused
 };
 
 // The ImageList is a doubly linked list of entries, each a block of its own
@@ -50,6 +52,8 @@ extern std::uint32_t totalPixels;
 // Looks up the file that the plan's index image will be written over
 // (INDEX.JPG in the current directory), before files are collected.
 void findIndexImage();
+// True when the name is that file (by whatever name or link).
+bool isPlannedIndexImage(std::string_view name);
 // Creates an entry for the name and links it in: in name order while
 // sortByName is set, at the end otherwise. A name too long to hold, and the
 // file that findIndexImage found under any name, are left out with a warning.

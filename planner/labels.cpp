@@ -11,15 +11,22 @@
 
 namespace {
 
-constexpr std::int32_t kCell = kGlyphSize;
-// The most cells a label may have: its line in INDEX.WRT ("2047 2047 R " and
-// the text) must stay within the 255 characters the writer reads of a line.
+// The most cells a label may have: its line in INDEX.WRT ("32767 32767 R " and
+// the text) must stay within the 255 characters the writer reads of a line. A
+// line whose direction field carries more than its letter (the size "R12" and
+// a mark) keeps four characters more for it.
 constexpr std::size_t kMaxLabelCells = 240;
+constexpr std::size_t kMaxScaledLabelCells = 236;
 // The blank a growing label leaves before the cells of a neighbouring one, so
 // that two names never read as one: two blank pixel columns, not a whole
 // cell, since labels stand at pixel positions and a cell given to a gap is a
 // character taken from a name.
 constexpr std::int32_t kLabelGap = 2;
+
+// The cell and the gap of the placement under way: the font's 8 x 8 cell and
+// the gap, both times the plan's glyph scale.
+std::int32_t cell = kGlyphSize;
+std::int32_t labelGap = kLabelGap;
 
 // One label while it grows: the interval [start, end) of its cells.
 struct Growing {
@@ -49,7 +56,7 @@ void findRoom(const std::vector<LabelStamp>& stamps, std::size_t i, std::int32_t
   label.roomEnd = indexWidth;
   for (std::size_t j = 0; j < stamps.size(); ++j) {
     const LabelStamp& other = stamps[j];
-    if (j == i || other.width <= 0 || !rowsMeet(label.rowTop, kCell, other.y, other.height)) {
+    if (j == i || other.width <= 0 || !rowsMeet(label.rowTop, cell, other.y, other.height)) {
       continue;
     }
     if (2 * other.x + other.width < 2 * own.x + own.width) {
@@ -71,7 +78,7 @@ void findRivals(std::vector<Growing>& labels) {
     Growing& a = labels[order[k]];
     for (std::size_t m = k + 1; m < order.size(); ++m) {
       Growing& b = labels[order[m]];
-      if (b.rowTop >= a.rowTop + kCell) break;
+      if (b.rowTop >= a.rowTop + cell) break;
       if (a.roomStart >= b.roomEnd || b.roomStart >= a.roomEnd) continue;
       a.rivals.push_back(order[m]);
       b.rivals.push_back(order[k]);
@@ -103,8 +110,8 @@ bool freeReach(const std::vector<Growing>& labels, const Growing& label, std::in
 // of the labels placed before it.
 void takeOwnCells(const LabelStamp& stamp, std::vector<Growing>& labels, std::size_t i) {
   Growing& label = labels[i];
-  std::int32_t width = std::min(label.wanted, stamp.width / kCell * kCell);
-  width = std::min(width, (label.roomEnd - label.roomStart) / kCell * kCell);
+  std::int32_t width = std::min(label.wanted, stamp.width / cell * cell);
+  width = std::min(width, (label.roomEnd - label.roomStart) / cell * cell);
   std::int32_t start = centredStart(stamp, width);
   start = std::clamp(start, label.roomStart, label.roomEnd - width);
   label.start = start;
@@ -122,30 +129,34 @@ void takeOwnCells(const LabelStamp& stamp, std::vector<Growing>& labels, std::si
 bool growOneCell(const LabelStamp& stamp, std::vector<Growing>& labels, std::size_t i) {
   Growing& label = labels[i];
   std::int32_t left = 0, right = 0;
-  if (!freeReach(labels, label, kLabelGap, left, right)) return false;
+  if (!freeReach(labels, label, labelGap, left, right)) return false;
   const std::int32_t freeLeft = label.start - left;
   const std::int32_t freeRight = right - label.end;
-  if (freeLeft + freeRight < kCell) return false;
-  const std::int32_t wish = label.start - centredStart(stamp, label.end - label.start + kCell);
+  if (freeLeft + freeRight < cell) return false;
+  const std::int32_t wish = label.start - centredStart(stamp, label.end - label.start + cell);
   const std::int32_t leftPart =
-      std::clamp(wish, std::max(0, kCell - freeRight), std::min(kCell, freeLeft));
+      std::clamp(wish, std::max(0, cell - freeRight), std::min(cell, freeLeft));
   label.start -= leftPart;
-  label.end += kCell - leftPart;
+  label.end += cell - leftPart;
   return true;
 }
 
 }  // namespace
 
 std::vector<LabelPlace> placeLabelsOn(const std::vector<LabelStamp>& stamps,
-                                      std::int32_t indexWidth, std::int32_t textSpacing) {
+                                      std::int32_t indexWidth, std::int32_t textSpacing,
+                                      std::int32_t glyphScale) {
+  cell = kGlyphSize * glyphScale;
+  labelGap = kLabelGap * glyphScale;
+  const std::size_t maxCells = glyphScale > 1 ? kMaxScaledLabelCells : kMaxLabelCells;
   std::vector<Growing> labels(stamps.size());
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     Growing& label = labels[i];
-    label.rowTop = stamps[i].y + stamps[i].height + textSpacing - kCell;
+    label.rowTop = stamps[i].y + stamps[i].height + textSpacing - cell;
     findRoom(stamps, i, indexWidth, label);
-    const bool wide = stamps[i].width >= kCell && label.roomEnd - label.roomStart >= kCell;
-    const std::size_t cells = std::min(stamps[i].text.size(), kMaxLabelCells);
-    label.wanted = wide ? kCell * static_cast<std::int32_t>(cells) : 0;
+    const bool wide = stamps[i].width >= cell && label.roomEnd - label.roomStart >= cell;
+    const std::size_t cells = std::min(stamps[i].text.size(), maxCells);
+    label.wanted = wide ? cell * static_cast<std::int32_t>(cells) : 0;
   }
   findRivals(labels);
   for (std::size_t i = 0; i < stamps.size(); ++i) {
@@ -165,7 +176,7 @@ std::vector<LabelPlace> placeLabelsOn(const std::vector<LabelStamp>& stamps,
   std::vector<LabelPlace> places(stamps.size());
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     const Growing& label = labels[i];
-    const auto cells = static_cast<std::size_t>((label.end - label.start) / kCell);
+    const auto cells = static_cast<std::size_t>((label.end - label.start) / cell);
     places[i].x = cells == 0 ? stamps[i].x : label.start;
     places[i].y = label.rowTop;
     places[i].text = shortenLabel(stamps[i].text, cells);
@@ -174,10 +185,18 @@ std::vector<LabelPlace> placeLabelsOn(const std::vector<LabelStamp>& stamps,
 }
 
 std::vector<LabelPlace> placeLabels() {
+  // On paper the names keep to the area inside the margin, as the stamps do.
+  const std::int32_t margin = options.onPaper ? options.margin : 0;
   std::vector<LabelStamp> stamps;
   for (const ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
-    stamps.push_back(
-        {entry->x, entry->y, entry->stampWidth, entry->stampHeight, labelText(entry->hostName)});
+    stamps.push_back({entry->x - margin, entry->y - margin, entry->stampWidth, entry->stampHeight,
+                      labelText(entry->hostName)});
   }
-  return placeLabelsOn(stamps, options.indexWidth, options.textSpacing);
+  std::vector<LabelPlace> places = placeLabelsOn(stamps, options.indexWidth - 2 * margin,
+                                                 options.textSpacing, options.glyphScale);
+  for (LabelPlace& place : places) {
+    place.x += margin;
+    place.y += margin;
+  }
+  return places;
 }

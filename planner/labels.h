@@ -13,8 +13,9 @@
 //    side that keeps it closest to centred, as far as its room allows and
 //    keeping two blank pixels from the labels already there (two names must
 //    not read as one; a whole blank cell would cost a character); a label
-//    that has all of its text, or cannot grow, stops, and its neighbours may take what it left. A label at the end of a row may
-//    so reach out beyond its stamp into the free room on its outer side.
+//    that has all of its text, or cannot grow, stops, and its neighbours may take what it left. A
+//    label at the end of a row may so reach out beyond its stamp into the free room on its outer
+//    side.
 // So no label overlaps another label or another stamp or runs past the index
 // image, each gets at least its stamp's width in cells, and a neighbour that
 // needs less leaves more to the others. A stamp narrower than one cell gets
@@ -22,6 +23,10 @@
 // middle (label_text.h); so is one longer than 240 cells, which would not fit
 // a line of the text script. A label that fits under its stamp stands where the
 // plain centring rule puts it: x + (stampWidth - 8 * length) / 2.
+//
+// A plan with a resolution draws its names at the glyph scale k: everything
+// above holds with cells of 8k pixels and a gap of 2k. On paper the room ends
+// at the margin instead of the sheet's edges.
 #pragma once
 
 #include <cstdint>
@@ -44,5 +49,8 @@ struct LabelStamp {
   std::int32_t x = 0, y = 0, width = 0, height = 0;
   std::string text;
 };
+// `glyphScale` k draws every glyph pixel as a k x k block: the cells are
+// 8k pixels wide and high, the gap between growing labels 2k.
 std::vector<LabelPlace> placeLabelsOn(const std::vector<LabelStamp>& stamps,
-                                      std::int32_t indexWidth, std::int32_t textSpacing);
+                                      std::int32_t indexWidth, std::int32_t textSpacing,
+                                      std::int32_t glyphScale = 1);

@@ -4,6 +4,9 @@
 // warning follows "Warning: ".
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace msg {
 // ---------------------------------------------------------------- command line
 inline constexpr char unknownSlash[] = ": unknown option \"/\"";
@@ -13,12 +16,48 @@ inline constexpr char sortSignExpected[] =
 inline constexpr char signExpected[] = ": \"+\" or \"-\" expected in \"";  // + argument + quote
 inline constexpr char quote[] = "\"";
 inline constexpr char illegalNumber[] = ": number out of range, or illegal number";
+// The line after it: "(in /W1600X1200: the index width, 0 to 32768 pixels)".
+inline constexpr char inOption[] = "(in ";  // + argument + ": " + what it wants + ")"
+struct OptionWants {
+  char letter;
+  const char* wants;
+};
+// ORDER: one row for each switch with a value in readOptions.
+inline constexpr OptionWants optionWants[] = {
+    {'W', "the index width, 0 to 32768 pixels, or a length: 210MM, 21CM, 8.5IN"},
+    {'H', "the index height, 0 to 32768 pixels, or a length: 297MM, 29.7CM, 11IN"},
+    {'S', "the space between stamps, 0 to 2048 pixels"},
+    {'T', "the space between a stamp and its name, 0 to 2048 pixels"},
+    {'Z', "a paper: A3, A4, A5 or LETTER, L at the end for landscape"},
+    {'R', "the resolution, 1 to 1200 dots per inch"},
+    {'B', "the margin on paper, a length or millimetres: 5MM, 0.2IN, 5"},
+};
+// A word that begins with "-" and names no file: ": no file " + word +
+// slashHint + the word as an option.
+inline constexpr char noFile[] = ": no file ";
+inline constexpr char slashHint[] = "; options begin with a slash: ";
+inline constexpr char seeUsage[] = "see RASPLAN /?";
 inline constexpr char searchFailed[] = " #";  // + status + atArgument + position
 inline constexpr char atArgument[] = "@1/";
 inline constexpr char noFilesMatching[] = "no files matching ";  // + pattern
-inline constexpr char fileMissing[] = ": file ";                 // + name + notFound
+// A folder without photographs: noFilesMatching, the folder and every
+// extension that is collected.
+inline constexpr char photographPatterns[] = "*.JPG, *.JPEG, *.JPE or *.JFIF";
+inline constexpr char fileMissing[] = ": file ";  // + name + notFound
 inline constexpr char notFound[] = " not found";
 inline constexpr char noFiles[] = ": no files";
+// Sheets that print (paper.h); the quoted argument follows each.
+inline constexpr char unknownUnit[] = ": unit MM, CM or IN expected in \"";
+inline constexpr char zeroLength[] = ": a length of at least one pixel expected in \"";
+inline constexpr char badResolution[] = ": a resolution of 1 to 1200 dpi expected in \"";
+inline constexpr char unknownPaper[] =
+    ": paper A3, A4, A5 or LETTER (L at the end: landscape) expected in \"";
+inline constexpr char paperTooLarge[] = ": \"";  // + argument + paperAt + dpi + paperIs + ...
+inline constexpr char paperAt[] = "\" at ";
+inline constexpr char paperIs[] = " dpi is ";  // + pixels + paperMore
+inline constexpr char paperMore[] = " pixels, more than 32768";
+inline constexpr char marginTooLarge[] = ": \"";  // + argument + marginNoRoom
+inline constexpr char marginNoRoom[] = "\" leaves no room for a row of stamps";
 
 // ---------------------------------------------------------------- image list and probe
 inline constexpr char noMemory[] = ": not enough memory!";
@@ -55,6 +94,9 @@ inline constexpr char noRatioFits[] = ": reached minimum scaling factor 0.01";
 inline constexpr char tryWidth[] = "Try /W";  // + width + tryHeight + height + tryEnd
 inline constexpr char tryHeight[] = " /H";
 inline constexpr char tryEnd[] = " for a larger index image.";
+// The advice for an index without a shape.
+inline constexpr char widthIsZero[] = "The index width is 0: give /W a width, such as /W800.";
+inline constexpr char heightIsZero[] = "The index height is 0: give /H a height, such as /H600.";
 inline constexpr char tooManyPhotographs[] =
     "Too many photographs for one index image: plan them in smaller groups.";
 inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor
@@ -80,6 +122,15 @@ inline constexpr char directoryTooLong[] =
 inline constexpr char tempTooLong[] =
     "temporary directory name too long, the index image is made here: ";  // + prefix
 inline constexpr char deletingFile[] = " # deleting ";                    // + name
+inline constexpr char openingLock[] = " # opening ";                      // + lock file
+inline constexpr char notAnIndexImage[] =
+    ": INDEX.JPG in this folder is not an index image of this suite; move it or plan in another "
+    "folder";
+// A file of a script's name that the planner did not write.
+inline std::string notThePlanners(std::string_view name) {
+  return ": " + std::string(name) +
+         " in this folder was not written by RASPLAN; move it or plan in another folder";
+}
 inline constexpr char removed[] = "Removed ";  // + count + workFile(s) + ofEarlierPlan
 inline constexpr char workFile[] = " work file";
 inline constexpr char workFiles[] = " work files";
@@ -88,4 +139,6 @@ inline constexpr char ofEarlierPlan[] = " of an earlier plan.";
 // ---------------------------------------------------------------- preview
 inline constexpr char previewMemory[] = "not enough memory to display graphics";
 inline constexpr char noVga[] = "no VGA detected";
+inline constexpr char pressAKey[] =
+    "Press a key in the preview window to go on (rasplan /D- plans without it)";
 }  // namespace msg

@@ -6,6 +6,7 @@
 #include "common/common.h"
 #include "common/entry_block.h"
 #include "common/pending_output.h"
+#include "common/plan_files.h"
 #include "planner/decode_scale.h"
 #include "planner/image_list.h"
 #include "planner/labels.h"
@@ -26,7 +27,7 @@ void addLine(std::string& text, std::string_view line) {
 }
 
 // The four files of a plan go into place together: each is written to its
-// temp file beside it (INDEX.BAT to INDEX.BA$, and so on), and only when all
+// temp file beside it (INDEX.BAT to INDEX.BT$, and so on), and only when all
 // four are complete are they renamed over the earlier plan's, INDEX.BAT last.
 // A plan that fails while being written leaves the earlier plan as it was (the
 // platform removes the temp files at the end of the run).
@@ -48,18 +49,18 @@ void createScript(PendingOutput& script, std::string_view name, std::string_view
   checkIo(message);
 }
 
-// Renames the complete temp files over the scripts, INDEX.BAT last, so that
-// the batch file never stands beside scripts of another plan. Should a rename
-// fail after others were done, INDEX.BAT is deleted: no plan is better than a
-// mixed one.
+// Renames the complete temp files over the scripts, INDEX.BAT last. The
+// earlier INDEX.BAT goes first, and the plan stops when it cannot: a plan
+// that ends between its renames (killed, or a rename refused) leaves no batch
+// file that would run with the scripts of another plan. No plan is better
+// than a mixed one.
 void commitScripts() {
-  bool renamed = false;  // a script of the new plan is in place
+  if (fileExists(indexBatch.name)) {
+    recordIoError(dos::deleteFile(indexBatch.name));
+    checkIo(msg::deletingFile + indexBatch.name);
+  }
   for (PendingOutput* script : {&cleanupBatch, &mergeScript, &textScript, &indexBatch}) {
-    if (commitPendingOutput(*script)) {
-      renamed = true;
-      continue;
-    }
-    if (renamed) dos::deleteFile(indexBatch.name);
+    if (commitPendingOutput(*script)) continue;
     recordIoError(script->status);
     checkIo(msg::renamingScript + script->tempName + msg::renamingTo + script->name);
   }
@@ -93,7 +94,14 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   block.grey = options.colourMode == 'G';
   block.fileSize = std::to_string(entry.fileSize);
   block.fileTime = std::to_string(entry.fileTime);
+  block.device = std::to_string(entry.fileDevice);
+  block.inode = std::to_string(entry.fileInode);
   block.photograph = entry.name;
+  block.stampWidth = wordToText(entry.stampWidth);
+  block.stampHeight = wordToText(entry.stampHeight);
+  // The scaler keeps the decoded image's kind: grey when the plan is, or
+  // when the photograph itself is.
+  block.greyStamp = options.colourMode == 'G' || entry.components == 1;
   const DecodeScale scale = entryDecodeScale(entry);
   if (scale.eighths != kFullScale) block.eighths = wordToText(scale.eighths);
   block.xMultiplier = wordToText(scale.x.multiplier);
@@ -105,50 +113,92 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   return text;
 }
 
-void writeIndexBatch(const std::vector<std::string>& labels) {
+// The text of every entry's block, in list order.
+std::string entryBlocks(const std::vector<std::string>& labels) {
+  std::string text;
+  std::size_t i = 0;
+  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
+    text += entryBlock(*cursor, labels[i++]);
+  }
+  return text;
+}
+
+// The line of a file of the plan that deletes NAME when it is there.
+void addDeleteLine(std::string& text, std::string_view name) {
+  addLine(text, "IF EXIST " + std::string(name) + " DEL " + std::string(name) + " >NUL");
+}
+
+// What one plan writes and names: the digest of its entry blocks and the
+// merged image's name without its extension.
+struct PlanNames {
+  std::string digest;
+  std::string merged;
+};
+
+// The merged image: INDEX here; in the TEMP directory, a name of this plan's
+// own, from the working folder's identity and the plan's digest, so that
+// plans of other folders that share one TEMP never meet there (within one
+// folder, the lock lets one run at a time go).
+std::string mergedImageName(const std::string& prefix, const std::string& digest) {
+  if (prefix.empty()) return "INDEX";
+  std::string here = dos::currentDirectory();
+  if (here.size() > 3) here.pop_back();  // its closing "\\"
+  dos::FileKey folder;
+  dos::fileKey(here, folder);
+  const std::string mixed = planDigest(std::to_string(folder.device) + ":" +
+                                       std::to_string(folder.inode) + ":" + here + ":" + digest);
+  return prefix + "I" + mixed.substr(0, 7);
+}
+
+void writeIndexBatch(const std::vector<std::string>& labels, const std::string& blocks,
+                     const PlanNames& names) {
   createScript(indexBatch, "INDEX.BAT", msg::openingIndexBatch);
 
   std::string text;
   addLine(text, "@ECHO OFF");
-  addLine(text, "ECHO *** Decompressing and scaling JPEG images ***");
+  addLine(text, std::string(kScriptMark) + names.digest);
+  addLine(text, kIndexHeading);
   writeScriptText(indexBatch, text, msg::writingBatch);
+  writeScriptText(indexBatch, blocks, msg::writingBatch);
 
-  std::size_t i = 0;
-  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
-    writeScriptText(indexBatch, entryBlock(*cursor, labels[i++]), msg::writingBatch);
-  }
-
-  const std::string prefix = findTempPrefix();
-  const std::string merged = prefix + "INDEX";
+  const std::string& merged = names.merged;
+  const bool elsewhere = merged != "INDEX";
   text.clear();
   addLine(text, "ECHO *** Merging scaled images ***");
-  addLine(text, "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL");
-  addLine(text, "IF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL");
+  addDeleteLine(text, "INDEX.TGA");
+  if (elsewhere) addDeleteLine(text, merged + ".TGA");
+  // A white sheet is made white: the type's "W".
   addLine(text, "RASPASTE " + merged + " " + wordToText(options.indexWidth) + " " +
-                    wordToText(options.indexHeight) + " " + options.colourMode + " INDEX.MRG");
+                    wordToText(options.indexHeight) + " " + options.colourMode +
+                    (options.lightSheet ? "W" : "") + " INDEX.MRG");
   addLine(text, kErrorTestLine);
   addLine(text, "ECHO *** Writing image names ***");
   addLine(text, "RASLABEL " + merged + " @INDEX.WRT");
   addLine(text, kErrorTestLine);
-  if (!prefix.empty()) {
-    // The merged image is brought here, unless the prefix led here anyway.
-    addLine(text, "IF EXIST INDEX.TGA GOTO SCRPTLAB");
-    addLine(text, "COPY " + merged + ".TGA . >NUL");
+  if (elsewhere) {
+    // The merged image is brought here under the name the encoder reads.
+    addLine(text, "COPY " + merged + ".TGA INDEX.TGA >NUL");
     addLine(text, "DEL " + merged + ".TGA >NUL");
-    addLine(text, ":SCRPTLAB");
   }
   addLine(text, "ECHO *** Compressing index image ***");
-  addLine(text, options.colourMode == 'G' ? "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA"
-                                          : "CJPEG -q 75 -o -sm 10 INDEX.TGA");
+  // The resolution goes into the JPEG, so that the sheet prints at its size.
+  const std::string density =
+      options.resolution != 0 ? "-dpi " + wordToText(options.resolution) + " " : "";
+  // The sheet of an earlier run goes first: the ready line below comes only
+  // when this run's encoder made one.
+  addDeleteLine(text, "INDEX.JPG");
+  addLine(text, std::string("CJPEG -q 75 -o -sm 10 ") + (options.colourMode == 'G' ? "-gr " : "") +
+                    density + "-mark " + names.digest + " INDEX.TGA");
   // The encoder leaves no INDEX.JPG of its own when it fails; the stamps go
   // only once the index image is there, so a rerun pastes again from them.
   addLine(text, kErrorTestLine);
+  addLine(text, "IF NOT EXIST INDEX.JPG GOTO SCRPTERR");
   addLine(text, "ECHO *** Cleaning up ***");
   writeScriptText(indexBatch, text, msg::writingBatch);
 
   for (const std::string& label : labels) {
     text.clear();
-    addLine(text, "IF EXIST " + label + ".TGS DEL " + label + ".TGS >NUL");
+    addDeleteLine(text, label + ".TGS");
     writeScriptText(indexBatch, text, msg::writingBatch);
   }
 
@@ -160,25 +210,43 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
   addLine(text, "ECHO An error occured during processing, keeping intact stamps.");
   addLine(text, "ECHO Please fix the problem, then run INDEX again to build the");
   addLine(text, "ECHO remaining stamps and the index image.");
-  addLine(text, "ECHO If you want to start from the beginning, delete all files");
-  addLine(text, "ECHO with a .TGS extension (DEL *.TGS).");
+  addLine(text, "ECHO If you want to start from the beginning, run CLEANUP");
+  addLine(text, "ECHO and plan again.");
   addLine(text, ":SCRPTEND");
   writeScriptText(indexBatch, text, msg::writingBatch);
 
   closeScript(indexBatch, msg::closingBatch);
 }
 
-void writeCleanupBatch() {
+// A file of the plan and the temp file it is built in.
+void addDeleteLines(std::string& text, const std::string& name) {
+  addDeleteLine(text, name);
+  addDeleteLine(text, dos::tempNameFor(name));
+}
+
+// Deletes this plan's files by name, never by pattern: a file of the user's
+// in the folder is never one of them.
+void writeCleanupBatch(const std::vector<std::string>& labels, const PlanNames& names) {
   createScript(cleanupBatch, "CLEANUP.BAT", msg::openingCleanupBatch);
   std::string text;
   addLine(text, "@ECHO OFF");
-  addLine(text, "ECHO *** Deleting unnecessary files ***");
-  addLine(text, "IF EXIST *.TGS DEL *.TGS >NUL");
-  addLine(text, "IF EXIST *.TGA DEL *.TGA >NUL");
-  addLine(text, "IF EXIST *.??$ DEL *.??$ >NUL");  // temp files of runs that were killed
-  addLine(text, "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL");
-  addLine(text, "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL");
-  addLine(text, "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL");
+  addLine(text, std::string(kScriptMark) + names.digest);
+  addLine(text, kCleanupHeading);
+  for (const std::string& label : labels) {
+    addDeleteLines(text, label + ".TGS");
+    addDeleteLines(text, label + ".TGA");
+  }
+  addDeleteLines(text, "INDEX.TGA");
+  if (names.merged != "INDEX") addDeleteLines(text, names.merged + ".TGA");
+  addDeleteLine(text, dos::tempNameFor("INDEX.JPG"));
+  // The scripts' own temp files, left only by a planner that was killed.
+  for (const char* script : {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}) {
+    addDeleteLine(text, dos::tempNameFor(script));
+  }
+  addDeleteLine(text, kPlanLockFile);
+  addDeleteLine(text, "INDEX.BAT");
+  addDeleteLine(text, "INDEX.MRG");
+  addDeleteLine(text, "INDEX.WRT");
   text += "DEL CLEANUP.BAT";  // the cleanupBatch deletes itself: nothing may follow
   writeScriptText(cleanupBatch, text, msg::writingBatch);
   closeScript(cleanupBatch, msg::closingBatch);
@@ -198,10 +266,15 @@ void writeMergeScript(const std::vector<std::string>& labels) {
 void writeTextScript() {
   createScript(textScript, "INDEX.WRT", msg::openingTextScript);
   // One line per entry; a stamp too narrow for a label gets a line that
-  // writes nothing.
+  // writes nothing. The direction carries the glyph scale when it is more
+  // than 1 ("R3") and "K" for black names on a white sheet.
+  std::string direction = "R";
+  if (options.glyphScale > 1) direction += wordToText(options.glyphScale);
+  if (options.lightSheet) direction += "K";
   for (const LabelPlace& label : placeLabels()) {
     std::string line;
-    addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " R " + label.text);
+    addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " " + direction + " " +
+                      label.text);
     writeScriptText(textScript, line, msg::writingTextScript);
   }
   closeScript(textScript, msg::closingTextScript);
@@ -261,6 +334,27 @@ std::string findTempPrefix() {
   return value;
 }
 
+void checkPlanFiles() {
+  const PlanFile batch = batchFileOwner("INDEX.BAT", kIndexHeading);
+  const PlanFile cleanup = batchFileOwner("CLEANUP.BAT", kCleanupHeading);
+  if (batch == PlanFile::other) fatalError(msg::notThePlanners("INDEX.BAT"));
+  if (cleanup == PlanFile::other) fatalError(msg::notThePlanners("CLEANUP.BAT"));
+  // The scripts carry no mark of their own: they are the plan's when a batch
+  // file of the planner stands beside them.
+  const bool planBeside = batch != PlanFile::missing || cleanup != PlanFile::missing;
+  for (const char* script : {"INDEX.MRG", "INDEX.WRT"}) {
+    std::uint8_t attributes = 0;
+    if (!planBeside && dos::getAttributes(script, attributes) == dos::kSuccess) {
+      fatalError(msg::notThePlanners(script));
+    }
+  }
+  // A sheet of an earlier version of the encoder has no mark: it is known by
+  // the batch file of an earlier version beside it.
+  if (indexImageOwner("INDEX.JPG") == PlanFile::other && batch != PlanFile::earlier) {
+    fatalError(msg::notAnIndexImage);
+  }
+}
+
 int removeEarlierWork(const std::vector<std::string>& labels) {
   std::vector<std::string> names = {"INDEX.TGA"};
   for (const std::string& label : labels) {
@@ -287,11 +381,27 @@ void writeScripts() {
   if (dos::currentDirectory().size() + std::string_view("CLEANUP.BAT").size() > kMaxNameLength) {
     fatalError(msg::directoryTooLong);
   }
+  checkPlanFiles();
+  // One process at a time works on the plan of a folder: a batch run going
+  // on would go on with stamps of the old plan.
+  dos::PlanLock lock;
+  std::string refusal;
+  int status = dos::kSuccess;
+  if (!lockPlan("", kPlannerHolder, lock, refusal, status)) {
+    if (!refusal.empty()) fatalError(": " + refusal);
+    recordIoError(status);
+    checkIo(msg::openingLock + std::string(kPlanLockFile));
+  }
   const std::vector<std::string> labels = distinctBatchLabels();
   removeEarlierWork(labels);
-  writeIndexBatch(labels);
-  writeCleanupBatch();
+  const std::string blocks = entryBlocks(labels);
+  PlanNames names;
+  names.digest = planDigest(blocks);
+  names.merged = mergedImageName(findTempPrefix(), names.digest);
+  writeIndexBatch(labels, blocks, names);
+  writeCleanupBatch(labels, names);
   writeMergeScript(labels);
   writeTextScript();
   commitScripts();
+  dos::releasePlanLock(lock);
 }

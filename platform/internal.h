@@ -30,6 +30,12 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHo
 // extension padded with blanks, "*" fills the rest of its part with "?", and a
 // "?" matches any character or a blank.
 bool wildcardMatches(std::string_view mask, std::string_view dosName);
+// True when the DOS reading of a mask takes every character of it: at most 8
+// characters before one dot and 3 after it, and a "*" only at the end of its
+// part. Otherwise ("*_120003.JPG", "IMG_20240101*") the DOS reading would drop
+// characters and match more than the mask says: such a mask matches host
+// names only.
+bool isDosFormMask(std::string_view mask);
 // Matching of a search mask against a host name in the ordinary manner: "?"
 // stands for one character, "*" for any run of characters (dots included),
 // letter case ignored. "IMG_2024*.JPG" matches IMG_20240101_120000.jpg.
@@ -95,9 +101,19 @@ std::string hostCurrentDirectory();
 void checkTermination();
 
 // The temp files of createTempBeside, removed at every end of the program
-// (from a signal handler too). False when no slot is free.
-bool registerTemp(std::string_view dosName, const std::string& hostPath);
-bool registeredTemp(std::string_view dosName, std::string& hostPath);
+// (from a signal handler too). Each is known with the handle that holds its
+// lock and with the file it was created as (device and inode): only that file
+// is ever removed or renamed under its name, and the lock is released only
+// after it is gone. False when no slot is free.
+struct TempFile {
+  std::string hostPath;
+  int lockHandle = -1;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+bool registerTemp(std::string_view dosName, const TempFile& file);
+bool registeredTemp(std::string_view dosName, TempFile& file);
+// Forgets the temp file and closes the handle of its lock.
 void forgetTemp(std::string_view dosName);
 
 }  // namespace dos::internal

@@ -7,6 +7,9 @@
 // own, one sent to the caller alone is passed on. The caller survives either
 // and learns that it happened, so that it can ask its own question.
 // Termination requests (SIGTERM, SIGHUP) are passed on the same way.
+// A program started here ends with its caller: when the caller ends in any
+// way (kill -9 included), the program receives a termination request, so it
+// never runs on beside a later run.
 #pragma once
 
 #include <string>
@@ -87,11 +90,5 @@ int usableProcessorCount();
 
 // The running program's own executable, as a host path.
 std::string programPath();
-
-// True when standard output is a terminal (a person watches the console).
-bool consoleIsTerminal();
-// The width of that terminal in characters; 80 when it is no terminal or
-// does not say.
-int consoleColumns();
 
 }  // namespace dos

@@ -16,7 +16,7 @@ inline constexpr std::uint8_t kBackground = 0;
 struct Placement {
   std::int32_t x = 0;
   std::int32_t y = 0;
-  bool horizontal = true;
+  TextStyle style;
 };
 
 // A coordinate field: a whole number from 0 to 32767 (the reader's signed
@@ -33,14 +33,12 @@ Placement checkFields(const TextCommand& command) {
   Placement placement;
   if (!readCoordinate(command.xField, placement.x)) commandError(msg::illegalX);
   if (!readCoordinate(command.yField, placement.y)) commandError(msg::illegalY);
-  const std::string direction = upperCase(command.directionField);
-  if (direction != "R" && direction != "U") commandError(msg::illegalDirection);
-  placement.horizontal = direction == "R";
+  if (!readDirection(command.directionField, placement.style)) commandError(msg::illegalDirection);
   return placement;
 }
 
 void writeCell(const GlyphCell& cell, std::int32_t x, std::int32_t y) {
-  for (int k = 0; k < kCellSize; ++k) {
+  for (int k = 0; k < cell.size; ++k) {
     // 64 bits: an image of 65535 x 65535 colour pixels reaches beyond 4 GiB.
     const std::int64_t offset =
         static_cast<std::int64_t>(kTargaHeaderSize) +
@@ -48,28 +46,62 @@ void writeCell(const GlyphCell& cell, std::int32_t x, std::int32_t y) {
     if (dos::seekFile(labelRun.image, offset, dos::Origin::start) != dos::kSuccess) {
       fatalError(msg::seeking);
     }
-    if (dos::writeFile(labelRun.image, cell.row(k), cell.rowBytes) != dos::kSuccess) {
-      fatalError(msg::writing);
+    if (const int status = dos::writeFile(labelRun.image, cell.row(k), cell.rowBytes);
+        status != dos::kSuccess) {
+      fatalError(std::string(msg::writing) + causeOf(status));
     }
   }
 }
 
 }  // namespace
 
-GlyphCell buildGlyphCell(std::uint8_t code, bool upward, int bytesPerPixel) {
+bool readDirection(std::string_view field, TextStyle& style) {
+  const std::string text = upperCase(field);
+  if (text.empty() || (text[0] != 'R' && text[0] != 'U')) return false;
+  style = TextStyle{};
+  style.upward = text[0] == 'U';
+  std::size_t i = 1;
+  if (i < text.size() && text[i] >= '1' && text[i] <= '9') {
+    int scale = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      scale = scale * 10 + (text[i] - '0');
+      if (scale > kLargestGlyphScale) return false;
+    }
+    style.scale = scale;
+  }
+  if (i < text.size() && text[i] == 'K') {
+    style.darkInk = true;
+    ++i;
+  }
+  return i == text.size();
+}
+
+GlyphCell buildGlyphCell(std::uint8_t code, const TextStyle& style, int bytesPerPixel) {
   GlyphCell cell;
-  cell.rowBytes = static_cast<std::size_t>(kCellSize * bytesPerPixel);
+  cell.size = kCellSize * style.scale;
+  cell.rowBytes = static_cast<std::size_t>(cell.size * bytesPerPixel);
+  cell.bytes.assign(cell.rowBytes * static_cast<std::size_t>(cell.size), 0);
+  const std::uint8_t ink = style.darkInk ? kBackground : kInk;
+  const std::uint8_t background = style.darkInk ? kInk : kBackground;
   const std::uint8_t* glyph = builtinFont[code];
-  for (int k = 0; k < kCellSize; ++k) {
-    for (int j = 0; j < kCellSize; ++j) {
+  for (int k = 0; k < cell.size; ++k) {
+    const int gk = k / style.scale;  // the glyph's pixel of this block
+    for (int j = 0; j < cell.size; ++j) {
+      const int gj = j / style.scale;
       // R: glyph row k, bit 7 leftmost. U: glyph row j becomes cell column j,
       // its rightmost pixel at the top.
-      const bool ink = upward ? (glyph[j] >> k) & 1 : (glyph[k] >> (7 - j)) & 1;
+      const bool on = style.upward ? (glyph[gj] >> gk) & 1 : (glyph[gk] >> (7 - gj)) & 1;
       std::uint8_t* pixel = cell.bytes.data() + k * cell.rowBytes + j * bytesPerPixel;
-      for (int b = 0; b < bytesPerPixel; ++b) pixel[b] = ink ? kInk : kBackground;
+      for (int b = 0; b < bytesPerPixel; ++b) pixel[b] = on ? ink : background;
     }
   }
   return cell;
+}
+
+GlyphCell buildGlyphCell(std::uint8_t code, bool upward, int bytesPerPixel) {
+  TextStyle style;
+  style.upward = upward;
+  return buildGlyphCell(code, style, bytesPerPixel);
 }
 
 void openLabelTarget() {
@@ -105,23 +137,21 @@ void drawText(std::string_view line) {
   const TextCommand command = splitCommand(line);
   Placement at = checkFields(command);
   const auto n = static_cast<std::int32_t>(command.text.size());
+  const bool horizontal = !at.style.upward;
+  const std::int32_t size = kCellSize * at.style.scale;
 
-  if (at.x + (at.horizontal ? kCellSize * n : kCellSize) > labelRun.width) {
-    commandError(msg::rightMargin);
-  }
-  if (at.y + (at.horizontal ? kCellSize : kCellSize * n) > labelRun.height) {
-    commandError(msg::bottomMargin);
-  }
+  if (at.x + (horizontal ? size * n : size) > labelRun.width) commandError(msg::rightMargin);
+  if (at.y + (horizontal ? size : size * n) > labelRun.height) commandError(msg::bottomMargin);
 
-  if (!at.horizontal) at.y += kCellSize * (n - 1);
+  if (!horizontal) at.y += size * (n - 1);
   for (const char c : command.text) {
     const GlyphCell cell =
-        buildGlyphCell(static_cast<std::uint8_t>(c), !at.horizontal, labelRun.bytesPerPixel);
+        buildGlyphCell(static_cast<std::uint8_t>(c), at.style, labelRun.bytesPerPixel);
     writeCell(cell, at.x, at.y);
-    if (at.horizontal) {
-      at.x += kCellSize;
+    if (horizontal) {
+      at.x += size;
     } else {
-      at.y -= kCellSize;
+      at.y -= size;
     }
   }
 }

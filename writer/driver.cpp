@@ -71,7 +71,9 @@ void runLabelScript() {
 }
 
 void closeLabelFiles() {
-  if (dos::closeFile(labelRun.image) != dos::kSuccess) fatalError(msg::closingFile);
+  if (const int status = dos::closeFile(labelRun.image); status != dos::kSuccess) {
+    fatalError(std::string(msg::closingFile) + causeOf(status));
+  }
   labelRun.image = dos::kNoHandle;
   if (labelRun.scriptMode && dos::closeTextFile(labelRun.script) != dos::kSuccess) {
     fatalError(msg::closingScript);
@@ -86,6 +88,7 @@ void printUsage() {
       "             .TGA may be omitted",
       "<x> and <y>: upper left coordinates of the text",
       "<dir>      : either R (left to right) or U (bottom up)",
+      "             then a size 1 to 32 and K for black on white, e.g. R3 or R3K",
       "<text>     : multiple spaces are treated as a single space, DOS' special",
       "             characters (e.g. <, >, |) are not allowed",
       "<scriptfile>: a text file containing lines of the following form:",

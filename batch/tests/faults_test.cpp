@@ -79,42 +79,42 @@ TEST(FileSizeLimit, EveryProgramReportsTheFailedWriteAndLeavesNoDestination) {
        {{"IN.TGA", image}},
        50000,
        20,
-       "RASZOOM: Error writing output file!\r\n",
+       "RASZOOM: Error writing output file (file too large)!\r\n",
        {"IN.TGA"}},
       {"raspaste",
        {"OUT", "200", "200", "C", "MERGE.RSP"},
        {{"IN.TGA", image}, {"MERGE.RSP", "0 0 IN.TGA\r\n"}},
        50000,
        20,
-       "Error writing to destination file!\r\n",
+       "Error writing to destination file (file too large)!\r\n",
        {"IN.TGA", "MERGE.RSP"}},
       {"raslabel",
        {"IN", "0", "190", "R", "HELLO"},
        {{"IN.TGA", image}},
        50000,
        20,
-       "Error writing to file!\r\n",
+       "Error writing to file (file too large)!\r\n",
        {"IN.TGA"}},
       {"rasplan",
        {"/D-", "A", "B"},
        {{"A.JPG", photo}, {"B.JPG", photo}},
        1000,
        20,
-       "Error #39 writing batch file (disk full)\r\n",
-       {"A.JPG", "B.JPG"}},
+       "Error #39 writing batch file (file too large)\r\n",
+       {"A.JPG", "B.JPG", "INDEX.LCK"}},
       {"rasdjpeg",
        {"-t", "A.JPG"},
        {{"A.JPG", photo}},
        100000,
        20,
-       "DJPEG: cannot write A.TGA\r\n",
+       "DJPEG: cannot write A.TGA (file too large)\r\n",
        {"A.JPG"}},
       {"rascjpeg",
        {"-q", "75", "-o", "-sm", "10", "INDEX.TGA"},
        {{"INDEX.TGA", image}},
        2000,
        20,
-       "CJPEG: INDEX.JPG: Output file write error --- out of disk space?\r\n",
+       "CJPEG: INDEX.JPG: Output file write error --- out of disk space? (file too large)\r\n",
        {"INDEX.TGA"}},
       {"rasbat",
        {"COPYIT"},
@@ -222,20 +222,29 @@ TEST(KilledRuns, TheRerunOfTheStepLeavesNoTempFile) {
 
 // What killed runs left and no rerun took away (the run was given up, say),
 // CLEANUP.BAT removes with the rest of the work files: every temp file of the
-// folder, whichever step left it.
-TEST(KilledRuns, CleanupRemovesEveryTempFileOfTheFolder) {
+// plan's own names, whichever step left it. Files of the user's beside them,
+// even of names like a temp file's, stay byte for byte.
+TEST(KilledRuns, CleanupRemovesEveryTempFileOfThePlan) {
   TempDir dir;
   jpegPhoto(dir, "A.JPG", 64, 48);
   jpegPhoto(dir, "B.JPG", 48, 64);
   RunOptions options;
   options.directory = dir.path();
   ASSERT_EQ(testing_support::runProgram("rasplan", {"/D-", "A", "B"}, options).exitCode, 0);
-  for (const char* name : {"A.TG$", "INDEX.TG$", "INDEX.JP$", "INDEX.BA$", "OUT.$$$"}) {
+  for (const char* name : {"A.TS$", "A.TA$", "INDEX.TA$", "INDEX.JG$", "INDEX.BT$"}) {
     dir.write(name, "left by a killed run");
   }
+  const std::map<std::string, std::string> users = {{"OUT.$$$", "the user's"},
+                                                    {"budget.TG$", "the user's budget"},
+                                                    {"scan of negative.tga", "the user's scan"},
+                                                    {"C.TGS", "the user's"}};
+  for (const auto& [name, bytes] : users) dir.write(name, bytes);
   const RunResult cleanup = testing_support::runProgram("rasbat", {"CLEANUP"}, options);
   EXPECT_EQ(cleanup.exitCode, 0) << cleanup.output;
-  EXPECT_EQ(namesOf(cleanup), (std::vector<std::string>{"A.JPG", "B.JPG"}));
+  std::map<std::string, std::string> left = cleanup.files;
+  EXPECT_EQ(left.size(), 2 + users.size()) << cleanup.output;
+  for (const auto& [name, bytes] : users) EXPECT_EQ(left[name], bytes) << name;
+  EXPECT_TRUE(left.contains("A.JPG") && left.contains("B.JPG"));
 }
 
 // ---------------------------------------------------------------- a panorama

@@ -119,8 +119,28 @@ struct PlannedStamp {
 struct Plan {
   int width = 0, height = 0;
   char type = '?';
+  bool white = false;  // the type's "W": a white sheet with black names
+  int scale = 1;       // the size in the direction field of the names
   std::vector<PlannedStamp> stamps;
 };
+
+// The direction field of a name as the planner writes it: "R", the size when
+// it is more than 1, "K" on a white sheet. False for any other field.
+bool readDirectionField(const std::string& field, int& scale, bool& dark) {
+  if (field.empty() || field[0] != 'R') return false;
+  std::size_t i = 1;
+  scale = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+    scale = scale * 10 + (field[i] - '0');
+  }
+  if (i == 1) {
+    scale = 1;
+  } else if (scale < 2 || field[1] == '0') {
+    return false;
+  }
+  dark = i < field.size() && field[i] == 'K';
+  return i + (dark ? 1 : 0) == field.size();
+}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
@@ -187,6 +207,7 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
       plan.width = std::stoi(w[2]);
       plan.height = std::stoi(w[3]);
       plan.type = w[4][0];
+      plan.white = w[4].size() == 2 && w[4][1] == 'W';
     }
   }
   const std::vector<std::string> merge = lines(readFile(work / "INDEX.MRG"));
@@ -195,10 +216,15 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
   EXPECT_EQ(text.size(), plan.stamps.size());
   for (std::size_t i = 0; i < plan.stamps.size() && i < merge.size() && i < text.size(); ++i) {
     const std::vector<std::string> mw = words(merge[i]), tw = textLineFields(text[i]);
-    if (mw.size() != 3 || tw.size() != 4 || tw[2] != "R") {
+    int scale = 0;
+    bool dark = false;
+    if (mw.size() != 3 || tw.size() != 4 || !readDirectionField(tw[2], scale, dark)) {
       ADD_FAILURE() << "unexpected script lines: " << merge[i] << " / " << text[i];
       continue;
     }
+    if (i == 0) plan.scale = scale;
+    EXPECT_EQ(scale, plan.scale) << "every name at one size: " << text[i];
+    EXPECT_EQ(dark, plan.white) << "black names on a white sheet only: " << text[i];
     PlannedStamp& stamp = plan.stamps[i];
     stamp.x = std::stoi(mw[0]);
     stamp.y = std::stoi(mw[1]);
@@ -221,8 +247,9 @@ bool overlaps(const Box& a, const Box& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-Box textBox(const PlannedStamp& s) {
-  return {s.textX, s.textY, s.textX + 8 * static_cast<int>(s.label.size()), s.textY + 8};
+Box textBox(const PlannedStamp& s, int scale) {
+  const int cell = 8 * scale;
+  return {s.textX, s.textY, s.textX + cell * static_cast<int>(s.label.size()), s.textY + cell};
 }
 
 int brightness(const Image& image, int x, int y) {
@@ -233,7 +260,9 @@ int brightness(const Image& image, int x, int y) {
 // INDEX.TGA (the uncompressed index image) holds every stamp exactly as the
 // box filter makes it from the photograph as its block decodes it (libjpeg's
 // image at the block's scale, or at full size with /F-), and every name in
-// white 8 x 8 cells on black; INDEX.JPG is that image after JPEG compression.
+// white 8 x 8 cells on black (at the plan's size k, 8k x 8k cells of k x k
+// blocks; on a white sheet black on white); INDEX.JPG is that image after JPEG
+// compression.
 // `orientations` gives the Exif orientation of the photographs (by host file
 // name) that were not taken upright.
 void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
@@ -261,7 +290,7 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
     Image reference = photos::boxFilter(source, stamp.xm, stamp.xd, stamp.ym, stamp.yd);
     if (channels == 3) reference = photos::toColour(reference);
     stampBoxes.push_back({stamp.x, stamp.y, stamp.x + reference.width, stamp.y + reference.height});
-    textBoxes.push_back(textBox(stamp));
+    textBoxes.push_back(textBox(stamp, plan.scale));
     references.push_back(std::move(reference));
   }
 
@@ -269,8 +298,8 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
     const PlannedStamp& stamp = plan.stamps[i];
     const Image& reference = references[i];
     SCOPED_TRACE(stamp.dosName + " at " + std::to_string(stamp.x) + "," + std::to_string(stamp.y));
-    EXPECT_EQ(stamp.textY, stamp.y + reference.height + 2)
-        << "the name lies 2 rows below the stamp";
+    EXPECT_EQ(stamp.textY, stamp.y + reference.height + 2 * plan.scale)
+        << "the name lies 2k rows below the stamp";
     ASSERT_LE(stamp.x + reference.width, index.width);
     ASSERT_LE(stamp.y + reference.height, index.height);
     long wrong = 0, jpegError = 0, count = 0;
@@ -299,26 +328,29 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
     // stamps, up to 10 on the smallest. A wrong stamp differs by tens.
     EXPECT_LE(static_cast<double>(jpegError) / count, 12.0) << "mean difference in INDEX.JPG";
 
-    // The name: every cell is its glyph, white on black, exactly; INDEX.JPG
-    // keeps the strokes bright.
+    // The name: every cell is its glyph, white on black (black on white),
+    // exactly; INDEX.JPG keeps the strokes bright (dark).
     const Box box = textBoxes[i];
+    const int cell = 8 * plan.scale;
     for (std::size_t c = 0; c < stamp.label.size(); ++c) {
       const std::uint8_t* glyph = builtinFont[static_cast<unsigned char>(stamp.label[c])];
-      int wrongPixels = 0, jpegBright = 0;
+      int wrongPixels = 0, jpegStroke = 0;
       bool ink = false;
-      for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-          const int ix = box.x0 + 8 * static_cast<int>(c) + x, iy = box.y0 + y;
+      for (int y = 0; y < cell; ++y) {
+        for (int x = 0; x < cell; ++x) {
+          const int ix = box.x0 + cell * static_cast<int>(c) + x, iy = box.y0 + y;
           ASSERT_TRUE(ix >= 0 && iy >= 0 && ix < index.width && iy < index.height);
-          const bool on = (glyph[y] >> (7 - x) & 1) != 0;
+          const bool on = (glyph[y / plan.scale] >> (7 - x / plan.scale) & 1) != 0;
           ink = ink || on;
-          for (int k = 0; k < channels; ++k) wrongPixels += index.at(ix, iy, k) != (on ? 255 : 0);
-          if (on) jpegBright = std::max(jpegBright, brightness(jpeg, ix, iy));
+          const int value = on != plan.white ? 255 : 0;
+          for (int k = 0; k < channels; ++k) wrongPixels += index.at(ix, iy, k) != value;
+          const int seen = brightness(jpeg, ix, iy);
+          if (on) jpegStroke = std::max(jpegStroke, plan.white ? 255 - seen : seen);
         }
       }
       EXPECT_EQ(wrongPixels, 0) << "character " << c << " of " << stamp.label;
       if (ink) {
-        EXPECT_GE(jpegBright, 160) << "character " << c << " of " << stamp.label << " in INDEX.JPG";
+        EXPECT_GE(jpegStroke, 160) << "character " << c << " of " << stamp.label << " in INDEX.JPG";
       }
     }
   }
@@ -363,8 +395,8 @@ constexpr std::string_view kErrorBlock =
     "An error occured during processing, keeping intact stamps.\r\n"
     "Please fix the problem, then run INDEX again to build the\r\n"
     "remaining stamps and the index image.\r\n"
-    "If you want to start from the beginning, delete all files\r\n"
-    "with a .TGS extension (DEL *.TGS).\r\n";
+    "If you want to start from the beginning, run CLEANUP\r\n"
+    "and plan again.\r\n";
 
 // ---------------------------------------------------------------- the tests
 
@@ -408,13 +440,16 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
   const RunResult plan = run(work.path(), "rasplan", {"/D-", pictures.string()}, environment);
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
-  const std::string merged =
-      lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0] + "\\INDEX";
+  // The merged image has a name of this plan's own there.
+  const std::string tempDos = lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0];
   const std::string batch = readFile(work.path() / "INDEX.BAT");
+  const std::size_t paste = batch.find("\r\nRASPASTE " + tempDos + "\\I");
+  ASSERT_NE(paste, std::string::npos) << batch;
+  const std::string merged = batch.substr(paste + 11, tempDos.size() + 9);
   for (const std::string& line :
        {"\r\nIF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL\r\nRASPASTE " + merged + " ",
         "\r\nRASLABEL " + merged + " @INDEX.WRT\r\n",
-        "\r\nCOPY " + merged + ".TGA . >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
+        "\r\nCOPY " + merged + ".TGA INDEX.TGA >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
     EXPECT_NE(batch.find(line), std::string::npos) << line << " in\n" << batch;
   }
   const RunResult index = run(work.path(), "rasbat", {"INDEX"}, environment);
@@ -488,6 +523,80 @@ TEST(Pipeline, DecodesLargePhotographsAtAnEighthForSmallStamps) {
   ASSERT_EQ(planned.stamps.size(), sources.size());
   for (const PlannedStamp& stamp : planned.stamps) EXPECT_EQ(stamp.eighths, 1) << stamp.dosName;
   checkIndexImage(work.path(), planned, 3, {{"UPRIGHT.JPG", 6}});
+}
+
+// A sheet on A5 paper at the default 300 dpi: the paper's pixels, not
+// cropped, white, the used area at the top inside the 5 mm margin, the names
+// black in 24-pixel cells read back glyph by glyph, the density in INDEX.JPG;
+// made into a PDF as the README says, its page is A5 within half a pixel and
+// holds the JPEG data as it is.
+TEST(Pipeline, MakesASheetThatPrintsAtThePapersSize) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "PRINT";
+  std::vector<Photo> list;
+  for (int i = 0; i < 6; ++i) {
+    list.push_back({"IMG_00" + std::to_string(10 + i) + ".JPG",
+                    i % 3 == 2 ? recipe(900, 1200, 40 + i) : recipe(1200, 900, 40 + i)});
+  }
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "/ZA5", pictures.string()});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  const std::string batch = readFile(work.path() / "INDEX.BAT");
+  EXPECT_NE(batch.find("\r\nRASPASTE INDEX 1748 2480 CW INDEX.MRG\r\n"), std::string::npos)
+      << batch;
+  EXPECT_NE(batch.find("\r\nCJPEG -q 75 -o -sm 10 -dpi 300 -mark "), std::string::npos);
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
+
+  const Plan planned = readPlan(work.path(), sources);
+  EXPECT_EQ(planned.width, 1748);
+  EXPECT_EQ(planned.height, 2480);
+  EXPECT_TRUE(planned.white);
+  EXPECT_EQ(planned.scale, 3);
+  checkIndexImage(work.path(), planned, 3);
+
+  const photos::JpegDensity density = photos::jpegDensity(work.path() / "INDEX.JPG");
+  EXPECT_TRUE(density.jfif);
+  EXPECT_EQ(density.unit, 1);
+  EXPECT_EQ(density.x, 300);
+  EXPECT_EQ(density.y, 300);
+  // The margin (5 mm: 59 pixels) is white all round; the stamps begin at its
+  // inner edge.
+  const Image sheet = photos::readTarga(work.path() / "INDEX.TGA");
+  ASSERT_EQ(sheet.width, 1748);
+  int wrongMargin = 0;
+  for (int y = 0; y < sheet.height; ++y) {
+    for (int x = 0; x < sheet.width; ++x) {
+      if (x >= 59 && x < sheet.width - 59 && y >= 59 && y < sheet.height - 59) continue;
+      for (int k = 0; k < 3; ++k) wrongMargin += sheet.at(x, y, k) != 255;
+    }
+  }
+  EXPECT_EQ(wrongMargin, 0);
+  int top = sheet.height;
+  for (const PlannedStamp& stamp : planned.stamps) top = std::min(top, stamp.y);
+  EXPECT_EQ(top, 59);
+
+  const RunResult pdf = run(work.path(), "/usr/bin/img2pdf", {"INDEX.JPG", "-o", "proofs.pdf"});
+  ASSERT_EQ(pdf.exitCode, 0) << pdf.output << " (scripts/setup.sh installs img2pdf)";
+  const RunResult info = run(work.path(), "/usr/bin/pdfinfo", {"proofs.pdf"});
+  ASSERT_EQ(info.exitCode, 0) << info.output << " (scripts/setup.sh installs poppler-utils)";
+  double pageWidth = 0, pageHeight = 0;
+  int pages = 0;
+  std::istringstream infoLines(info.output);
+  for (std::string line; std::getline(infoLines, line);) {
+    std::sscanf(line.c_str(), "Page size: %lf x %lf", &pageWidth, &pageHeight);
+    std::sscanf(line.c_str(), "Pages: %d", &pages);
+  }
+  // A5 is 148 x 210 mm, 419.53 x 595.28 points; half a pixel at 300 dpi is
+  // 0.12 points.
+  EXPECT_NEAR(pageWidth, 148 / 25.4 * 72, 0.12) << info.output;
+  EXPECT_NEAR(pageHeight, 210 / 25.4 * 72, 0.12) << info.output;
+  EXPECT_EQ(pages, 1) << info.output;
+  EXPECT_NE(readFile(work.path() / "proofs.pdf").find(readFile(work.path() / "INDEX.JPG")),
+            std::string::npos)
+      << "the PDF holds the JPEG data as it is";
 }
 
 // The name a sheet must show for a photograph whose name (without its
@@ -776,13 +885,28 @@ TEST(Pipeline, RefusesTheStampOfAPhotographReplacedAfterItWasMade) {
 }
 
 // Planned in the photographs' own folder, with a photograph named INDEX.JPG:
-// the sheet is written over that file, so it is left out of the plan, and
-// the sheet shows the others (with their labels apart from the work files').
-TEST(Pipeline, LeavesOutAPhotographThatTheSheetWouldOverwrite) {
+// the sheet would be written over it, so the plan is refused and nothing is
+// written. Once INDEX.JPG is a sheet of the suite (a run made it), it is left
+// out of a plan that names it, and the sheet shows the others (with their
+// labels apart from the work files').
+TEST(Pipeline, NeverWritesTheSheetOverAPhotographNamedIndexJpg) {
   WorkDir work;
   makePhotos(work.path(), {{"INDEX.JPG", recipe(320, 240, 91)},
                            {"CLEANUP.JPG", recipe(240, 320, 92)},
                            {"INDEX2.JPG", recipe(400, 300, 93)}});
+  const std::string photograph = readFile(work.path() / "INDEX.JPG");
+  const RunResult refused = run(work.path(), "rasplan", {"/D-", "."});
+  EXPECT_EQ(refused.exitCode, 20) << refused.output;
+  EXPECT_TRUE(refused.output.ends_with(
+      "\r\nError: INDEX.JPG in this folder is not an index image of this suite; move it or plan "
+      "in another folder\r\n"))
+      << refused.output;
+  EXPECT_EQ(refused.files.size(), 3u) << "nothing written";
+  EXPECT_EQ(readFile(work.path() / "INDEX.JPG"), photograph);
+
+  fs::rename(work.path() / "INDEX.JPG", work.path() / "MOVED.JPG");
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "CLEANUP.JPG", "INDEX2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
   const RunResult plan =
       run(work.path(), "rasplan", {"/D-", "INDEX.JPG", "CLEANUP.JPG", "INDEX2.JPG"});
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
@@ -848,13 +972,13 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
       {"INDEX.JPG cannot be written",
        [](const fs::path& work) { fs::create_directory(work / "INDEX.JPG"); },
        [](const fs::path& work) { fs::remove(work / "INDEX.JPG"); },
-       "CJPEG: cannot create INDEX.JPG\r\n",
+       "CJPEG: cannot create INDEX.JPG (access denied)\r\n",
        {}},
       // Only the compression's file is hit; the fault ends with the run.
       {"the disk is full when INDEX.JPG is put in place",
        nothing,
        nothing,
-       "CJPEG: cannot create INDEX.JPG\r\n",
+       "CJPEG: cannot create INDEX.JPG (disk full)\r\n",
        {{"RAS_FAULT", "rename:1+:ENOSPC:INDEX.JPG"}}},
   };
   for (const Case& c : cases) {
@@ -1043,3 +1167,122 @@ TEST(Pipeline, StopsTheScalerOnCtrlC) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- safe in any folder
+
+// Planned, run and cleaned up in the photographs' own folder: the user's
+// files of names like the work files' (a Targa scan, a file ending in "$", a
+// stamp-like name) are there byte for byte at the end; a stamp cut short or of
+// another size, left under a stamp's name, is made again, never pasted.
+TEST(Pipeline, TouchesOnlyThePlansOwnFilesAndRemakesAWrongStamp) {
+  WorkDir work;
+  makePhotos(work.path(), {{"A1.JPG", recipe(320, 240, 41)}, {"A2.JPG", recipe(240, 320, 42)}});
+  const std::map<std::string, std::string> users = {{"scan of negative.tga", "a scan"},
+                                                    {"budget.TG$", "numbers"},
+                                                    {"OTHER.TGS", "not a stamp of this plan"}};
+  for (const auto& [name, bytes] : users) writeFile(work.path() / name, bytes);
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "A1.JPG", "A2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
+  const std::string sheet = readFile(work.path() / "INDEX.JPG");
+
+  // Stamps left wrong: one cut short, one of another plan's size.
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "A1.JPG", "A2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);  // leaves no stamps
+  const std::string batch = readFile(work.path() / "INDEX.BAT");
+  ASSERT_NE(batch.find("\r\nRASZOOM /Q A1.TGA A1.TGS "), std::string::npos) << batch;
+  writeFile(work.path() / "INDEX.JPG", sheet);
+  // Make the stamps, then spoil them.
+  std::string stampsOnly = batch.substr(0, batch.find("ECHO *** Merging"));
+  writeFile(work.path() / "STAMPS.BAT", stampsOnly);
+  ASSERT_EQ(run(work.path(), "rasbat", {"STAMPS"}).exitCode, 0);
+  const std::string a1 = readFile(work.path() / "A1.TGS");
+  writeFile(work.path() / "A1.TGS", a1.substr(0, a1.size() / 2));
+  writeFile(work.path() / "A2.TGS", a1);  // the size of A1's stamp, not A2's
+  fs::remove(work.path() / "STAMPS.BAT");
+  const RunResult remade = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(remade.exitCode, 0) << remade.output;
+  for (const char* stamp : {"A1.TGS", "A2.TGS"}) {
+    EXPECT_NE(remade.output.find(std::string("DJPEG: ") + stamp +
+                                 " is not a whole stamp of the planned size; it is made again\r\n"),
+              std::string::npos)
+        << remade.output;
+  }
+  EXPECT_EQ(remade.output.find("already exists"), std::string::npos) << remade.output;
+  EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == sheet) << "the sheet of the good stamps";
+
+  const RunResult cleanup = run(work.path(), "rasbat", {"CLEANUP"});
+  EXPECT_EQ(cleanup.exitCode, 0) << cleanup.output;
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : cleanup.files) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{"A1.JPG", "A2.JPG", "INDEX.JPG", "OTHER.TGS",
+                                            "budget.TG$", "scan of negative.tga"}));
+  for (const auto& [name, bytes] : users) EXPECT_EQ(cleanup.files.at(name), bytes) << name;
+}
+
+// Two plans in two folders with one TEMP, run at once, again and again: each
+// makes the sheet its own run alone makes (the merged images in TEMP are
+// the plans' own, and none is left there).
+TEST(Pipeline, TwoPlansWithOneTempRunAtOnce) {
+  WorkDir first, second;
+  const fs::path temp = first.path() / "TEMP";
+  fs::create_directories(temp);
+  const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
+  makePhotos(first.path(), {{"A1.JPG", recipe(320, 240, 51)}, {"A2.JPG", recipe(200, 300, 52)}});
+  makePhotos(second.path(), {{"B1.JPG", recipe(300, 200, 53)},
+                             {"B2.JPG", recipe(240, 240, 54)},
+                             {"B3.JPG", recipe(160, 320, 55)}});
+  std::string solo[2];
+  const fs::path folders[2] = {first.path(), second.path()};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(run(folders[i], "rasplan", {"/D-", "*.JPG"}, environment).exitCode, 0);
+    ASSERT_EQ(run(folders[i], "rasbat", {"INDEX"}, environment).exitCode, 0);
+    solo[i] = readFile(folders[i] / "INDEX.JPG");
+  }
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    RunResult results[2];
+    std::thread other([&] { results[1] = run(folders[1], "rasbat", {"INDEX"}, environment); });
+    results[0] = run(folders[0], "rasbat", {"INDEX"}, environment);
+    other.join();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(results[i].exitCode, 0) << results[i].output;
+      EXPECT_TRUE(readFile(folders[i] / "INDEX.JPG") == solo[i]) << "sheet " << i;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// Two rasbat INDEX at once in one folder, again and again: each either makes
+// the sheet of a solo run or is refused whole by the plan's lock, touching
+// nothing; a later run completes.
+TEST(Pipeline, TwoRunsOfOnePlanAtOnceNeverMakeAWrongSheet) {
+  WorkDir work;
+  makePhotos(work.path(), {{"C1.JPG", recipe(320, 240, 61)}, {"C2.JPG", recipe(200, 300, 62)}});
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "C1.JPG", "C2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
+  const std::string solo = readFile(work.path() / "INDEX.JPG");
+  int refusals = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    RunResult results[2];
+    std::thread other([&] { results[1] = run(work.path(), "rasbat", {"INDEX"}); });
+    results[0] = run(work.path(), "rasbat", {"INDEX"});
+    other.join();
+    for (const RunResult& result : results) {
+      if (result.exitCode == 20) {
+        ++refusals;
+        EXPECT_TRUE(result.output.starts_with("INDEX.BAT is already being run (process ") &&
+                    result.output.ends_with("); wait for it or stop it\r\n"))
+            << result.output;
+      } else {
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(result.output.ends_with(kReady)) << result.output;
+      }
+    }
+    EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == solo);
+  }
+  std::cout << "NOTE: " << refusals << " of 40 runs found the other running\n";
+  const RunResult later = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(later.exitCode, 0) << later.output;
+  EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == solo);
+}

@@ -12,6 +12,7 @@
 #include "common/common.h"
 #include "common/help.h"
 #include "common/pending_output.h"
+#include "common/plan_files.h"
 #include "common/targa.h"
 #include "common/tool_driver.h"
 #include "platform/console.h"
@@ -43,6 +44,16 @@ std::int64_t percentage(const std::vector<std::string>& words, std::size_t& i) {
   return value;
 }
 
+// The number after -dpi, 1 to 65535: what the JFIF header's density holds.
+std::int64_t dotsPerInch(const std::vector<std::string>& words, std::size_t& i) {
+  std::int64_t value = 0;
+  if (++i >= words.size() || words[i].find_first_not_of("0123456789") != std::string::npos ||
+      !readWholeNumber(words[i], value) || value < 1 || value > 65535) {
+    printUsage();
+  }
+  return value;
+}
+
 }  // namespace
 
 void discardUnfinishedJpeg() {
@@ -59,8 +70,13 @@ void readCommandLine(const std::vector<std::string>& words) {
       encodeRun.smoothing = percentage(words, i);
     } else if (switchMatches(word, "optimize", 1) || switchMatches(word, "optimise", 1)) {
       encodeRun.optimize = true;
+    } else if (switchMatches(word, "dpi", 3)) {
+      encodeRun.dotsPerInch = dotsPerInch(words, i);
     } else if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
       encodeRun.greyscale = true;
+    } else if (switchMatches(word, "mark", 2)) {
+      if (++i >= words.size() || !isPlanDigest(words[i])) printUsage();
+      encodeRun.mark = words[i];
     } else if (word.empty() || word[0] == '-' || !encodeRun.targaName.empty()) {
       printUsage();
     } else {
@@ -94,7 +110,8 @@ void openTarga() {
 
 void createJpeg() {
   if (!createPendingOutput(encodeRun.jpeg, encodeRun.jpegName)) {
-    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName);
+    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName +
+               causeOf(encodeRun.jpeg.status));
   }
   encodeRun.cinfo.err = useCodecErrors(encodeRun.errors, msg::programPrefix, encodeRun.jpegName);
   jpeg_create_compress(&encodeRun.cinfo);
@@ -109,11 +126,24 @@ void createJpeg() {
   jpeg_set_quality(&encodeRun.cinfo, static_cast<int>(encodeRun.quality), TRUE);
   encodeRun.cinfo.optimize_coding = encodeRun.optimize ? TRUE : FALSE;
   encodeRun.cinfo.smoothing_factor = static_cast<int>(encodeRun.smoothing);
+  if (encodeRun.dotsPerInch != 0) {
+    // The JFIF header says how large the image prints: dots per inch.
+    encodeRun.cinfo.write_JFIF_header = TRUE;
+    encodeRun.cinfo.density_unit = 1;
+    encodeRun.cinfo.X_density = static_cast<UINT16>(encodeRun.dotsPerInch);
+    encodeRun.cinfo.Y_density = static_cast<UINT16>(encodeRun.dotsPerInch);
+  }
 }
 
 // Reads the rows in blocks of about 256 KiB and hands them over one by one.
 void encodeRows() {
   jpeg_start_compress(&encodeRun.cinfo, TRUE);
+  if (!encodeRun.mark.empty()) {
+    // The mark by which the planner knows the sheet as a plan's own.
+    const std::string comment = indexImageComment(encodeRun.mark);
+    jpeg_write_marker(&encodeRun.cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
+                      static_cast<unsigned>(comment.size()));
+  }
   const std::size_t rowSize = rowBytes(encodeRun.header);
   const std::size_t rowsPerBlock =
       std::max<std::size_t>(1, (1u << 18) / std::max<std::size_t>(rowSize, 1));
@@ -136,10 +166,12 @@ void encodeRows() {
 
 void finishJpeg() {
   if (!closePendingOutput(encodeRun.jpeg)) {
+    const int status = encodeRun.jpeg.status;
     discardPendingOutput(encodeRun.jpeg);
-    fatalError(std::string(msg::cannotWrite) + encodeRun.jpegName);
+    fatalError(std::string(msg::cannotWrite) + encodeRun.jpegName + causeOf(status));
   }
   if (!commitPendingOutput(encodeRun.jpeg)) {
-    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName);
+    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName +
+               causeOf(encodeRun.jpeg.status));
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -226,12 +227,17 @@ TEST(Djpeg, MovesEveryPixelOfAnOddSizedPhotograph) {
 // or a read fault there ends the decode with the usual message and leaves
 // neither the image nor the spill behind.
 TEST(Djpeg, LeavesNothingWhenTheSpillOfATurnedPhotographFails) {
-  const char* const faults[] = {
-      "write:2+:ENOSPC",   // the first strip into the spill
-      "write:3+:ENOSPC",   // a later strip, or the upright rows
-      "read:1+:EIO:.T1$",  // reading the strips back (the spill, the second file beside it)
+  struct Case {
+    const char* fault;
+    const char* cause;
   };
-  for (const char* fault : faults) {
+  const Case cases[] = {
+      {"write:2+:ENOSPC", "disk full"},  // the first strip into the spill
+      {"write:3+:ENOSPC", "disk full"},  // a later strip, or the upright rows
+      {"read:1+:EIO:.T1$",
+       "read fault"},  // reading the strips back (the spill, the second file beside it)
+  };
+  for (const auto& [fault, cause] : cases) {
     SCOPED_TRACE(fault);
     TempDir dir;
     photos::PhotoRecipe recipe;
@@ -245,7 +251,7 @@ TEST(Djpeg, LeavesNothingWhenTheSpillOfATurnedPhotographFails) {
     options.environment["RAS_FAULT"] = fault;
     const RunResult result = runProgram("rasdjpeg", {"-t", "TURNED.JPG"}, options);
     EXPECT_EQ(result.exitCode, 20);
-    EXPECT_EQ(result.output, "DJPEG: cannot write TURNED.TGA\r\n");
+    EXPECT_EQ(result.output, "DJPEG: cannot write TURNED.TGA (" + std::string(cause) + ")\r\n");
     EXPECT_EQ(dir.files().size(), 1u) << "only the photograph is left";
   }
 }
@@ -436,14 +442,16 @@ TEST(Djpeg, CheckTellsOnlyWhetherThePhotographIsThePlannedOne) {
 TEST(Djpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
       "Usage: DJPEG -t [-gr] [-scale M/8] [-outfile out.TGA]\n"
-      "             [-identity size time] name.JPG\n"
-      "       DJPEG -check -identity size time name.JPG\n"
+      "             [-identity size time [dev:inode]] name.JPG\n"
+      "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\n"
       "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n"
       "  -scale     decode at M/8 of the size, M from 1 to 16 (scaled in the DCT)\n"
       "  -outfile   the Targa image to write instead\n"
       "  -identity  refuse the JPEG file unless it has this size in bytes and this\n"
-      "             time of last change (seconds since 1970)\n"
-      "  -check     test only that identity: decode nothing, write nothing\n");
+      "             time of last change (seconds since 1970) and is that file\n"
+      "  -check     test only that identity: decode nothing, write nothing;\n"
+      "             with -stamp, delete that stamp unless it is whole, of that\n"
+      "             size and colour (C) or grey (G)\n");
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{},
         {"-t"},
@@ -457,6 +465,10 @@ TEST(Djpeg, ShowsItsUsageForWrongWords) {
         {"-check", "A.JPG"},
         {"-check", "-identity", "12", "3"},
         {"-check", "-outfile", "B.TGA", "-identity", "12", "3", "A.JPG"},
+        {"-t", "-stamp", "S.TGS", "4", "3", "C", "A.JPG"},
+        {"-check", "-stamp", "S.TGS", "0", "3", "C", "-identity", "12", "3", "A.JPG"},
+        {"-check", "-stamp", "S.TGS", "4", "3", "X", "-identity", "12", "3", "A.JPG"},
+        {"-check", "-stamp", "S.TGS", "4", "-identity", "12", "3", "A.JPG"},
         {"-t", "-scale", "0/8", "A.JPG"},
         {"-t", "-scale", "17/8", "A.JPG"},
         {"-t", "-scale", "1/4", "A.JPG"},
@@ -480,6 +492,83 @@ void makeTarga(const TempDir& dir, const std::string& name, bool grey) {
   ASSERT_EQ(run(dir, "rasdjpeg", words).exitCode, 0);
   fs::rename(dir.path() / "SRC.TGA", dir.path() / name);
   fs::remove(dir.path() / "SRC.JPG");
+}
+
+// The same photograph in every way but which file it is (a neighbour that
+// took over its DOS name): refused by its device and inode.
+TEST(Djpeg, CheckRefusesAnotherFileOfTheSameSizeAndTime) {
+  TempDir dir;
+  dir.write("P.JPG", "not decoded");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "P.JPG").c_str(), &st), 0);
+  const std::string size = std::to_string(st.st_size), time = std::to_string(st.st_mtime);
+  const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  const std::string otherKey = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino + 1);
+  EXPECT_EQ(run(dir, "rasdjpeg", {"-check", "-identity", size, time, key, "P.JPG"}).exitCode, 0);
+  const RunResult other =
+      run(dir, "rasdjpeg", {"-check", "-identity", size, time, otherKey, "P.JPG"});
+  EXPECT_EQ(other.exitCode, 20);
+  EXPECT_EQ(other.output, "DJPEG: P.JPG has changed since it was planned; run RASPLAN again\r\n");
+}
+
+// A stamp left by an earlier run is taken only when whole and of the planned
+// size and kind: any other is deleted (and the batch makes it again); the
+// photograph's identity is tested all the same.
+TEST(Djpeg, CheckDeletesAStampThatIsNotThePlannedOne) {
+  TempDir source;
+  makeTarga(source, "GOOD.TGS", false);  // 257 x 131, colour
+  makeTarga(source, "GREY.TGS", true);
+  const std::string good = source.read("GOOD.TGS"), grey = source.read("GREY.TGS");
+  const std::string deleted =
+      "DJPEG: L.TGS is not a whole stamp of the planned size; it is made again\r\n";
+  struct Case {
+    const char* note;
+    std::string stamp;  // the bytes of L.TGS; empty: none there
+    std::vector<std::string> planned;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"the planned stamp", good, {"257", "131", "C"}, true},
+      {"a grey stamp planned grey", grey, {"257", "131", "G"}, true},
+      {"no stamp", "", {"257", "131", "C"}, false},
+      {"cut short by a killed run", good.substr(0, good.size() - 1), {"257", "131", "C"}, false},
+      {"one byte too long", good + "x", {"257", "131", "C"}, false},
+      {"another width", good, {"256", "131", "C"}, false},
+      {"another height", good, {"257", "132", "C"}, false},
+      {"grey where colour is planned", grey, {"257", "131", "C"}, false},
+      {"colour where grey is planned", good, {"257", "131", "G"}, false},
+      {"a decoded image of full size", std::string(40, 'x'), {"257", "131", "C"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    dir.write("P.JPG", "not decoded");
+    if (!c.stamp.empty()) dir.write("L.TGS", c.stamp);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "P.JPG").c_str(), &st), 0);
+    std::vector<std::string> words = {"-check", "-stamp", "L.TGS"};
+    words.insert(words.end(), c.planned.begin(), c.planned.end());
+    for (const std::string& word : {std::string("-identity"), std::to_string(st.st_size),
+                                    std::to_string(st.st_mtime), std::string("P.JPG")}) {
+      words.push_back(word);
+    }
+    const RunResult result = run(dir, "rasdjpeg", words);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(dir.exists("L.TGS"), c.kept);
+    EXPECT_EQ(result.output, c.kept || c.stamp.empty() ? "" : deleted);
+    if (c.kept) {
+      EXPECT_EQ(dir.read("L.TGS"), c.stamp);
+    }
+  }
+  // A photograph that changed is refused before the stamp is looked at.
+  TempDir dir;
+  dir.write("P.JPG", "not decoded");
+  dir.write("L.TGS", "not a stamp");
+  const RunResult changed =
+      run(dir, "rasdjpeg",
+          {"-check", "-stamp", "L.TGS", "257", "131", "C", "-identity", "1", "2", "P.JPG"});
+  EXPECT_EQ(changed.exitCode, 20);
+  EXPECT_TRUE(dir.exists("L.TGS"));
 }
 
 TEST(Cjpeg, WritesTheJpegFileLibjpegTurbosCjpegWrites) {
@@ -512,6 +601,42 @@ TEST(Cjpeg, WritesTheJpegFileLibjpegTurbosCjpegWrites) {
     ASSERT_EQ(run(dir, kCjpeg, theirs).exitCode, 0);
     ASSERT_TRUE(dir.exists("INDEX.JPG"));
     EXPECT_TRUE(dir.read("INDEX.JPG") == dir.read("REF.JPG"));
+  }
+}
+
+// With -dpi the JFIF header gives the resolution and nothing else changes: the
+// same pixels, read back by libjpeg; without it the density stays libjpeg's.
+TEST(Cjpeg, WritesTheResolutionIntoTheJfifHeader) {
+  struct Case {
+    std::vector<std::string> words;
+    photos::JpegDensity expected;
+  };
+  const Case cases[] = {
+      {{}, {true, 0, 1, 1, 0, 0}},
+      {{"-dpi", "300"}, {true, 1, 300, 300, 0, 0}},
+      {{"-DPI", "1200", "-gr"}, {true, 1, 1200, 1200, 0, 0}},
+      {{"-dpi", "65535"}, {true, 1, 65535, 65535, 0, 0}},
+  };
+  TempDir dir;
+  makeTarga(dir, "INDEX.TGA", false);
+  ASSERT_EQ(run(dir, "rascjpeg", {"-gr", "INDEX.TGA"}).exitCode, 0);
+  const photos::Image greyPixels = photos::decodeJpeg(dir.path() / "INDEX.JPG");
+  ASSERT_EQ(run(dir, "rascjpeg", {"INDEX.TGA"}).exitCode, 0);
+  const photos::Image plainPixels = photos::decodeJpeg(dir.path() / "INDEX.JPG");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    std::vector<std::string> words = c.words;
+    words.push_back("INDEX.TGA");
+    const RunResult result = run(dir, "rascjpeg", words);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const photos::JpegDensity density = photos::jpegDensity(dir.path() / "INDEX.JPG");
+    EXPECT_EQ(density.jfif, c.expected.jfif);
+    EXPECT_EQ(density.unit, c.expected.unit);
+    EXPECT_EQ(density.x, c.expected.x);
+    EXPECT_EQ(density.y, c.expected.y);
+    const photos::Image pixels = photos::decodeJpeg(dir.path() / "INDEX.JPG");
+    const bool grey = std::find(words.begin(), words.end(), "-gr") != words.end();
+    EXPECT_TRUE(pixels.pixels == (grey ? greyPixels : plainPixels).pixels);
   }
 }
 
@@ -567,9 +692,10 @@ TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
     const char* message;
   };
   const Case cases[] = {
-      {"writing", "write:1+:ENOSPC:INDEX.JP$",
-       "CJPEG: INDEX.JPG: Output file write error --- out of disk space?\r\n"},
-      {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG", "CJPEG: cannot create INDEX.JPG\r\n"},
+      {"writing", "write:1+:ENOSPC:INDEX.JG$",
+       "CJPEG: INDEX.JPG: Output file write error --- out of disk space? (disk full)\r\n"},
+      {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG",
+       "CJPEG: cannot create INDEX.JPG (disk full)\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -585,17 +711,51 @@ TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
   }
 }
 
+// The mark by which the planner knows a sheet as the suite's: a comment
+// segment with the plan's digest and nothing of the run (no time, no path),
+// so one plan gives one file, byte for byte.
+TEST(Cjpeg, MarksTheIndexImageWithThePlansDigestOnly) {
+  std::string marked[2];
+  for (std::string& bytes : marked) {
+    TempDir dir;
+    makeTarga(dir, "INDEX.TGA", false);
+    ASSERT_EQ(run(dir, "rascjpeg", {"-q", "75", "-mark", "0123456789ABCDEF", "INDEX.TGA"}).exitCode,
+              0);
+    bytes = dir.read("INDEX.JPG");
+  }
+  EXPECT_EQ(marked[0], marked[1]);
+  const std::string comment = "rasindex index image, plan 0123456789ABCDEF";
+  const std::size_t at = marked[0].find(comment);
+  ASSERT_NE(at, std::string::npos);
+  // FF FE, the length (its own two bytes and the text), then the text.
+  EXPECT_EQ(marked[0].substr(at - 4, 4),
+            std::string("\xFF\xFE\x00", 3) + static_cast<char>(comment.size() + 2));
+  TempDir plain;
+  makeTarga(plain, "INDEX.TGA", false);
+  ASSERT_EQ(run(plain, "rascjpeg", {"-q", "75", "INDEX.TGA"}).exitCode, 0);
+  EXPECT_EQ(plain.read("INDEX.JPG").find("rasindex"), std::string::npos);
+}
+
 TEST(Cjpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\n"
+      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] [-mark DIGEST] name.TGA\n"
       "Compresses the Targa image into the JPEG file name.JPG beside it.\n"
       "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\n"
-      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\n");
+      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\n"
+      "  -dpi N the resolution the JPEG file gives, dots per inch (none)\n"
+      "  -mark DIGEST  mark it as the index image of the plan of that digest\n"
+      "                (1 to 16 hexadecimal digits, as INDEX.BAT passes it)\n");
   for (const std::vector<std::string>& words : {std::vector<std::string>{},
                                                 {"-q", "101", "A.TGA"},
                                                 {"-q"},
                                                 {"-sm", "x", "A.TGA"},
+                                                {"-dpi", "0", "A.TGA"},
+                                                {"-dpi", "65536", "A.TGA"},
+                                                {"-dpi", "A.TGA"},
                                                 {"-z", "A.TGA"},
+                                                {"-mark", "A.TGA"},
+                                                {"-mark", "12G4", "A.TGA"},
+                                                {"-mark", "0123456789ABCDEF0", "A.TGA"},
                                                 {"A.TGA", "B.TGA"}}) {
     TempDir dir;
     const RunResult result = run(dir, "rascjpeg", words);

@@ -92,7 +92,9 @@ TEST_F(FilePass, TakesABareDriveAsItsCurrentDirectory) {
   options.directory = tree.path() / "PICS";
   const auto result = testing_support::runProgram("rasplan", {"C:", "/D-"}, options);
   EXPECT_EQ(throughSummary(result.output),
-            kBanner + folder() + folderDropped() + a() + b() + c() + total(3));
+            kBanner + "Warning: " + pics +
+                "INDEX.JPG is the index image this plan writes, left out\r\n" + folder() +
+                folderDropped() + a() + b() + c() + total(3));
 }
 
 TEST_F(FilePass, PatternsSkipPlainDirectoriesHiddenFilesAndTheIndexImage) {
@@ -114,10 +116,13 @@ TEST_F(FilePass, AcceptsHiddenFilesAndTheIndexImageByName) {
 }
 
 // Planned in the folder of the photographs, the batch file writes its index
-// image over INDEX.JPG there: a photograph that is that file, by its own name
-// or another one (a link), is left out with a warning. Elsewhere an INDEX.JPG
-// is a photograph like any other (the test above).
+// image over INDEX.JPG there (one that an earlier run made, so marked): a
+// photograph that is that file, by its own name or another one (a link), or
+// found in a directory named, is left out with a warning. Elsewhere an
+// INDEX.JPG is a photograph like any other (the test above).
 TEST_F(FilePass, LeavesOutThePhotographThatIsTheIndexImageOfThePlan) {
+  tree.write("PICS/INDEX.JPG", startOfImage() + segment(0xFE, "rasindex index image, plan 1A2B") +
+                                   frameHeader(0xC0, 400, 80, 3));
   std::filesystem::create_symlink("INDEX.JPG", tree.path() / "PICS" / "SHEET.JPG");
   std::filesystem::create_hard_link(tree.path() / "PICS" / "INDEX.JPG",
                                     tree.path() / "OTHER" / "COPY.JPG");
@@ -133,7 +138,8 @@ TEST_F(FilePass, LeavesOutThePhotographThatIsTheIndexImageOfThePlan) {
       {{"/D-", "index", "A.JPG", "C"}, leftOut(pics + "INDEX.JPG") + a() + c() + total(2)},
       {{"/D-", "A", "..\\OTHER\\COPY", "C"}, leftOut(other + "COPY.JPG") + a() + c() + total(2)},
       {{"/D-", "."},
-       leftOut(pics + "SHEET.JPG") + folder() + folderDropped() + a() + b() + c() + total(3)},
+       leftOut(pics + "INDEX.JPG") + leftOut(pics + "SHEET.JPG") + folder() + folderDropped() +
+           a() + b() + c() + total(3)},
   };
   testing_support::RunOptions options;
   options.directory = tree.path() / "PICS";
@@ -286,7 +292,11 @@ TEST(PatternArgument, MatchesLongNamesShortNamesOrBothOnce) {
       {"CAM\\IMG_20~?.JPG", 9, "short names: IMG_20~1 to IMG_20~9"},
       {"CAM\\IMG_2~1?", 3, "short names: IMG_2~10 to IMG_2~12"},
       {"CAM\\IMG_20*", 12, "the first nine match both ways, and each comes once"},
-      {"CAM\\*_0001.JPG", 13, "\"*\" takes the whole 8.3 name part"},
+      {"CAM\\*_0001.JPG", 1, "the DOS reading would drop _0001: host names only"},
+      {cam + "/*_120003.jpg", 1, "one file, as a Linux user means it"},
+      {"CAM\\IMG_2024010*", 12, "nine characters before the dot: host names only"},
+      {"CAM\\*.JPG", 13, "plain 8.3 form: the DOS rule and the host rule"},
+      {"CAM\\IMG_2~1?.JPG", 3, "plain 8.3 form: the short names IMG_2~10 to IMG_2~12"},
   };
   for (const Case& c : cases) {
     const auto result = runPlanner(tree, {"/D-", c.pattern});
@@ -294,4 +304,15 @@ TEST(PatternArgument, MatchesLongNamesShortNamesOrBothOnce) {
         "------ " + std::to_string(c.count) + " files, index image will be true colour\r\n";
     EXPECT_NE(result.output.find(total), std::string::npos) << c.note << "\n" << result.output;
   }
+}
+
+// A folder without photographs: the warning names every extension a folder
+// argument collects, not only the DOS one.
+TEST(FolderArgument, WarnsOfAFolderWithoutPhotographsByEveryExtension) {
+  testing_support::TempDir tree;
+  tree.write("EMPTY/notes.txt", "not a photograph");
+  const auto result = runPlanner(tree, {"/D-", "EMPTY"});
+  EXPECT_EQ(result.exitCode, 20);
+  EXPECT_EQ(result.output, kBanner + "Warning: no files matching " + dosName(tree.path()) +
+                               "\\EMPTY\\*.JPG, *.JPEG, *.JPE or *.JFIF\r\nError: no files\r\n");
 }

@@ -200,17 +200,33 @@ std::string randomName(std::mt19937& random) {
   return name + ".jpg";
 }
 
-class LabelLayouts : public layout_test::LayoutFixture {};
+class LabelLayouts : public layout_test::LayoutFixture {
+ protected:
+  void checkRandomLayouts(int k);
+};
 
+// At the glyph scale k of a plan with a resolution the cells are 8k pixels,
+// the spacings k times the plan's and the gap between names 2k: the same
+// property holds in those units.
 TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
+  for (const int k : {1, 3}) {
+    SCOPED_TRACE("glyph scale " + std::to_string(k));
+    checkRandomLayouts(k);
+    if (HasFailure()) break;
+  }
+}
+
+void LabelLayouts::checkRandomLayouts(int k) {
+  const int cell = 8 * k;
   std::mt19937 random(20240101);
   int labelled = 0, shortened = 0, nameless = 0;
   for (int round = 0; round < 400; ++round) {
     resetPlanner();
-    options.indexWidth = static_cast<std::uint16_t>(160 + random() % 1200);
-    options.indexHeight = static_cast<std::uint16_t>(120 + random() % 900);
-    options.stampSpacing = static_cast<std::uint16_t>(random() % 24);
-    options.textSpacing = static_cast<std::uint16_t>(8 + random() % 16);
+    options.glyphScale = static_cast<std::uint16_t>(k);
+    options.indexWidth = static_cast<std::uint16_t>(k * (160 + random() % 1200));
+    options.indexHeight = static_cast<std::uint16_t>(k * (120 + random() % 900));
+    options.stampSpacing = static_cast<std::uint16_t>(k * (random() % 24));
+    options.textSpacing = static_cast<std::uint16_t>(k * (8 + random() % 16));
     options.shiftVertically = random() % 2 == 0;
     options.optimizeOrder = random() % 2 == 0;
     std::vector<layout_test::Source> sources;
@@ -219,8 +235,8 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
       const int kind = static_cast<int>(random() % 4);
       std::uint16_t w = static_cast<std::uint16_t>(200 + random() % 3800);
       std::uint16_t h = static_cast<std::uint16_t>(200 + random() % 3800);
-      if (kind == 0) w = static_cast<std::uint16_t>(10 + random() % 90);  // a sliver
-      if (kind == 1) h = static_cast<std::uint16_t>(10 + random() % 90);  // a strip
+      if (kind == 0) w = static_cast<std::uint16_t>(k * (10 + random() % 90));  // a sliver
+      if (kind == 1) h = static_cast<std::uint16_t>(k * (10 + random() % 90));  // a strip
       sources.push_back({w, h});
     }
     useSources(sources);
@@ -243,12 +259,12 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
       const LabelPlace& label = labels[i];
       const ImageEntry& e = *inOrder[i];
-      const int width = 8 * static_cast<int>(label.text.size());
-      texts.push_back({label.x, label.y, label.x + width, label.y + 8});
+      const int width = cell * static_cast<int>(label.text.size());
+      texts.push_back({label.x, label.y, label.x + width, label.y + cell});
       SCOPED_TRACE("round " + std::to_string(round) + ", entry " + std::to_string(i));
-      EXPECT_EQ(label.y, e.y + e.stampHeight + options.textSpacing - 8);
+      EXPECT_EQ(label.y, e.y + e.stampHeight + options.textSpacing - cell);
       const std::string full = labelText(e.hostName);
-      if (e.stampWidth < 8) {
+      if (e.stampWidth < cell) {
         EXPECT_EQ(label.text, "");
         ++nameless;
         continue;
@@ -257,10 +273,11 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
       ++labelled;
       EXPECT_GE(label.x, 0);
       EXPECT_LE(label.x + width, options.indexWidth);
-      EXPECT_LE(label.y + 8, options.indexHeight);
+      EXPECT_LE(label.y + cell, options.indexHeight);
       // At least the stamp's own cells, and what it shows is the name or
       // the name shortened to exactly its cells.
-      EXPECT_GE(label.text.size(), std::min<std::size_t>(full.size(), e.stampWidth / 8u));
+      EXPECT_GE(label.text.size(),
+                std::min<std::size_t>(full.size(), e.stampWidth / static_cast<unsigned>(cell)));
       EXPECT_EQ(label.text, shortenLabel(full, label.text.size()));
       shortened += label.text != full;
     }
@@ -283,7 +300,7 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
                              std::min(left.y1, right.y1)};
           const bool walled = std::any_of(stamps.begin(), stamps.end(),
                                           [&](const Rect& s) { return overlap(between, s); });
-          const Rect widened{texts[i].x0 - 2, texts[i].y0, texts[i].x1 + 2, texts[i].y1};
+          const Rect widened{texts[i].x0 - 2 * k, texts[i].y0, texts[i].x1 + 2 * k, texts[i].y1};
           EXPECT_FALSE(outside && !walled && overlap(widened, texts[j]))
               << "round " << round << ": the label of " << i << " touches the label of " << j;
         }
