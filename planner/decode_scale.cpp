@@ -76,7 +76,8 @@ DecodeScale decodeScaleFor(std::uint16_t width, std::uint16_t height, Ratio rati
 }
 
 DecodeScale entryDecodeScale(const ImageEntry& entry) {
-  const Ratio ratio{scaleMultiplier, scaleDivisor};
+  const Ratio ratio = entry.divisor != 0 ? Ratio{entry.multiplier, entry.divisor}
+                                         : Ratio{scaleMultiplier, scaleDivisor};
   if (!options.fastDecode) return DecodeScale{kFullScale, ratio, ratio};
   return decodeScaleFor(entry.width, entry.height, ratio);
 }

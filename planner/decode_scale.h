@@ -87,7 +87,7 @@ inline constexpr DecodeLimits kEveryScale{kLargestScale, 1, 1};
 DecodeScale decodeScaleFor(std::uint16_t width, std::uint16_t height, Ratio ratio,
                            const DecodeLimits& limits = kFastStampLimits);
 
-// The decode scale the plan gives the entry's stamp at the chosen ratio
-// (scaleMultiplier/scaleDivisor): decodeScaleFor with /F+, the full scale
-// with the planned ratio on both axes with /F-.
+// The decode scale the plan gives the entry's stamp at its ratio (its own
+// under /E, else the chosen scaleMultiplier/scaleDivisor): decodeScaleFor
+// with /F+, the full scale with that ratio on both axes with /F-.
 DecodeScale entryDecodeScale(const ImageEntry& entry);

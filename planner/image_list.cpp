@@ -1,7 +1,9 @@
 #include "planner/image_list.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/common.h"
 #include "planner/jpeg_probe.h"
@@ -94,7 +96,7 @@ void probeImages() {
   maxHeight = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     ImageEntry& entry = *cursor;
-    probeJpegHeader(entry.name, entry.width, entry.height, entry.components);
+    probeJpegHeader(entry.name, entry.width, entry.height, entry.components, entry.timeTaken);
     if (entry.components != 0) {
       recordIoError(dos::fileIdentity(entry.name, entry.fileSize, entry.fileTime));
       checkIo(msg::readingFile + entry.name);
@@ -112,6 +114,7 @@ void probeImages() {
 
   dropNonJpegEntries();
   if (options.optimizeOrder) orderByHeight();
+  if (options.sortByDate) orderByTimeTaken();
 
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     const ImageEntry& entry = *cursor;
@@ -170,4 +173,37 @@ void orderByHeight() {
       p = p->next;
     }
   }
+}
+
+namespace {
+
+// Relinks the list in the order of a stable sort by `before`.
+template <typename Before>
+void sortList(Before before) {
+  std::vector<ImageEntry*> entries;
+  for (ImageEntry* p = head; p != nullptr; p = p->next) entries.push_back(p);
+  std::stable_sort(entries.begin(), entries.end(), before);
+  ImageEntry* previous = nullptr;
+  for (ImageEntry* p : entries) {
+    p->prev = previous;
+    if (previous != nullptr) previous->next = p;
+    previous = p;
+  }
+  if (previous != nullptr) previous->next = nullptr;
+  head = entries.empty() ? nullptr : entries.front();
+}
+
+}  // namespace
+
+std::int64_t sortingTime(const ImageEntry& entry) {
+  return entry.timeTaken != kNoTimeTaken ? entry.timeTaken : entry.fileTime * 1000;
+}
+
+void orderByTimeTaken() {
+  sortList(
+      [](const ImageEntry* a, const ImageEntry* b) { return sortingTime(*a) < sortingTime(*b); });
+}
+
+void orderByName() {
+  sortList([](const ImageEntry* a, const ImageEntry* b) { return a->name < b->name; });
 }

@@ -20,6 +20,7 @@
 // the stamps at the least ratio that could do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,8 +46,14 @@ bool sizeDoes(const IndexSize& size);
 // when none does. Leaves the options' index size and area as it found them.
 IndexSize smallestFittingSize(const IndexSize& requested);
 
+// The fewest sheets (more than the plan has, at most 999, as /P can ask for
+// them) at which the requested size does; 0 when none. Cuts the list into
+// sheets anew; leaves the options' index size and area as it found them.
+std::size_t fewestSheetsThatDo(const IndexSize& requested);
+
 // The line of advice for the options' index size: "Try /W2400 /H1800 for a
-// larger index image.", or "Too many photographs for one index image: plan
-// them in smaller groups.". Empty when the requested size has no shape (a
-// width or height of 0).
+// larger index image, or /P40 for 3 sheets." (the sheets part when some
+// number of sheets does), or "Too many photographs for one index image: plan
+// them in smaller groups." (with " Try /P40 for 3 sheets." when sheets do).
+// Empty when the requested size has no shape (a width or height of 0).
 std::string sizeHint();

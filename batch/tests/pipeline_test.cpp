@@ -1286,3 +1286,198 @@ TEST(Pipeline, TwoRunsOfOnePlanAtOnceNeverMakeAWrongSheet) {
   EXPECT_EQ(later.exitCode, 0) << later.output;
   EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == solo);
 }
+
+// ---------------------------------------------------------------- several sheets
+
+namespace {
+
+// Reads the text of `cells` 8 x 8 cells from a decoded JPEG at (x, y): each
+// cell must be nearest, in pixels bright or dark, to the glyph of its
+// character, and within a few pixels of it (the compression blurs edges).
+void expectTextAt(const Image& image, int x, int y, const std::string& text) {
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    const int cellX = x + 8 * static_cast<int>(c);
+    ASSERT_TRUE(cellX >= 0 && y >= 0 && cellX + 8 <= image.width && y + 8 <= image.height);
+    const auto mismatches = [&](const std::uint8_t* glyph) {
+      int wrong = 0;
+      for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+          const bool on = (glyph[row] >> (7 - col) & 1) != 0;
+          wrong += (brightness(image, cellX + col, y + row) >= 128) != on;
+        }
+      }
+      return wrong;
+    };
+    const std::uint8_t* expected = builtinFont[static_cast<unsigned char>(text[c])];
+    const int own = mismatches(expected);
+    EXPECT_LE(own, 4) << "character " << c << " of " << text;
+    for (int code = 0; code < 256; ++code) {
+      const std::uint8_t* other = builtinFont[code];
+      if (std::equal(other, other + 8, expected)) continue;
+      EXPECT_GT(mismatches(other), own)
+          << "character " << c << " of " << text << " reads as " << code;
+    }
+  }
+}
+
+std::vector<std::string> textLines(const fs::path& file) {
+  return lines(readFile(file));
+}
+
+// The photographs of INDEX.BAT's decoder lines, in order.
+std::vector<std::string> decodedPhotographs(const fs::path& work) {
+  std::vector<std::string> result;
+  for (const std::string& line : lines(readFile(work / "INDEX.BAT"))) {
+    const std::vector<std::string> w = words(line);
+    if (w.size() >= 3 && w[0] == "DJPEG" && w[1] == "-t") result.push_back(w.back());
+  }
+  return result;
+}
+
+}  // namespace
+
+// Nine photographs on three sheets: every sheet's names and its footer read
+// back from its JPEG; a run that fails at the second sheet keeps the stamps,
+// and the next run makes the same three sheets; CLEANUP.BAT leaves the
+// photographs' folder as it was and the sheets.
+TEST(Pipeline, MakesThreeSheetsResumesAFailedRunAndCleansUp) {
+  WorkDir work;
+  const fs::path shoot = work.path() / "SHOOT";
+  std::vector<Photo> list;
+  for (int i = 1; i <= 9; ++i) {
+    list.push_back(
+        {"IMG_000" + std::to_string(i) + ".JPG", recipe(i % 2 ? 320 : 240, 240, 300 + i)});
+  }
+  makePhotos(shoot, list);
+  const std::vector<std::string> before = filesBelow(shoot);
+  std::map<std::string, std::string> bytesBefore;
+  for (const std::string& name : before) bytesBefore[name] = readFile(shoot / name);
+
+  const RunResult plan = run(work.path(), "rasplan", {"/P3", "/D-", "/W480", "/H360", "SHOOT"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  EXPECT_NE(plan.output.find("------ 3 sheets of 3 photographs\r\n"), std::string::npos)
+      << plan.output;
+
+  fs::create_directory(work.path() / "INDEX02.JPG");  // the encoder cannot write the second
+  const RunResult failed = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(failed.exitCode, 20);
+  EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
+  EXPECT_TRUE(fs::is_regular_file(work.path() / "INDEX01.JPG"));
+  EXPECT_FALSE(fs::exists(work.path() / "INDEX03.JPG"));
+  EXPECT_EQ(stampsIn(work.path()).size(), 9u) << "every finished stamp stays";
+  const std::string firstSheet = readFile(work.path() / "INDEX01.JPG");
+
+  fs::remove(work.path() / "INDEX02.JPG");
+  const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
+  EXPECT_EQ(resumed.output.find("DJPEG"), std::string::npos);
+  EXPECT_NE(resumed.output.find("MG_0009.TGS already exists"), std::string::npos) << resumed.output;
+  EXPECT_EQ(readFile(work.path() / "INDEX01.JPG"), firstSheet);
+  EXPECT_TRUE(stampsIn(work.path()).empty());
+
+  // A run from the start, elsewhere, makes the same three sheets.
+  WorkDir fresh;
+  makePhotos(fresh.path() / "SHOOT", list);
+  ASSERT_EQ(run(fresh.path(), "rasplan", {"/P3", "/D-", "/W480", "/H360", "SHOOT"}).exitCode, 0);
+  ASSERT_EQ(run(fresh.path(), "rasbat", {"INDEX"}).exitCode, 0);
+
+  const std::vector<std::string> photographs = decodedPhotographs(work.path());
+  ASSERT_EQ(photographs.size(), 9u);
+  for (int sheet = 1; sheet <= 3; ++sheet) {
+    const std::string name = "INDEX0" + std::to_string(sheet);
+    SCOPED_TRACE(name);
+    const Image image = photos::decodeJpeg(work.path() / (name + ".JPG"));
+    ASSERT_EQ(image.width, 480) << "every sheet at the size asked for";
+    ASSERT_EQ(image.height, 360);
+    const std::vector<std::string> text = textLines(work.path() / (name + ".WRT"));
+    ASSERT_EQ(text.size(), 4u);
+    for (const std::string& line : text) {
+      const std::vector<std::string> fields = textLineFields(line);
+      ASSERT_EQ(fields.size(), 4u);
+      expectTextAt(image, std::stoi(fields[0]), std::stoi(fields[1]), fields[3]);
+    }
+    const std::string footer = std::to_string(sheet) + " / 3   IMG_000" +
+                               std::to_string(3 * sheet - 2) + " - IMG_000" +
+                               std::to_string(3 * sheet);
+    EXPECT_EQ(textLineFields(text.back())[3], footer);
+    EXPECT_EQ(std::stoi(textLineFields(text.back())[1]), 352);
+    // The marks name each folder's own plan; the pictures are the same.
+    EXPECT_EQ(image.pixels, photos::decodeJpeg(fresh.path() / (name + ".JPG")).pixels)
+        << "the resumed run's sheet is the fresh run's";
+  }
+
+  const RunResult cleanup = run(work.path(), "rasbat", {"CLEANUP"});
+  EXPECT_EQ(cleanup.exitCode, 0) << cleanup.output;
+  std::vector<std::string> expected;
+  for (const std::string& name : before) expected.push_back("SHOOT/" + name);
+  for (const char* sheet : {"INDEX01.JPG", "INDEX02.JPG", "INDEX03.JPG"}) expected.push_back(sheet);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(filesBelow(work.path()), expected);
+  for (const std::string& name : before) EXPECT_EQ(readFile(shoot / name), bytesBefore[name]);
+
+  // A new plan of the folder takes the photographs, not the sheets.
+  const RunResult again = run(work.path(), "rasplan", {"/P3", "/D-", "."});
+  EXPECT_EQ(again.exitCode, 20) << again.output;
+  EXPECT_NE(again.output.find("no files"), std::string::npos) << again.output;
+}
+
+// 300 photographs of two cameras (IMG_ and DSC_ names, taken in turn) in the
+// order they were taken, 40 a sheet: 8 sheets, each photograph on exactly one
+// of them, in shooting order, every name read back from the sheet.
+TEST(Pipeline, MakesTheSheetsOfAShootInShootingOrder) {
+  WorkDir work;
+  const fs::path shoot = work.path() / "DCIM";
+  std::vector<Photo> list;
+  std::vector<std::string> shotOrder;  // host names
+  for (int i = 0; i < 300; ++i) {
+    const bool first = i % 3 != 0;  // two shots of camera A to one of B
+    char name[32], taken[32];
+    std::snprintf(name, sizeof name, "%s_%04d.JPG", first ? "IMG" : "DSC", 1000 + i);
+    std::snprintf(taken, sizeof taken, "2024:06:01 %02d:%02d:%02d", 10 + i / 3600, i / 60 % 60,
+                  i % 60);
+    Photo photo{name, recipe(96, 72, static_cast<unsigned>(500 + i))};
+    photo.recipe.exif = true;
+    photo.recipe.taken = taken;
+    list.push_back(photo);
+    shotOrder.push_back(name);
+  }
+  // Camera B's clock runs an hour behind: its photographs were still taken
+  // in turn with A's, so its names sort apart from A's but not its times.
+  makePhotos(shoot, list);
+  const RunResult plan = run(work.path(), "rasplan", {"/ND", "/P40", "/D-", "DCIM"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  EXPECT_NE(plan.output.find("------ 8 sheets: 4 of 38 and 4 of 37 photographs\r\n"),
+            std::string::npos)
+      << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+
+  const std::vector<std::string> photographs = decodedPhotographs(work.path());
+  ASSERT_EQ(photographs.size(), 300u);
+  for (std::size_t i = 0; i < photographs.size(); ++i) {
+    EXPECT_TRUE(photographs[i].ends_with("\\" + shotOrder[i])) << i << ": " << photographs[i];
+  }
+  std::size_t stamps = 0;
+  for (int sheet = 1; sheet <= 8; ++sheet) {
+    const std::string name = "INDEX0" + std::to_string(sheet);
+    SCOPED_TRACE(name);
+    const Image image = photos::decodeJpeg(work.path() / (name + ".JPG"));
+    ASSERT_EQ(image.width, 800);
+    const std::vector<std::string> merge = textLines(work.path() / (name + ".MRG"));
+    const std::vector<std::string> text = textLines(work.path() / (name + ".WRT"));
+    ASSERT_EQ(merge.size(), sheet <= 4 ? 38u : 37u);
+    ASSERT_EQ(text.size(), merge.size() + 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::vector<std::string> fields = textLineFields(text[i]);
+      ASSERT_EQ(fields.size(), 4u);
+      if (i < merge.size()) {
+        // The name under the stamp is its photograph's.
+        const std::string host = shotOrder[stamps + i];
+        EXPECT_EQ(fields[3], expectedLabel(host.substr(0, host.size() - 4), fields[3].size()));
+      }
+      expectTextAt(image, std::stoi(fields[0]), std::stoi(fields[1]), fields[3]);
+    }
+    stamps += merge.size();
+  }
+  EXPECT_EQ(stamps, 300u);
+}
