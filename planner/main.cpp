@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     applyVerticalShift();  // once more on the final arrangement: it stays as it is
   }
   selectSheet(0);
-  writeScripts();  // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
+  writeScripts();          // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
+  checkFrontEndsOnPath();  // Windows: the DJPEG and CJPEG that INDEX.BAT will start
   if (options.showArrangement) previewArrangement();
 
   dos::writeLine("Ok.");
