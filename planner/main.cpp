@@ -4,11 +4,13 @@
 #include "common/common.h"
 #include "planner/command_line.h"
 #include "planner/image_list.h"
+#include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "planner/preview.h"
 #include "planner/scripts.h"
 #include "planner/search.h"
+#include "planner/size_hint.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 
@@ -21,9 +23,11 @@ int main(int argc, char** argv) {
 
   readCommandLine();      // options, then the files: the image list
   probeImages();          // frame headers, colour mode, summary
+  choosePlanFont();       // the 8 x 8 font, or 16 pixels when a name needs it
   searchScalingFactor();  // the ratio, the final arrangement, the disk estimate
   applyVerticalShift();   // once more on the final arrangement: it stays as it is
   writeScripts();         // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
+  warnOfLikeLabels();     // labels that read alike, and the size that tells them apart
   if (options.showArrangement) previewArrangement();
 
   dos::writeLine("Ok.");

@@ -57,6 +57,11 @@ inline constexpr char tryHeight[] = " /H";
 inline constexpr char tryEnd[] = " for a larger index image.";
 inline constexpr char tooManyPhotographs[] =
     "Too many photographs for one index image: plan them in smaller groups.";
+// The warning after the plan when labels are alike (size_hint.h).
+inline constexpr char atThisSize[] = "at this size ";  // + count + labelsNotDistinct + advice
+inline constexpr char labelsNotDistinct[] = " labels are not distinct; ";
+inline constexpr char tryLowerWidth[] = "try /W";  // + width + tryHeight + height
+inline constexpr char inSmallerGroups[] = "plan them in smaller groups";
 inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor
 inline constexpr char diskEstimate[] = "Using max. ";               // + Kb + kbOfDisk + bytes
 inline constexpr char kbOfDisk[] = " Kb of temporary disk space (";

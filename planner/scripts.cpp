@@ -193,7 +193,8 @@ void writeTextScript() {
   // writes nothing.
   for (const LabelPlace& label : placeLabels()) {
     std::string line;
-    addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " R " + label.text);
+    addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " " +
+                      directionField(planFont) + " " + label.text);
     writeScriptText(textScript, line, msg::writingTextScript);
   }
   closeScript(textScript, msg::closingTextScript);

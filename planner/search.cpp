@@ -46,6 +46,7 @@ std::uint64_t fileKb(std::uint64_t pixelBytes) {
 }
 
 void searchScalingFactor() {
+  requestedIndexSize = {options.indexWidth, options.indexHeight};
   // The advice is worked out before the error line; its searches print nothing.
   if (!bisectFactors(true)) fatalError(msg::noRatioFits, sizeHint());
   dos::writeLine(msg::choseFactor +
