@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,24 +139,32 @@ TEST(LabelRoom, GivesEachNameWhatTheLayoutLeavesIt) {
        {{300, 0, 60, 40, camera}},
        {{254, camera}}},
       {"... and kept inside the index image", 400, {{340, 0, 60, 40, camera}}, {{248, camera}}},
-      {"in a row, the middle name keeps its stamp's cells, the outer ones reach out",
+      {"in a row, the middle name keeps its stamp's cells, the outer ones reach out a cell apart",
        800,
-       {{100, 0, 60, 40, camera}, {168, 0, 60, 40, camera}, {236, 0, 60, 40, camera}},
-       {{12, camera}, {166, "IMG" + kMarker + "0000"}, {232, camera}}},
+       {{100, 0, 60, 40, camera},
+        {168, 0, 52, 40, "IMG_20240101_120001"},
+        {228, 0, 60, 40, camera}},
+       {{10, camera}, {170, kMarker + "20001"}, {226, camera}}},
+      {"stamps of one width get the cells of the one with the least room, cut alike",
+       800,
+       {{100, 0, 60, 40, "IMG_20240101_120000"},
+        {168, 0, 60, 40, "IMG_20240101_120001"},
+        {236, 0, 60, 40, "IMG_20240101_120002"}},
+       {{102, kMarker + "120000"}, {170, kMarker + "120001"}, {238, kMarker + "120002"}}},
       {"a short neighbour leaves its room to the long name",
        800,
        {{0, 0, 60, 40, "A"}, {68, 0, 60, 40, camera}, {136, 0, 60, 40, "B"}},
-       {{26, "A"}, {38, "IMG_20" + kMarker + "1_120000"}, {162, "B"}}},
+       {{26, "A"}, {42, "IMG_20" + kMarker + "_120000"}, {162, "B"}}},
       {"a stamp reaching down beside the row bounds the room",
        800,
        {{100, 0, 60, 40, camera}, {170, 0, 40, 100, "TALL"}, {20, 0, 70, 100, "TALL2"}},
        {{90, "IMG_" + kMarker + "20000"}, {174, "TALL"}, {35, "TALL2"}}},
-      {"narrow stamps close together: names stand two pixels apart, not a cell",
+      {"narrow stamps close together: names a cell apart, all with the cells of the tightest",
        800,
        {{0, 0, 29, 22, "IMG_20240101_120196"},
-        {38, 0, 29, 22, "IMG_20240101_120296"},
-        {76, 0, 29, 22, "IMG_20240101_120396"}},
-       {{0, kMarker + "196"}, {37, kMarker + "296"}, {71, "IMG_20240101_120396"}}},
+        {38, 0, 29, 22, "IMG_20240101_120297"},
+        {76, 0, 29, 22, "IMG_20240101_120398"}},
+       {{2, kMarker + "96"}, {40, kMarker + "97"}, {78, kMarker + "98"}}},
       {"a stamp narrower than one cell has no name (stamps above the row leave it free)",
        800,
        {{100, 0, 7, 40, camera}, {108, 0, 8, 40, camera}},
@@ -202,9 +211,16 @@ std::string randomName(std::mt19937& random) {
 
 class LabelLayouts : public layout_test::LayoutFixture {};
 
-TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
+// Random layouts of the real engine, with names of one camera or of many
+// kinds (some needing the 16-pixel font): no label lies over another label or
+// a stamp or outside the index image; labels whose rows meet stand a blank
+// cell apart; the shortened labels under stamps of one width have one number
+// of cells and none of that width has more; every label is its name or the
+// name shortened by the rule, keeping its end; and the labels counted as
+// alike are exactly those that read like the label of another name.
+TEST_F(LabelLayouts, KeepLabelsApartAlikeInCellsAndCountTheAlikeOnes) {
   std::mt19937 random(20240101);
-  int labelled = 0, shortened = 0, nameless = 0;
+  int labelled = 0, shortened = 0, nameless = 0, tall = 0, alikeSheets = 0, cutAlike = 0;
   for (int round = 0; round < 400; ++round) {
     resetPlanner();
     options.indexWidth = static_cast<std::uint16_t>(160 + random() % 1200);
@@ -213,18 +229,28 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
     options.textSpacing = static_cast<std::uint16_t>(8 + random() % 16);
     options.shiftVertically = random() % 2 == 0;
     options.optimizeOrder = random() % 2 == 0;
+    const bool camera = random() % 3 == 0;
     std::vector<layout_test::Source> sources;
     const int count = 2 + static_cast<int>(random() % 60);
     for (int i = 0; i < count; ++i) {
-      const int kind = static_cast<int>(random() % 4);
+      const int kind = camera ? 3 : static_cast<int>(random() % 4);
       std::uint16_t w = static_cast<std::uint16_t>(200 + random() % 3800);
       std::uint16_t h = static_cast<std::uint16_t>(200 + random() % 3800);
       if (kind == 0) w = static_cast<std::uint16_t>(10 + random() % 90);  // a sliver
       if (kind == 1) h = static_cast<std::uint16_t>(10 + random() % 90);  // a strip
+      if (camera) w = 4000, h = 3000;
       sources.push_back({w, h});
     }
     useSources(sources);
-    for (ImageEntry* e = head; e != nullptr; e = e->next) e->hostName = randomName(random);
+    int second = 0;
+    for (ImageEntry* e = head; e != nullptr; e = e->next) {
+      second += 1 + static_cast<int>(random() % 3);
+      e->hostName =
+          camera ? "IMG_20240101_" + std::to_string(120000 + second) + ".jpg" : randomName(random);
+    }
+    choosePlanFont();
+    const int height = textHeight(planFont);
+    tall += planFont == LabelFont::tall;
     if (options.optimizeOrder) orderByHeight();
     bool fits = false;
     for (double factor = 1.0; factor > 0.001 && !fits; factor *= 0.85) {
@@ -232,7 +258,11 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
     }
     if (!fits) continue;
 
+    const std::vector<LabelStamp> full = labelStamps();
     const std::vector<LabelPlace> labels = placeLabels();
+    std::vector<std::string> fullTexts;
+    for (const LabelStamp& stamp : full) fullTexts.push_back(stamp.text);
+    const std::size_t shared = sharedBeginning(fullTexts, planFont);
     std::vector<Rect> stamps, texts;
     std::vector<const ImageEntry*> inOrder;
     for (const ImageEntry* e = head; e != nullptr; e = e->next) {
@@ -240,14 +270,16 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
       inOrder.push_back(e);
     }
     ASSERT_EQ(labels.size(), inOrder.size());
+    std::map<int, std::size_t> cutCells;  // stamp width -> cells of its shortened labels
     for (std::size_t i = 0; i < labels.size(); ++i) {
       const LabelPlace& label = labels[i];
       const ImageEntry& e = *inOrder[i];
-      const int width = 8 * static_cast<int>(label.text.size());
-      texts.push_back({label.x, label.y, label.x + width, label.y + 8});
+      const int width = 8 * static_cast<int>(label.cells);
+      texts.push_back({label.x, label.y, label.x + width, label.y + height});
       SCOPED_TRACE("round " + std::to_string(round) + ", entry " + std::to_string(i));
       EXPECT_EQ(label.y, e.y + e.stampHeight + options.textSpacing - 8);
-      const std::string full = labelText(e.hostName);
+      EXPECT_EQ(label.cells, labelCells(label.text, planFont));
+      const std::string& name = full[i].text;
       if (e.stampWidth < 8) {
         EXPECT_EQ(label.text, "");
         ++nameless;
@@ -257,13 +289,45 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
       ++labelled;
       EXPECT_GE(label.x, 0);
       EXPECT_LE(label.x + width, options.indexWidth);
-      EXPECT_LE(label.y + 8, options.indexHeight);
-      // At least the stamp's own cells, and what it shows is the name or
-      // the name shortened to exactly its cells.
-      EXPECT_GE(label.text.size(), std::min<std::size_t>(full.size(), e.stampWidth / 8u));
-      EXPECT_EQ(label.text, shortenLabel(full, label.text.size()));
-      shortened += label.text != full;
+      EXPECT_LE(label.y + height, options.indexHeight);
+      if (label.text == name) continue;
+      ++shortened;
+      // The name shortened to its cells, by what tells it apart: its end.
+      const std::size_t cells = label.cells;
+      EXPECT_TRUE(label.text == shortenLabel(name, cells, planFont, shared) ||
+                  label.text == shortenLabel(name, cells + 1, planFont, shared))
+          << label.text;
+      const std::vector<LabelCharacter> characters = labelCharacters(name, planFont);
+      if (cells > 2) {
+        EXPECT_TRUE(label.text.ends_with(characters.back().bytes)) << label.text;
+      }
+      if (planFont == LabelFont::small) {
+        const auto [it, fresh] = cutCells.emplace(e.stampWidth, cells);
+        EXPECT_EQ(it->second, cells)
+            << "shortened labels under stamps " << e.stampWidth << " wide differ in cells";
+        cutAlike += !fresh;
+      }
     }
+    if (planFont == LabelFont::small) {
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto it = cutCells.find(inOrder[i]->stampWidth);
+        if (it != cutCells.end()) {
+          EXPECT_LE(labels[i].cells, it->second) << "round " << round;
+        }
+      }
+    }
+    std::size_t alike = 0;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      bool readsLikeAnother = false;
+      for (std::size_t j = 0; j < labels.size(); ++j) {
+        readsLikeAnother =
+            readsLikeAnother || (labels[j].text == labels[i].text && full[j].text != full[i].text);
+      }
+      alike += readsLikeAnother;
+    }
+    EXPECT_EQ(indistinctLabels(full, labels), alike) << "round " << round;
+    alikeSheets += alike > 0;
+
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (labels[i].text.empty()) continue;
       for (std::size_t j = 0; j < stamps.size(); ++j) {
@@ -272,29 +336,22 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
         if (j != i && !labels[j].text.empty()) {
           EXPECT_FALSE(overlap(texts[i], texts[j]))
               << "round " << round << ": the labels of " << i << " and " << j << " overlap";
-          // A label that reaches out beyond its stamp toward a neighbour's
-          // label keeps two blank pixels from it, unless a stamp stands
-          // between them.
-          const bool toRight = texts[i].x0 < texts[j].x0;
-          const bool outside = toRight ? texts[i].x1 > stamps[i].x1 : texts[i].x0 < stamps[i].x0;
-          const Rect& left = toRight ? texts[i] : texts[j];
-          const Rect& right = toRight ? texts[j] : texts[i];
-          const Rect between{left.x1, std::max(left.y0, right.y0), right.x0,
-                             std::min(left.y1, right.y1)};
-          const bool walled = std::any_of(stamps.begin(), stamps.end(),
-                                          [&](const Rect& s) { return overlap(between, s); });
-          const Rect widened{texts[i].x0 - 2, texts[i].y0, texts[i].x1 + 2, texts[i].y1};
-          EXPECT_FALSE(outside && !walled && overlap(widened, texts[j]))
-              << "round " << round << ": the label of " << i << " touches the label of " << j;
+          // A blank cell between any two labels whose rows meet.
+          const Rect widened{texts[i].x0 - 8, texts[i].y0, texts[i].x1 + 8, texts[i].y1};
+          EXPECT_FALSE(overlap(widened, texts[j]))
+              << "round " << round << ": the label of " << i << " comes within a cell of " << j;
         }
       }
     }
     if (HasFailure()) break;
   }
-  // The rounds must have met every kind of label.
+  // The rounds must have met every kind of label and sheet.
   EXPECT_GT(labelled, 1000);
   EXPECT_GT(shortened, 100);
   EXPECT_GT(nameless, 10);
+  EXPECT_GT(tall, 50);
+  EXPECT_GT(alikeSheets, 5);
+  EXPECT_GT(cutAlike, 100);
 }
 
 }  // namespace
