@@ -28,3 +28,30 @@ TEST(SplitCommand, YieldsThreeFieldsAndTheRestOfTheLineAsText) {
     EXPECT_EQ(command.text, c.text) << c.line;
   }
 }
+
+TEST(ReadDirection, TakesTheLetterOptionalSizeDigitsAndAnOptionalW) {
+  struct Case {
+    const char* field;
+    bool valid;
+    bool horizontal;
+    int size;
+    bool wideFont;
+  };
+  const Case cases[] = {
+      {"R", true, true, 1, false},    {"u", true, false, 1, false},
+      {"RW", true, true, 1, true},    {"uw", true, false, 1, true},
+      {"R3W", true, true, 3, true},   {"U12", true, false, 12, false},
+      {"R1W", true, true, 1, true},   {"", false, true, 1, false},
+      {"RU", false, true, 1, false},  {"W", false, true, 1, false},
+      {"RWW", false, true, 1, false}, {"RW3", false, true, 1, false},
+      {"R3 ", false, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    Direction direction;
+    ASSERT_EQ(readDirection(c.field, direction), c.valid) << c.field;
+    if (!c.valid) continue;
+    EXPECT_EQ(direction.horizontal, c.horizontal) << c.field;
+    EXPECT_EQ(direction.size, c.size) << c.field;
+    EXPECT_EQ(direction.wideFont, c.wideFont) << c.field;
+  }
+}
