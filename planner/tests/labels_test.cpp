@@ -71,6 +71,63 @@ TEST(LabelText, ConsoleTextKeepsUtf8AndHidesControlsAndBadBytes) {
   for (const Case& c : cases) EXPECT_EQ(consoleText(c.host), c.shown) << c.host;
 }
 
+TEST(LabelText, DropsTheBeginningAllNamesShareFirstAndCountsWideCells) {
+  const std::string camera = "IMG_20240101_120000";
+  const std::string marker = "\xC2\xBB";
+  const std::string beijing = "\xE5\x8C\x97\xE4\xBA\xAC";  // 北京: two cells each
+  struct Case {
+    std::string text;
+    std::size_t cells;
+    LabelFont font;
+    std::size_t shared;
+    std::string shortened;
+  };
+  const Case cases[] = {
+      {camera, 18, LabelFont::small, 13, kMarker + "G_20240101_120000"},
+      {camera, 12, LabelFont::small, 13, kMarker + "0101_120000"},
+      {camera, 7, LabelFont::small, 16, kMarker + "120000"},
+      {camera, 19, LabelFont::small, 16, camera},
+      {camera, 7, LabelFont::tall, 0, "IM" + marker + "0000"},
+      {camera, 7, LabelFont::tall, 13, marker + "120000"},
+      {beijing + "1234", 8, LabelFont::tall, 0, beijing + "1234"},
+      {beijing + "1234", 7, LabelFont::tall, 0, beijing.substr(0, 3) + marker + "1234"},
+      {beijing + "1234", 5, LabelFont::tall, 0, marker + "1234"},
+      {"1234" + beijing, 4, LabelFont::tall, 0, marker + "\xE4\xBA\xAC"},  // one cell free
+  };
+  for (const Case& c : cases) {
+    const std::string got = shortenLabel(c.text, c.cells, c.font, c.shared);
+    EXPECT_EQ(got, c.shortened) << c.text << " in " << c.cells;
+    EXPECT_LE(labelCells(got, c.font), c.cells);
+  }
+  EXPECT_EQ(
+      sharedBeginning({camera, "IMG_20240101_120459", "IMG_20240101_130000"}, LabelFont::small),
+      14u);
+  EXPECT_EQ(sharedBeginning({camera}, LabelFont::small), 0u);
+  EXPECT_EQ(sharedBeginning({beijing + "1", beijing + "2"}, LabelFont::tall), 2u);
+}
+
+TEST(LabelText, ChoosesTheSixteenPixelFontOnlyForWhatTheEightPixelOneLacks) {
+  struct Case {
+    const char* host;
+    bool tall;
+  };
+  const Case cases[] = {
+      {"IMG_20240101_120000.jpg", false},
+      {"Caf\xC3\xA9 \xCE\xA3.jpg", false},                             // é, Σ: in code page 437
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.jpg", true},  // Москва
+      {"\xE5\x8C\x97.jpg", true},                                      // 北
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA.jpg",
+       true},                                // Ł, ź
+      {"\xE2\x86\x92.jpg", true},            // →: its 8 x 8 code would end a script line
+      {"\xF0\x9F\x98\x80 \xFF.jpg", false},  // an emoji and a bad byte: in neither font
+      {"a\x01b.jpg", false},                 // a control character: in neither
+  };
+  for (const Case& c : cases) EXPECT_EQ(needsTallFont(c.host), c.tall) << c.host;
+  EXPECT_EQ(labelText("\xE5\x8C\x97 x\x01\xFF .jpg", LabelFont::tall),
+            "\xE5\x8C\x97 x\xEF\xBF\xBD\xEF\xBF\xBD\xC2\xA0");
+}
+
 TEST(LabelText, ShortensInTheMiddleKeepingMoreOfTheEnd) {
   struct Case {
     const char* text;
