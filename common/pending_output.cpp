@@ -2,7 +2,13 @@
 
 bool createPendingOutput(PendingOutput& output, std::string_view name) {
   output.name = std::string(name);
-  output.status = dos::createTempBeside(output.name, output.handle, output.tempName);
+  output.direct = false;
+  output.status = dos::isSpecialFile(output.name, output.direct);
+  if (output.status == dos::kSuccess) {
+    output.status = output.direct
+                        ? dos::openFile(output.name, dos::Access::write, output.handle)
+                        : dos::createTempBeside(output.name, output.handle, output.tempName);
+  }
   if (output.status != dos::kSuccess) {
     output.handle = dos::kNoHandle;
     output.tempName.clear();
@@ -20,6 +26,7 @@ bool closePendingOutput(PendingOutput& output) {
 }
 
 bool commitPendingOutput(PendingOutput& output) {
+  if (output.direct) return true;
   const int status = dos::commitTemp(output.tempName, output.name);
   if (status != dos::kSuccess) {
     output.status = status;

@@ -25,7 +25,7 @@ void addLine(std::string& text, std::string_view line) {
 }
 
 // The four files of a plan go into place together: each is written to its
-// temp file beside it (INDEX.BAT to INDEX.BA$, and so on), and only when all
+// temp file beside it (INDEX.BAT to INDEX.BT$, and so on), and only when all
 // four are complete are they renamed over the earlier plan's, INDEX.BAT last.
 // A plan that fails while being written leaves the earlier plan as it was (the
 // platform removes the temp files at the end of the run).

@@ -68,14 +68,14 @@ int hostRename(const char* from, const char* to) {
 }
 
 // What the file services need of a host entry. `path` is the entry's, for
-// the write permission of a file.
+// the write permission of a file (none for an open file: not writable).
 void fillStatus(const struct stat& st, const char* path, FileStatus& status) {
   status = FileStatus{};
   status.directory = S_ISDIR(st.st_mode);
   status.regular = S_ISREG(st.st_mode);
   // No write permission for anybody counts for root too.
-  status.writable = !status.directory && !S_ISLNK(st.st_mode) && (st.st_mode & 0222) != 0 &&
-                    ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+  status.writable = path != nullptr && !status.directory && !S_ISLNK(st.st_mode) &&
+                    (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
   status.size = st.st_size;
   status.modified = st.st_mtim.tv_sec;
   status.modifiedNanoseconds = st.st_mtim.tv_nsec;
@@ -135,6 +135,35 @@ int hostLock(int handle) {
   return ::flock(handle, LOCK_EX | LOCK_NB);
 }
 
+int hostDuplicate(int handle) {
+  return ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+}
+
+int hostHandleStatus(int handle, FileStatus& status) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return -1;
+  fillStatus(st, nullptr, status);
+  return 0;
+}
+
+int hostReadLink(const char* path, std::string& target) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path, buffer.data(), buffer.size());
+    if (n < 0) return -1;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      target = std::move(buffer);
+      return 0;
+    }
+    if (buffer.size() > (1u << 16)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 // A fixed figure: the heap grows on demand, and the programs' plans (how many
 // row buffers the scaler keeps, say) must not depend on the machine.
 std::uint32_t hostLargestFreeBlock() {
@@ -159,6 +188,9 @@ constexpr FileOperations kHostOperations = {
     hostCurrentDirectory,
     hostLargestFreeBlock,
     hostLock,
+    hostDuplicate,
+    hostHandleStatus,
+    hostReadLink,
 };
 
 // ---------------------------------------------------------------- the fault rules
@@ -453,6 +485,9 @@ constexpr FileOperations kFaultyOperations = {
     faultyCurrentDirectory,
     faultyLargestFreeBlock,
     hostLock,
+    hostDuplicate,
+    hostHandleStatus,
+    hostReadLink,
 };
 
 // ---------------------------------------------------------------- the table in use

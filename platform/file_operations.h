@@ -43,7 +43,7 @@
 //               name); without it every call counts
 // Examples:
 //   RAS_FAULT=write:3:ENOSPC         the 3rd write fails, the disk full
-//   RAS_FAULT=write:1+:ENOSPC:.TG$   every write to a Targa file being built fails
+//   RAS_FAULT=write:1+:ENOSPC:.TS$   every write to a stamp being built fails
 //   RAS_FAULT=open:1:EIO:photos.txt  the first open of PHOTOS.TXT fails
 //   RAS_FAULT=memory:1+:1000         every memory check finds 1000 bytes free
 //   RAS_FAULT=list:1+:EACCES:/photos a folder PHOTOS that cannot be listed
@@ -128,8 +128,18 @@ struct FileOperations {
   // Size in bytes of the largest block the program may take from its heap.
   std::uint32_t (*largestFreeBlock)();
   // Takes the lock that marks a file in use, without waiting; it holds until
-  // the handle is closed. 0, or -1 when another open of the file holds it.
+  // the handle and every duplicate of it are closed. 0, or -1 when another
+  // open of the file holds it.
   int (*lock)(int handle);
+  // A second handle on the same open file (its position and lock shared); the
+  // handle, or -1.
+  int (*duplicate)(int handle);
+  // What the open file is, as stat tells of a named entry (`writable` left
+  // false); 0 or -1.
+  int (*handleStatus)(int handle, FileStatus& status);
+  // The text of the symbolic link at the path; 0, or -1 (EINVAL for an entry
+  // that is no symbolic link).
+  int (*readLink)(const char* path, std::string& target);
 };
 
 // The operations of the host itself (POSIX). A replacement entry calls these

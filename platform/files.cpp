@@ -269,23 +269,25 @@ int fileKey(std::string_view name, FileKey& key) {
 namespace {
 
 // The temp names of a destination's last component (its DOS name): the
-// extension padded with "$" to three characters and its last one made "$",
-// the base cut to 8 (OUT.TGA gives OUT.TG$, INDEX.BAT INDEX.BA$, OUT OUT.$$$).
-// An extension that ends in "$" already ends in "_" instead, so that a temp
-// file never has its destination's name. Variant 1 to 9, for a second file
-// built beside the same destination at the same time, has that digit as the
-// extension's second character (OUT.T1$).
+// extension's first and last characters, then "$" (OUT.TGA gives OUT.TA$,
+// OUT.TGS OUT.TS$, INDEX.BAT INDEX.BT$, OUT OUT.$$$), the base cut to 8. The
+// decoded image and the stamp of one photograph (A.TGA, A.TGS) so have temp
+// files of their own. An extension that ends in "$" ends in "_" instead, so
+// that a temp file never has its destination's name. Variant 1 to 9, for a
+// second file built beside the same destination at the same time, has that
+// digit as the extension's second character (OUT.T1$).
 constexpr int kTempVariants = 10;
 
 std::string tempNameOf(std::string_view destinationName, int variant) {
   const std::size_t dot = destinationName.rfind('.');
   const std::string_view base = destinationName.substr(0, dot).substr(0, 8);
-  std::string extension =
+  const std::string extension =
       dot == std::string_view::npos ? std::string() : std::string(destinationName.substr(dot + 1));
   const bool endsInDollar = extension.size() >= 3 && extension[2] == '$';
-  extension = (extension + "$$$").substr(0, 2) + (endsInDollar ? "_" : "$");
-  if (variant > 0) extension[1] = static_cast<char>('0' + variant);
-  return std::string(base) + "." + extension;
+  const std::string padded = (extension + "$$$").substr(0, 3);
+  std::string temp = {padded[0], padded[2], endsInDollar ? '_' : '$'};
+  if (variant > 0) temp[1] = static_cast<char>('0' + variant);
+  return std::string(base) + "." + temp;
 }
 
 // The directory part of a name, with its closing separator ("" for none).
@@ -305,10 +307,46 @@ std::string lastComponentOf(std::string_view destination) {
   return upperCase(destination.substr(directoryOf(destination).size()));
 }
 
+// The name a destination's file is built under and renamed onto: the
+// destination itself, or for a symbolic link the file it points to in the
+// end (links followed up to 40 deep, a missing file taken as it would be
+// made), so that the rename replaces that file and the link stays.
+std::string fileBehind(std::string_view destination) {
+  ResolvedPath resolved;
+  if (internal::resolvePath(destination, resolved) != kSuccess || resolved.parts.empty() ||
+      !resolved.complete() || resolved.trailingSeparator) {
+    return std::string(destination);
+  }
+  std::string path = resolved.hostPath();
+  bool followed = false;
+  for (int depth = 0; depth < 40; ++depth) {
+    std::string target;
+    if (host().readLink(path.c_str(), target) != 0 || target.empty()) break;
+    if (target[0] != '/') {
+      const std::size_t slash = path.rfind('/');
+      target = path.substr(0, slash + 1) + target;
+    }
+    path = std::move(target);
+    followed = true;
+  }
+  return followed ? dosPathOfHost(path) : std::string(destination);
+}
+
+// Whether the temp file's name still holds the file this run created: a
+// name that another run took over (after removing the file, in the moment
+// before this run locked it) is never renamed or removed.
+bool stillOurs(const internal::TempFile& file) {
+  FileStatus st;
+  return host().stat(file.hostPath.c_str(), st) == 0 && st.device == file.device &&
+         st.inode == file.inode;
+}
+
 // Removes the temp file an earlier run of the same step left behind (killed
 // outright, it had no chance to). A program that is still writing it holds a
-// lock on it, so a live temp file is never taken for a leftover: it, and
-// anything that is not a file that may be deleted, gives kAccessDenied.
+// lock on it until the file is renamed or removed, so a live temp file is
+// never taken for a leftover: it, and anything that is not a file that may be
+// deleted, gives kAccessDenied. Only the file locked here is removed: one
+// that took its name meanwhile stays.
 int removeLeftoverTemp(const std::string& path) {
   FileStatus st;
   if (host().stat(path.c_str(), st) != 0) {
@@ -318,8 +356,12 @@ int removeLeftoverTemp(const std::string& path) {
   const int fd = host().open(path.c_str(), Access::read);
   if (fd < 0) return errno == ENOENT ? kSuccess : statusFromErrno(errno);
   int status = kSuccess;
-  if (host().lock(fd) != 0) {
+  FileStatus locked, named;
+  if (host().lock(fd) != 0 || host().handleStatus(fd, locked) != 0) {
     status = kAccessDenied;
+  } else if (host().stat(path.c_str(), named) != 0 || named.device != locked.device ||
+             named.inode != locked.inode) {
+    status = kAccessDenied;  // gone, or somebody's new file: try the next name
   } else if (host().remove(path.c_str()) != 0 && errno != ENOENT) {
     status = statusFromErrno(errno);
   }
@@ -327,22 +369,29 @@ int removeLeftoverTemp(const std::string& path) {
   return status;
 }
 
+void forgetDirectoryOf(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  internal::forgetDirectory(slash == 0 ? "/" : hostPath.substr(0, slash));
+}
+
 }  // namespace
 
 std::string tempNameFor(std::string_view destination) {
-  return std::string(directoryOf(destination)) + tempNameOf(lastComponentOf(destination), 0);
+  const std::string file = fileBehind(destination);
+  return std::string(directoryOf(file)) + tempNameOf(lastComponentOf(file), 0);
 }
 
 int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName) {
   internal::checkTermination();
   handle = kNoHandle;
-  const std::string last = lastComponentOf(destination);
+  const std::string file = fileBehind(destination);
+  const std::string last = lastComponentOf(file);
   std::string candidate, hostName;
   int fd = -1;
   // The first name that is free, or held by a leftover that can be removed;
   // a name that a running program's temp file holds goes to the next variant.
   for (int variant = 0; variant < kTempVariants && fd < 0; ++variant) {
-    candidate = std::string(directoryOf(destination)) + tempNameOf(last, variant);
+    candidate = std::string(directoryOf(file)) + tempNameOf(last, variant);
     ResolvedPath resolved;
     if (const int status = internal::resolvePath(candidate, resolved); status != kSuccess) {
       return status;
@@ -360,14 +409,29 @@ int createTempBeside(std::string_view destination, Handle& handle, std::string& 
     }
   }
   if (fd < 0) return kAccessDenied;
-  host().lock(fd);  // held while the file is open: the mark of a temp file in use
-  if (!internal::registerTemp(candidate, hostName)) {
+  // The lock, the mark of a temp file in use, is held by a handle of its own,
+  // so that it lasts past the close of the caller's handle until the file is
+  // renamed or removed.
+  internal::TempFile temp;
+  temp.hostPath = hostName;
+  temp.lockHandle = host().duplicate(fd);
+  FileStatus st;
+  if (temp.lockHandle < 0 || host().handleStatus(fd, st) != 0) {
+    if (temp.lockHandle >= 0) host().close(temp.lockHandle);
     host().close(fd);
     host().remove(hostName.c_str());
     return kTooManyOpenFiles;
   }
-  const std::size_t slash = hostName.rfind('/');
-  internal::forgetDirectory(slash == 0 ? "/" : hostName.substr(0, slash));
+  host().lock(temp.lockHandle);
+  temp.device = st.device;
+  temp.inode = st.inode;
+  if (!internal::registerTemp(candidate, temp)) {
+    host().close(temp.lockHandle);
+    host().close(fd);
+    host().remove(hostName.c_str());
+    return kTooManyOpenFiles;
+  }
+  forgetDirectoryOf(hostName);
   handle = fd;
   tempName = candidate;
   return kSuccess;
@@ -375,30 +439,47 @@ int createTempBeside(std::string_view destination, Handle& handle, std::string& 
 
 int commitTemp(std::string_view tempName, std::string_view destination) {
   internal::checkTermination();
-  std::string tempHost;
-  if (!internal::registeredTemp(tempName, tempHost)) return renameFile(tempName, destination);
+  internal::TempFile temp;
+  if (!internal::registeredTemp(tempName, temp)) return renameFile(tempName, destination);
   ResolvedPath target;
   bool exists = false;
-  if (const int status = resolveTarget(destination, target, exists); status != kSuccess) {
+  if (const int status = resolveTarget(fileBehind(destination), target, exists);
+      status != kSuccess) {
     return status;
   }
-  if (host().rename(tempHost.c_str(), target.hostPath().c_str()) != 0) return openStatus(errno);
+  if (!stillOurs(temp)) {
+    internal::forgetTemp(tempName);
+    return kFileNotFound;
+  }
+  if (host().rename(temp.hostPath.c_str(), target.hostPath().c_str()) != 0) {
+    return openStatus(errno);
+  }
   internal::forgetTemp(tempName);
   internal::forgetDirectory(target.hostDirectory());
-  const std::size_t slash = tempHost.rfind('/');
-  internal::forgetDirectory(slash == 0 ? "/" : tempHost.substr(0, slash));
+  forgetDirectoryOf(temp.hostPath);
   return kSuccess;
 }
 
 void discardTemp(std::string_view tempName) {
-  std::string tempHost;
-  if (!internal::registeredTemp(tempName, tempHost)) return;
+  internal::TempFile temp;
+  if (!internal::registeredTemp(tempName, temp)) return;
   // A temp file that cannot be removed now stays registered, so that the end
   // of the run tries again.
-  if (host().remove(tempHost.c_str()) != 0) return;
+  if (stillOurs(temp) && host().remove(temp.hostPath.c_str()) != 0) return;
   internal::forgetTemp(tempName);
-  const std::size_t slash = tempHost.rfind('/');
-  internal::forgetDirectory(slash == 0 ? "/" : tempHost.substr(0, slash));
+  forgetDirectoryOf(temp.hostPath);
+}
+
+int isSpecialFile(std::string_view name, bool& special) {
+  internal::checkTermination();
+  special = false;
+  ResolvedPath resolved;
+  FileStatus st;
+  const int status = resolveExisting(name, resolved, st);
+  if (status == kFileNotFound) return kSuccess;
+  if (status != kSuccess) return status;
+  special = !st.regular && !st.directory;
+  return kSuccess;
 }
 
 // ---------------------------------------------------------------- directory search

@@ -80,22 +80,35 @@ int fileKey(std::string_view name, FileKey& key);
 // createTempBeside creates the destination's temp file (tempNameFor) and
 // returns its DOS name in tempName. Until commitTemp or discardTemp, the
 // platform removes the file itself on every abnormal end (signals included).
-// A temp file of that name left by a run that was killed outright is removed
-// first. One that a running program still writes (it holds a lock on it while
-// open), such as a second file built beside the same destination, is left
-// alone, and the next of nine variants of the name is taken (OUT.T1$, OUT.T2$,
-// ...; a leftover under a variant is removed the same way); 5 when none is free.
+// A destination that is a symbolic link stands for the file it points to: the
+// temp file is made beside that file and renamed onto it, and the link stays.
+//
+// A temp file is locked from its creation until it is renamed or removed
+// (closing it keeps the lock), and only the file created is ever renamed or
+// removed under its name. A temp file of that name left by a run that was
+// killed outright (no lock) is removed first. One that a running program
+// still builds, such as a second file built beside the same destination, is
+// left alone, and the next of nine variants of the name is taken (OUT.T1$,
+// OUT.T2$, ...; a leftover under a variant is removed the same way); 5 when
+// none is free.
 int createTempBeside(std::string_view destination, Handle& handle, std::string& tempName);
-// The temp file of a destination, in the destination's directory: its name
-// with the extension's last character "$" (C:\PIC\A.TGS gives C:\PIC\A.TG$,
-// INDEX.BAT INDEX.BA$, OUT OUT.$$$), so "*.??$" finds every temp file of a
-// folder, the variants too. An extension ending in "$" gets "_" there instead.
+// The temp file of a destination, in the directory of the file it stands for:
+// its name with the extension's first and last characters and "$" (C:\PIC\A.TGS
+// gives C:\PIC\A.TS$, A.TGA A.TA$, INDEX.BAT INDEX.BT$, OUT OUT.$$$), so
+// "*.??$" finds every temp file of a folder, the variants too. An extension
+// ending in "$" gets "_" there instead.
 std::string tempNameFor(std::string_view destination);
-// Renames the (closed) temp file over the destination.
+// Renames the (closed) temp file over the destination (over the file a
+// symbolic link points to). 2 when the name no longer holds the file created.
 int commitTemp(std::string_view tempName, std::string_view destination);
 // Deletes the temp file (closing is the caller's job); errors are ignored, and
 // a file that could not be deleted is removed at the end of the run.
 void discardTemp(std::string_view tempName);
+
+// Whether an existing entry is a device, a FIFO or a socket (symbolic links
+// followed): an output to it is written directly, since a file renamed onto
+// its name would replace it. False, with status 0, when nothing has the name.
+int isSpecialFile(std::string_view name, bool& special);
 
 // ---------------------------------------------------------------- directory search
 struct FindEntry {

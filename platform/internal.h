@@ -95,9 +95,19 @@ std::string hostCurrentDirectory();
 void checkTermination();
 
 // The temp files of createTempBeside, removed at every end of the program
-// (from a signal handler too). False when no slot is free.
-bool registerTemp(std::string_view dosName, const std::string& hostPath);
-bool registeredTemp(std::string_view dosName, std::string& hostPath);
+// (from a signal handler too). Each is known with the handle that holds its
+// lock and with the file it was created as (device and inode): only that file
+// is ever removed or renamed under its name, and the lock is released only
+// after it is gone. False when no slot is free.
+struct TempFile {
+  std::string hostPath;
+  int lockHandle = -1;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+bool registerTemp(std::string_view dosName, const TempFile& file);
+bool registeredTemp(std::string_view dosName, TempFile& file);
+// Forgets the temp file and closes the handle of its lock.
 void forgetTemp(std::string_view dosName);
 
 }  // namespace dos::internal

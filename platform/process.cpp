@@ -1,12 +1,13 @@
-// Starting programs over posix_spawn; see process.h.
+// Starting programs: a child made by fork that sets itself up and executes
+// the program (no shell in between); see process.h.
 #include "platform/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,35 +63,87 @@ sigset_t passedSignals() {
   return passed;
 }
 
-// A program's words as posix_spawn takes them (the path as argv[0]), and the
-// attributes every program starts with: default handling of the signals this
-// process catches, and nothing blocked.
+// A program's words as execve takes them (the path as argv[0]), and what
+// every program starts with: default handling of the signals this process
+// catches, nothing blocked, and its standard output sent to NUL or to a
+// given handle when asked.
 struct SpawnRequest {
+  std::string path;
   std::vector<std::string> text;
   std::vector<char*> argv;
-  posix_spawnattr_t attributes;
+  bool outputToNul = false;
+  int outputHandle = -1;
 
   SpawnRequest(const std::string& hostPath, const std::vector<std::string>& words)
-      : text{hostPath} {
+      : path(hostPath), text{hostPath} {
     text.insert(text.end(), words.begin(), words.end());
     for (auto& word : text) argv.push_back(word.data());
     argv.push_back(nullptr);
-    sigset_t defaults = passedSignals();
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGQUIT);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
-  ~SpawnRequest() { posix_spawnattr_destroy(&attributes); }
-  SpawnRequest(const SpawnRequest&) = delete;
-  SpawnRequest& operator=(const SpawnRequest&) = delete;
 };
 
-// The DOS status of a failed posix_spawn.
+// In the child, between fork and exec: only async-signal-safe calls. The
+// child asks to be ended (SIGTERM, which the suite's programs answer by
+// removing their temp files) when this process ends, however it ends, so
+// that no job of a killed rasbat runs on; a parent that ended before the
+// request took effect is caught by the look at the parent's pid. Returns
+// only when the program could not be started, with the errno.
+[[noreturn]] void becomeProgram(const SpawnRequest& request, pid_t parent, int errorPipe) {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  for (int s : kPassedSignals) ::sigaction(s, &defaults, nullptr);
+  ::sigaction(SIGPIPE, &defaults, nullptr);
+  ::sigaction(SIGQUIT, &defaults, nullptr);
+  int error = 0;
+  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) error = errno;
+  if (error == 0 && ::getppid() != parent) ::_exit(128 + SIGTERM);
+  if (error == 0 && request.outputToNul) {
+    const int nul = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nul < 0 || ::dup2(nul, 1) < 0) error = errno;
+  }
+  if (error == 0 && request.outputHandle >= 0 && ::dup2(request.outputHandle, 1) < 0) {
+    error = errno;
+  }
+  if (error == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(request.path.c_str(), request.argv.data(), environ);
+    error = errno;
+  }
+  [[maybe_unused]] const ssize_t ignored = ::write(errorPipe, &error, sizeof error);
+  ::_exit(127);
+}
+
+// Starts the program. 0 with its pid, or the errno of the failure (the
+// child that could not execute it already reaped).
+int spawnProgram(const SpawnRequest& request, pid_t& pid) {
+  int errorPipe[2];
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = ::getpid();
+  pid = ::fork();
+  if (pid < 0) {
+    const int error = errno;
+    ::close(errorPipe[0]);
+    ::close(errorPipe[1]);
+    return error;
+  }
+  if (pid == 0) becomeProgram(request, parent, errorPipe[1]);
+  ::close(errorPipe[1]);
+  int error = 0;
+  ssize_t n = 0;
+  while ((n = ::read(errorPipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(errorPipe[0]);
+  if (n <= 0) return 0;  // the pipe closed by the exec: the program runs
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid = 0;
+  return error != 0 ? error : EIO;
+}
+
+// The DOS status of a program that could not be started.
 int spawnStatus(int error) {
   return error == ENOENT || error == ENOTDIR  ? kFileNotFound
          : error == ENOMEM || error == EAGAIN ? kNotEnoughMemory
@@ -147,9 +200,7 @@ int execProgram(const std::string& hostPath, const std::vector<std::string>& wor
   flushConsole();
 
   SpawnRequest request(hostPath, words);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (outputToNul) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  request.outputToNul = outputToNul;
 
   // This process keeps the signals blocked until the child's pid is known to
   // the handler.
@@ -168,9 +219,7 @@ int execProgram(const std::string& hostPath, const std::vector<std::string>& wor
   sawTermination = 0;
 
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, hostPath.c_str(), &actions, &request.attributes,
-                                    request.argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int spawned = spawnProgram(request, pid);
 
   int status = kSuccess;
   if (spawned != 0) {
@@ -302,20 +351,16 @@ int startCollected(const std::string& hostPath, const std::vector<std::string>& 
   if (::pipe2(ends, O_CLOEXEC) != 0) return kTooManyOpenFiles;
 
   SpawnRequest request(hostPath, words);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  request.outputHandle = ends[1];
 
   // The pid enters the handler's table before a signal can reach this process.
   const sigset_t passed = passedSignals();
   sigset_t saved;
   ::sigprocmask(SIG_BLOCK, &passed, &saved);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, hostPath.c_str(), &actions, &request.attributes,
-                                    request.argv.data(), environ);
+  const int spawned = spawnProgram(request, pid);
   if (spawned == 0) setCollectedSlot(pid, true);
   ::sigprocmask(SIG_SETMASK, &saved, nullptr);
-  posix_spawn_file_actions_destroy(&actions);
   ::close(ends[1]);
   if (spawned != 0) {
     ::close(ends[0]);

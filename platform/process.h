@@ -7,6 +7,9 @@
 // own, one sent to the caller alone is passed on. The caller survives either
 // and learns that it happened, so that it can ask its own question.
 // Termination requests (SIGTERM, SIGHUP) are passed on the same way.
+// A program started here ends with its caller: when the caller ends in any
+// way (kill -9 included), the program receives a termination request, so it
+// never runs on beside a later run.
 #pragma once
 
 #include <string>

@@ -16,6 +16,7 @@
 // terminal restored, _exit(20).
 #include "platform/runtime.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,15 +55,24 @@ struct TempSlot {
   volatile std::sig_atomic_t used;
   char dosName[260];
   char hostPath[4096];
+  int lockHandle;
+  std::uint64_t device;
+  std::uint64_t inode;
 };
 constexpr int kMostTemps = 16;
 TempSlot tempSlots[kMostTemps];
 
-// Async-signal-safe.
+// Async-signal-safe. A name that no longer holds the file this run made
+// (another run's by now) is left alone; the lock goes only with the file.
 void removeTemps() {
   for (TempSlot& slot : tempSlots) {
     if (slot.used != 0) {
-      ::unlink(slot.hostPath);
+      struct stat st {};
+      if (::stat(slot.hostPath, &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == slot.device &&
+          static_cast<std::uint64_t>(st.st_ino) == slot.inode) {
+        ::unlink(slot.hostPath);
+      }
+      if (slot.lockHandle >= 0) ::close(slot.lockHandle);
       slot.used = 0;
     }
   }
@@ -155,16 +165,19 @@ void checkTermination() {
   if (terminationSignal != 0 && ending == 0) exitProgram(kExitFailure);
 }
 
-bool registerTemp(std::string_view dosName, const std::string& hostPath) {
+bool registerTemp(std::string_view dosName, const TempFile& file) {
   if (dosName.size() >= sizeof tempSlots[0].dosName ||
-      hostPath.size() >= sizeof tempSlots[0].hostPath) {
+      file.hostPath.size() >= sizeof tempSlots[0].hostPath) {
     return false;
   }
   for (TempSlot& slot : tempSlots) {
     if (slot.used != 0) continue;
     std::memcpy(slot.dosName, dosName.data(), dosName.size());
     slot.dosName[dosName.size()] = 0;
-    std::memcpy(slot.hostPath, hostPath.c_str(), hostPath.size() + 1);
+    std::memcpy(slot.hostPath, file.hostPath.c_str(), file.hostPath.size() + 1);
+    slot.lockHandle = file.lockHandle;
+    slot.device = file.device;
+    slot.inode = file.inode;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slot.used = 1;
     return true;
@@ -181,15 +194,23 @@ TempSlot* slotOf(std::string_view dosName) {
 }
 }  // namespace
 
-bool registeredTemp(std::string_view dosName, std::string& hostPath) {
+bool registeredTemp(std::string_view dosName, TempFile& file) {
   const TempSlot* slot = slotOf(dosName);
   if (slot == nullptr) return false;
-  hostPath = slot->hostPath;
+  file.hostPath = slot->hostPath;
+  file.lockHandle = slot->lockHandle;
+  file.device = slot->device;
+  file.inode = slot->inode;
   return true;
 }
 
 void forgetTemp(std::string_view dosName) {
-  if (TempSlot* slot = slotOf(dosName)) slot->used = 0;
+  TempSlot* slot = slotOf(dosName);
+  if (slot == nullptr) return;
+  const int lockHandle = slot->lockHandle;
+  slot->used = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (lockHandle >= 0) fileOperations().close(lockHandle);
 }
 
 }  // namespace internal

@@ -1,6 +1,7 @@
 // rasprobe: an outside program for the interpreter's tests.
 //   rasprobe exit N [words]   prints "probe:[word]..." and ends with N
-//   rasprobe wait             creates PROBE.RUN, waits for an interrupt, then
+//   rasprobe wait             creates PROBE.RUN holding its pid, waits for an
+//                             interrupt, then
 //                             prints "probe: break" and ends with 20 (after
 //                             30 seconds without one: "probe: no break", 1)
 // Copied as rasdjpeg and raszoom beside a copy of rasbat, it plays the
@@ -8,7 +9,9 @@
 //   rasdjpeg ... -outfile L.TGA ...   writes L.TGA and adds to L.LOG a line
 //                                     "L:" with the other .TGA files there,
 //                                     then fails (20) once for each L.BAD,
-//                                     which it deletes
+//                                     which it deletes; with an L.WAIT
+//                                     there it first writes its pid into
+//                                     L.RUN and waits 30 seconds
 //   raszoom /Q L.TGA L.TGS ...        writes L.TGS
 #include <signal.h>
 #include <unistd.h>
@@ -35,6 +38,11 @@ int decode(int argc, char** argv) {
     if (std::strcmp(argv[i], "-outfile") == 0) outfile = argv[i + 1];
   }
   if (outfile.empty()) return 1;
+  const std::string stem = fs::path(outfile).stem().string();
+  if (fs::exists(stem + ".WAIT")) {
+    std::ofstream(stem + ".RUN") << getpid();
+    for (int i = 0; i < 3000; ++i) usleep(10000);
+  }
   std::ofstream(outfile) << "decoded";
   const std::string label = fs::path(outfile).stem().string();
   std::set<std::string> others;
@@ -64,7 +72,7 @@ int main(int argc, char** argv) {
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
-    if (std::FILE* marker = std::fopen("PROBE.RUN", "w")) std::fclose(marker);
+    std::ofstream("PROBE.RUN") << getpid();
     for (int i = 0; i < 3000 && !interrupted; ++i) usleep(10000);
     std::printf(interrupted ? "probe: break\n" : "probe: no break\n");
     return interrupted ? 20 : 1;

@@ -373,3 +373,75 @@ TEST(Rasbat, RerunsTheFirstFailedBlockAloneWithoutTheOthersDecodedImages) {
   EXPECT_TRUE(log.ends_with("\nA:\n")) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
+
+namespace {
+
+// Whether the process runs (a zombie, ended but not yet reaped, does not).
+bool processRuns(int pid) {
+  const std::string stat = testing_support::readFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+}  // namespace
+
+// kill -9 of rasbat while a program it started runs, a plain command line or
+// a job of the per-entry blocks: the program ends with it instead of running
+// on beside the next run (the probe would wait 30 seconds).
+TEST(Rasbat, AProgramItStartedEndsWhenRasbatIsKilled) {
+  struct Case {
+    const char* what;
+    bool job;
+  };
+  for (const Case c : {Case{"a command line", false}, Case{"a job", true}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path programs = dir.path() / "BIN";
+    fs::create_directories(programs);
+    fs::copy_file(testing_support::programPath("rasbat"), programs / "rasbat");
+    std::string text = "@ECHO OFF\r\n";
+    if (c.job) {
+      for (const char* name : {"rasdjpeg", "raszoom"}) {
+        fs::copy_file(fs::path(RAS_PROBE_DIR) / "rasprobe", programs / name);
+      }
+      EntryBlock block;
+      block.label = "A";
+      block.fileSize = "1";
+      block.fileTime = "2";
+      block.photograph = "A.JPG";
+      block.multiplier = "1";
+      block.divisor = "8";
+      for (const std::string& line : entryBlockLines(block)) text += line + "\r\n";
+      dir.write("A.WAIT", "");
+    } else {
+      text += "RASPROBE wait\r\n";
+    }
+    dir.write("INDEX.BAT", text + "ECHO ran on\r\n");
+    const fs::path marker = dir.path() / (c.job ? "A.RUN" : "PROBE.RUN");
+
+    RunOptions options;
+    options.directory = dir.path();
+    const char* path = std::getenv("PATH");
+    options.environment["PATH"] =
+        std::string(RAS_PROBE_DIR) + ":" + (path ? path : "/usr/bin:/bin");
+    int probe = 0;
+    bool endedWithRasbat = false;
+    options.whileRunning = [&](int pid) {
+      for (int i = 0; i < 1000 && probe == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        probe = std::atoi(testing_support::readFile(marker).c_str());
+      }
+      ::kill(pid, SIGKILL);
+      for (int i = 0; i < 500 && !endedWithRasbat; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        endedWithRasbat = !processRuns(probe);
+      }
+      if (!endedWithRasbat && probe > 0) ::kill(probe, SIGKILL);
+    };
+    const RunResult result = runProgram((programs / "rasbat").string(), {"INDEX"}, options);
+    ASSERT_NE(probe, 0) << "the program never ran";
+    EXPECT_TRUE(endedWithRasbat) << "still running 5 seconds after rasbat was killed";
+    EXPECT_EQ(result.exitCode, 128 + SIGKILL);
+    EXPECT_EQ(result.output.find("ran on"), std::string::npos);
+  }
+}

@@ -531,7 +531,7 @@ TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
     const char* message;
   };
   const Case cases[] = {
-      {"writing", "write:1+:ENOSPC:INDEX.JP$",
+      {"writing", "write:1+:ENOSPC:INDEX.JG$",
        "CJPEG: INDEX.JPG: Output file write error --- out of disk space?\r\n"},
       {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG", "CJPEG: cannot create INDEX.JPG\r\n"},
   };

@@ -168,9 +168,9 @@ TEST_F(ComposeTest, AFailedRowWriteOrSeekOrCloseEndsTheRunWithoutAnImage) {
   };
   const Case cases[] = {
       // writes 1 and 2 are the header and the cleared raster
-      {"Error writing to destination file!\r\n", "write:3:ENOSPC:OUT.TG$"},
-      {"Error seeking in destination file!\r\n", "seek:1:EIO:OUT.TG$"},
-      {"Error closing output file!\r\n", "close:1:EIO:OUT.TG$"},
+      {"Error writing to destination file!\r\n", "write:3:ENOSPC:OUT.TA$"},
+      {"Error seeking in destination file!\r\n", "seek:1:EIO:OUT.TA$"},
+      {"Error closing output file!\r\n", "close:1:EIO:OUT.TA$"},
   };
   const std::string source = dos::dosPathOfHost((dir.path() / "A.TGA").string());
   {

@@ -184,17 +184,17 @@ TEST(WholeRun, AFaultWhileThePlanIsWrittenNeverLeavesAMixOfPlans) {
     std::vector<std::string> replaced;  // scripts of the new plan in place
   };
   const std::vector<Case> cases = {
-      {"write:1+:ENOSPC:INDEX.BA$", "Error #39 writing batch file (disk full)", {}},
-      {"write:1+:ENOSPC:CLEANUP.BA$", "Error #39 writing batch file (disk full)", {}},
-      {"write:1+:ENOSPC:INDEX.MR$", "Error #39 writing merge script file (disk full)", {}},
-      {"write:1+:ENOSPC:INDEX.WR$", "Error #39 writing text script file (disk full)", {}},
-      {"close:1:EIO:INDEX.WR$", "Error #29 closing text script file (write fault)", {}},
-      {"rename:1:EACCES", "Error #5 renaming CLEANUP.BA$ to CLEANUP.BAT (access denied)", {}},
+      {"write:1+:ENOSPC:INDEX.BT$", "Error #39 writing batch file (disk full)", {}},
+      {"write:1+:ENOSPC:CLEANUP.BT$", "Error #39 writing batch file (disk full)", {}},
+      {"write:1+:ENOSPC:INDEX.MG$", "Error #39 writing merge script file (disk full)", {}},
+      {"write:1+:ENOSPC:INDEX.WT$", "Error #39 writing text script file (disk full)", {}},
+      {"close:1:EIO:INDEX.WT$", "Error #29 closing text script file (write fault)", {}},
+      {"rename:1:EACCES", "Error #5 renaming CLEANUP.BT$ to CLEANUP.BAT (access denied)", {}},
       {"rename:3:EACCES",
-       "Error #5 renaming INDEX.WR$ to INDEX.WRT (access denied)",
+       "Error #5 renaming INDEX.WT$ to INDEX.WRT (access denied)",
        {"CLEANUP.BAT", "INDEX.MRG"}},
       {"rename:4:EACCES",
-       "Error #5 renaming INDEX.BA$ to INDEX.BAT (access denied)",
+       "Error #5 renaming INDEX.BT$ to INDEX.BAT (access denied)",
        {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}},
   };
   for (const Case& c : cases) {
@@ -234,11 +234,11 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"write:1:ENOSPC:INDEX.BA$", "writing batch file"},
-      {"write:3:ENOSPC:INDEX.BA$", "writing batch file"},  // after A's block
-      {"write:1:ENOSPC:CLEANUP.BA$", "writing batch file"},
-      {"write:2:ENOSPC:INDEX.MR$", "writing merge script file"},
-      {"write:2:ENOSPC:INDEX.WR$", "writing text script file"},
+      {"write:1:ENOSPC:INDEX.BT$", "writing batch file"},
+      {"write:3:ENOSPC:INDEX.BT$", "writing batch file"},  // after A's block
+      {"write:1:ENOSPC:CLEANUP.BT$", "writing batch file"},
+      {"write:2:ENOSPC:INDEX.MG$", "writing merge script file"},
+      {"write:2:ENOSPC:INDEX.WT$", "writing text script file"},
   };
   for (const Case& c : cases) {
     testing_support::TempDir directory;
@@ -268,7 +268,7 @@ TEST(WholeRun, ThePlanAfterAKilledOneLeavesNoTempFile) {
   testing_support::TempDir directory;
   directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
   directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
-  for (const char* temp : {"INDEX.BA$", "CLEANUP.BA$", "INDEX.MR$", "INDEX.WR$"}) {
+  for (const char* temp : {"INDEX.BT$", "CLEANUP.BT$", "INDEX.MG$", "INDEX.WT$"}) {
     directory.write(temp, "left by a killed run");
   }
   const auto result = runPlanner(directory, {"/D-", "A", "B"});
@@ -362,10 +362,10 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
     std::string ending;
   };
   const std::vector<Case> cases = {
-      {"write:1+:ENOSPC:INDEX.BA$", "Error #39 writing batch file (disk full)\r\n"},
-      {"write:1+:EIO:INDEX.MR$", "Error #29 writing merge script file (write fault)\r\n"},
-      {"create:1:EACCES:INDEX.WR$", "Error #5 opening INDEX.WRT for writing (access denied)\r\n"},
-      {"close:1+:ENOSPC:CLEANUP.BA$", "Error #39 closing batch file (disk full)\r\n"},
+      {"write:1+:ENOSPC:INDEX.BT$", "Error #39 writing batch file (disk full)\r\n"},
+      {"write:1+:EIO:INDEX.MG$", "Error #29 writing merge script file (write fault)\r\n"},
+      {"create:1:EACCES:INDEX.WT$", "Error #5 opening INDEX.WRT for writing (access denied)\r\n"},
+      {"close:1+:ENOSPC:CLEANUP.BT$", "Error #39 closing batch file (disk full)\r\n"},
       {"read:1:EIO:B.JPG", "Error #30 reading from file @B.JPG (read fault)\r\n"},
       {"open:1:EMFILE:A.JPG", "Error #4 opening file @A.JPG (too many open files)\r\n"},
   };

@@ -6,18 +6,22 @@
 //   on-exit-code   an exit handler that prints "seven" and sets exit code 7
 //   on-exit-fatal  an exit handler that prints "nine" and ends with code 9
 //   temp NAME      createTempBeside(NAME) and writes "partial" into it
-//   commit NAME    closes the temp file and puts it in place as NAME
+//   close          closes the temp file, which stays pending
+//   commit NAME    closes the temp file (unless closed) and puts it in place as NAME
 //   discard        closes the temp file and discards it
 //   save NAME TEXT createFile, writeFile and closeFile; prints each status
 //   ready          creates the file READY (the test may now send signals)
+//   wait-for NAME  waits until a file NAME exists (at most 20 seconds)
 //   break-on       enableBreakFlag
 //   spin           polls breakRequested until it is set, then prints "break"
 //   busy           computes forever without calling the layer
 //   keys-until C   prints every key as 4 hex digits until the character C
 //   keys           the same until the keyboard input ends
 //   exit N         exitProgram(N)     return N      returns N from main
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
@@ -71,8 +75,11 @@ int main(int argc, char** argv) {
       if (dos::createTempBeside(argument, tempHandle, tempName) != dos::kSuccess) return 30;
       if (dos::writeFile(tempHandle, "partial", 7) != dos::kSuccess) return 31;
       ++i;
-    } else if (step == "commit") {
+    } else if (step == "close") {
       if (dos::closeFile(tempHandle) != dos::kSuccess) return 32;
+      tempHandle = dos::kNoHandle;
+    } else if (step == "commit") {
+      if (tempHandle != dos::kNoHandle && dos::closeFile(tempHandle) != dos::kSuccess) return 32;
       if (dos::commitTemp(tempName, argument) != dos::kSuccess) return 33;
       ++i;
     } else if (step == "discard") {
@@ -96,6 +103,12 @@ int main(int argc, char** argv) {
       if (dos::createFile("READY.NEW", ready) != dos::kSuccess) return 34;
       dos::closeFile(ready);
       if (dos::renameFile("READY.NEW", "READY") != dos::kSuccess) return 34;
+    } else if (step == "wait-for") {
+      std::uint8_t attributes = 0;
+      for (int k = 0; k < 2000 && dos::getAttributes(argument, attributes) != dos::kSuccess; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ++i;
     } else if (step == "break-on") {
       dos::enableBreakFlag();
     } else if (step == "spin") {

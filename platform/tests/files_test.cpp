@@ -2,9 +2,13 @@
 // the read-only attribute, temp files, the directory search and text files.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/tests/fixture.h"
@@ -224,7 +228,7 @@ TEST_F(FileServices, ATempFileIsMadeBesideItsDestinationAndPutInPlace) {
   dos::Handle handle = dos::kNoHandle;
   std::string temp;
   ASSERT_EQ(dos::createTempBeside("MYPHOT~1\\OUT.TGA", handle, temp), dos::kSuccess);
-  EXPECT_EQ(temp, "MYPHOT~1\\OUT.TG$");
+  EXPECT_EQ(temp, "MYPHOT~1\\OUT.TA$");
   ASSERT_EQ(dos::writeFile(handle, "new", 3), dos::kSuccess);
   EXPECT_EQ(hostRead("My Photos/OUT.TGA"), "old");  // untouched until complete
   ASSERT_EQ(dos::closeFile(handle), dos::kSuccess);
@@ -241,13 +245,14 @@ TEST_F(FileServices, ATempFileIsMadeBesideItsDestinationAndPutInPlace) {
 TEST_F(FileServices, ATempFileIsNamedAfterItsDestination) {
   hostFile("IMG_20240101_120000.jpg");
   const std::pair<const char*, const char*> cases[] = {
-      {"C:\\PIC\\UNSET12.TGS", "C:\\PIC\\UNSET12.TG$"},
-      {"index.bat", "INDEX.BA$"},
+      {"C:\\PIC\\UNSET12.TGS", "C:\\PIC\\UNSET12.TS$"},
+      {"C:\\PIC\\UNSET12.TGA", "C:\\PIC\\UNSET12.TA$"},  // not the stamp's
+      {"index.bat", "INDEX.BT$"},
       {"OUT", "OUT.$$$"},
       {"A.T", "A.T$$"},
-      {"X.TG$", "X.TG_"},                // never the destination's own name
-      {"img_20~1.jpg", "IMG_20~1.JP$"},  // an existing entry by its DOS name
-      {"IMG_20240101_120000.jpg", "IMG_20~1.JP$"},
+      {"X.TG$", "X.T$_"},                // never the destination's own name
+      {"img_20~1.jpg", "IMG_20~1.JG$"},  // an existing entry by its DOS name
+      {"IMG_20240101_120000.jpg", "IMG_20~1.JG$"},
   };
   for (const auto& [destination, temp] : cases) {
     EXPECT_EQ(dos::tempNameFor(destination), temp) << destination;
@@ -260,13 +265,13 @@ TEST_F(FileServices, ATempFileIsNamedAfterItsDestination) {
 // the same time takes the next variant of the name, and so does one whose
 // name holds something that is no file.
 TEST_F(FileServices, ATempFileLeftByAKilledRunIsRemovedByTheNextOne) {
-  hostFile("OUT.TG$", "left by a killed run");
+  hostFile("OUT.TA$", "left by a killed run");
   hostFile("OUT.T1$", "left by a killed run too");
   dos::Handle first = dos::kNoHandle;
   std::string temp;
   ASSERT_EQ(dos::createTempBeside("OUT.TGA", first, temp), dos::kSuccess);
-  EXPECT_EQ(temp, "OUT.TG$");
-  EXPECT_EQ(hostRead("OUT.TG$"), "");
+  EXPECT_EQ(temp, "OUT.TA$");
+  EXPECT_EQ(hostRead("OUT.TA$"), "");
   ASSERT_EQ(dos::writeFile(first, "live", 4), dos::kSuccess);
 
   dos::Handle second = dos::kNoHandle;
@@ -274,7 +279,7 @@ TEST_F(FileServices, ATempFileLeftByAKilledRunIsRemovedByTheNextOne) {
   ASSERT_EQ(dos::createTempBeside("OUT.TGA", second, other), dos::kSuccess);
   EXPECT_EQ(other, "OUT.T1$");
   EXPECT_EQ(hostRead("OUT.T1$"), "");  // the leftover under the variant went too
-  EXPECT_EQ(hostRead("OUT.TG$"), "live");
+  EXPECT_EQ(hostRead("OUT.TA$"), "live");
   ASSERT_EQ(dos::closeFile(second), dos::kSuccess);
   dos::discardTemp(other);
 
@@ -282,12 +287,132 @@ TEST_F(FileServices, ATempFileLeftByAKilledRunIsRemovedByTheNextOne) {
   ASSERT_EQ(dos::commitTemp(temp, "OUT.TGA"), dos::kSuccess);
   EXPECT_EQ(dir_.files(), (std::map<std::string, std::string>{{"OUT.TGA", "live"}}));
 
-  hostDirectory("OUT.TG$");
+  hostDirectory("OUT.TA$");
   ASSERT_EQ(dos::createTempBeside("OUT.TGA", second, other), dos::kSuccess);
   EXPECT_EQ(other, "OUT.T1$");
-  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "OUT.TG$"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "OUT.TA$"));
   dos::closeFile(second);
   dos::discardTemp(other);
+}
+
+// Two runs building beside one destination at once. The first has closed
+// its file and not yet renamed it; the second must take it for a live temp
+// file, not for a leftover to remove and build again under the same name,
+// which the first run's rename would then put in place half-written.
+TEST_F(FileServices, ATempFileStaysLockedUntilItIsInPlace) {
+  dos::Handle handle = dos::kNoHandle;
+  std::string temp;
+  int created = -1;
+  testing_support::RunOptions options;
+  options.directory = dir_.path();
+  options.whileRunning = [&](int) {
+    for (int k = 0; k < 2000 && !hostExists("READY"); ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    created = dos::createTempBeside("OUT.TGA", handle, temp);
+    if (created == dos::kSuccess) dos::writeFile(handle, "half", 4);
+    hostFile("GO", "");
+  };
+  const auto run = testing_support::runProgram(
+      DOS_PROBE, {"temp", "OUT.TGA", "close", "ready", "wait-for", "GO", "commit", "OUT.TGA"},
+      options);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(created, dos::kSuccess);
+  EXPECT_EQ(temp, "OUT.T1$");
+  EXPECT_EQ(hostRead("OUT.TGA"), "partial");  // the first run's whole file
+  EXPECT_EQ(hostRead("OUT.T1$"), "half");
+  dos::closeFile(handle);
+  dos::discardTemp(temp);
+  EXPECT_FALSE(hostExists("OUT.T1$"));
+}
+
+// The moment between a temp file's creation and its lock: another run may
+// take the file for a leftover, remove it and make its own under the name.
+// That file is neither put in place nor removed by the first run.
+TEST_F(FileServices, ATempFileReplacedUnderItsNameIsNeverPutInPlace) {
+  hostFile("OUT.TGA", "old");
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "discard");
+    dos::Handle handle = dos::kNoHandle;
+    std::string temp;
+    ASSERT_EQ(dos::createTempBeside("OUT.TGA", handle, temp), dos::kSuccess);
+    ASSERT_EQ(dos::writeFile(handle, "mine", 4), dos::kSuccess);
+    ASSERT_EQ(dos::closeFile(handle), dos::kSuccess);
+    ASSERT_EQ(::unlink(temp.c_str()), 0);
+    hostFile(temp, "another run's, half-written");
+    if (commit) {
+      EXPECT_EQ(dos::commitTemp(temp, "OUT.TGA"), dos::kFileNotFound);
+    } else {
+      dos::discardTemp(temp);
+    }
+    EXPECT_EQ(hostRead("OUT.TGA"), "old");
+    EXPECT_EQ(hostRead(temp), "another run's, half-written");
+    std::filesystem::remove(dir_.path() / temp);
+  }
+}
+
+// A symbolic link as the destination: the file it points to (through a
+// chain of links, relative or not, or missing yet) is built beside that file
+// and replaced, and the link stays as it was.
+TEST_F(FileServices, ASymbolicLinkDestinationIsKeptAndItsFileReplaced) {
+  hostDirectory("real");
+  hostFile("real/SHEET.TGA", "old");
+  ASSERT_EQ(::symlink("real/SHEET.TGA", "OUT.TGA"), 0);
+  ASSERT_EQ(::symlink("OUT.TGA", "CHAIN.TGA"), 0);
+  ASSERT_EQ(::symlink((dir_.path() / "real/NEW.TGA").c_str(), "NEW.TGA"), 0);
+  struct Case {
+    const char* destination;
+    const char* file;  // the host file that gets the bytes
+  };
+  const Case cases[] = {
+      {"OUT.TGA", "real/SHEET.TGA"},
+      {"CHAIN.TGA", "real/SHEET.TGA"},
+      {"NEW.TGA", "real/NEW.TGA"},  // a dangling link: its file is made
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    dos::Handle handle = dos::kNoHandle;
+    std::string temp;
+    ASSERT_EQ(dos::createTempBeside(c.destination, handle, temp), dos::kSuccess);
+    EXPECT_EQ(temp, dos::tempNameFor(c.destination));
+    EXPECT_NE(temp.find("\\REAL\\"), std::string::npos) << temp;
+    ASSERT_EQ(dos::writeFile(handle, c.destination, std::strlen(c.destination)), dos::kSuccess);
+    ASSERT_EQ(dos::closeFile(handle), dos::kSuccess);
+    ASSERT_EQ(dos::commitTemp(temp, c.destination), dos::kSuccess);
+    EXPECT_EQ(hostRead(c.file), c.destination);
+  }
+  EXPECT_EQ(std::filesystem::read_symlink("OUT.TGA"), "real/SHEET.TGA");
+  EXPECT_EQ(std::filesystem::read_symlink("CHAIN.TGA"), "OUT.TGA");
+  EXPECT_TRUE(std::filesystem::is_symlink("NEW.TGA"));
+  EXPECT_EQ(dir_.files(), (std::map<std::string, std::string>{{"real/SHEET.TGA", "CHAIN.TGA"},
+                                                              {"real/NEW.TGA", "NEW.TGA"}}));
+}
+
+// What an output is written to directly: a device, a FIFO, also through a
+// link; never a regular file, a directory or a name that is free.
+TEST_F(FileServices, ADeviceOrAFifoIsASpecialFile) {
+  hostFile("PLAIN.TGA");
+  hostDirectory("SUB");
+  ASSERT_EQ(::mkfifo("PIPE.TGA", 0666), 0);
+  ASSERT_EQ(::symlink("PIPE.TGA", "LINK.TGA"), 0);
+  const bool device = ::mknod("NUL.TGA", S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    const char* name;
+    bool special;
+    int status;
+  };
+  std::vector<Case> cases = {
+      {"PLAIN.TGA", false, dos::kSuccess}, {"SUB", false, dos::kSuccess},
+      {"FREE.TGA", false, dos::kSuccess},  {"PIPE.TGA", true, dos::kSuccess},
+      {"LINK.TGA", true, dos::kSuccess},   {"NODIR\\A.TGA", false, dos::kPathNotFound},
+  };
+  if (device) cases.push_back({"NUL.TGA", true, dos::kSuccess});
+  for (const Case& c : cases) {
+    bool special = !c.special;
+    EXPECT_EQ(dos::isSpecialFile(c.name, special), c.status) << c.name;
+    EXPECT_EQ(special, c.special) << c.name;
+  }
+  if (!device) GTEST_SKIP() << "mknod needs root: the device case was left out";
 }
 
 TEST_F(FileServices, ATempFileDoesNotReplaceAReadOnlyDestination) {

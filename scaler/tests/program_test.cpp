@@ -403,8 +403,8 @@ TEST(RaszoomFaults, ADiskFullWhileTheRowCacheIsWrittenKeepsTheOldDestination) {
     int progressFields;  // the progress fields shown before the failed write
   };
   const Case cases[] = {
-      {"write:2:ENOSPC:OUT.TG$", 2},
-      {"write:4:ENOSPC:OUT.TG$", 4},
+      {"write:2:ENOSPC:OUT.TA$", 2},
+      {"write:4:ENOSPC:OUT.TA$", 4},
   };
   for (const Case& c : cases) {
     TempDir dir;
