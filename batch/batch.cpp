@@ -56,6 +56,12 @@ inline constexpr std::string_view allFilesDeleted = "All files in directory will
 inline constexpr std::string_view areYouSure = "Are you sure (Y/N)?";
 inline constexpr std::string_view notUnderstoodLine = "Line ";
 inline constexpr std::string_view notUnderstood = " not understood: ";
+inline constexpr std::string_view programPrefix = "rasbat: ";  // + name + batchNotFound
+inline constexpr std::string_view batchNotFound = " not found";
+// The batch files of a plan name their work files by the folder they are run
+// in: name + isIn + host folder + runThere.
+inline constexpr std::string_view isIn = " is in ";
+inline constexpr std::string_view runThere = ": run rasbat in that folder";
 }  // namespace msg
 
 // The text of the line being run, for the report of a line not understood.
@@ -652,10 +658,25 @@ bool openBatch(std::string_view name, const std::vector<std::string>& words) {
   }
   file = addDefaultExtension(file, "BAT");
   if (dos::fullPath(file, batch.fileName) != dos::kSuccess || !fileExists(batch.fileName)) {
-    dos::writeLine(msg::badCommand);
+    dos::writeLine(std::string(msg::programPrefix) + upperCase(file) +
+                   std::string(msg::batchNotFound));
     return false;
   }
   return true;
+}
+
+// A batch file in another folder would make its work files here and miss
+// the scripts beside it: it is refused, with the folder to run it in.
+bool batchIsHere() {
+  const std::size_t cut = batch.fileName.rfind('\\');
+  const std::string folder = batch.fileName.substr(0, cut + 1);
+  if (folder == dos::currentDirectory()) return true;
+  std::string host;
+  if (dos::hostPath(folder, host) != dos::kSuccess) host = folder;
+  if (host.size() > 1 && host.back() == '/') host.pop_back();
+  dos::writeLine(batch.fileName.substr(cut + 1) + std::string(msg::isIn) + host +
+                 std::string(msg::runThere));
+  return false;
 }
 
 // Runs the line where the run stands (breaks and the question first, as
@@ -740,7 +761,7 @@ bool askTerminateAfter(int errorLevel) {
 
 int runBatchFile(std::string_view name, const std::vector<std::string>& words,
                  LineHandler handler) {
-  if (!openBatch(name, words)) return 1;
+  if (!openBatch(name, words) || !batchIsHere()) return 1;
   batch.handler = handler;
   while (runNextLine(true)) {
   }

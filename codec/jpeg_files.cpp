@@ -16,11 +16,19 @@ constexpr std::size_t kIoBlock = 1 << 16;
 std::string_view messagePrefix;
 const std::string* messageFile = nullptr;
 
-// The file's name, ": " and libjpeg's text of the message at hand.
+// The status of the read or write that failed last, for the cause a failed
+// read or write of libjpeg's names.
+int lastFileStatus = dos::kSuccess;
+
+// The file's name, ": " and libjpeg's text of the message at hand; a failed
+// read or write adds its cause in words.
 std::string libraryMessage(j_common_ptr cinfo) {
   char text[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, text);
-  return *messageFile + ": " + text;
+  std::string message = *messageFile + ": " + text;
+  const int code = cinfo->err->msg_code;
+  if (code == JERR_FILE_WRITE || code == JERR_FILE_READ) message += causeOf(lastFileStatus);
+  return message;
 }
 
 void onError(j_common_ptr cinfo) {
@@ -54,8 +62,9 @@ void initSource(j_decompress_ptr cinfo) {
 boolean fillInputBuffer(j_decompress_ptr cinfo) {
   DosSource* source = sourceOf(cinfo);
   std::size_t done = 0;
-  if (dos::readFile(source->handle, source->buffer.data(), source->buffer.size(), done) !=
-      dos::kSuccess) {
+  lastFileStatus =
+      dos::readFile(source->handle, source->buffer.data(), source->buffer.size(), done);
+  if (lastFileStatus != dos::kSuccess) {
     ERREXIT(cinfo, JERR_FILE_READ);
   }
   if (done == 0) {
@@ -106,8 +115,9 @@ void initDestination(j_compress_ptr cinfo) {
 
 boolean emptyOutputBuffer(j_compress_ptr cinfo) {
   DosDestination* destination = destinationOf(cinfo);
-  if (dos::writeFile(destination->handle, destination->buffer.data(), destination->buffer.size()) !=
-      dos::kSuccess) {
+  lastFileStatus =
+      dos::writeFile(destination->handle, destination->buffer.data(), destination->buffer.size());
+  if (lastFileStatus != dos::kSuccess) {
     ERREXIT(cinfo, JERR_FILE_WRITE);
   }
   initDestination(cinfo);
@@ -117,8 +127,9 @@ boolean emptyOutputBuffer(j_compress_ptr cinfo) {
 void termDestination(j_compress_ptr cinfo) {
   DosDestination* destination = destinationOf(cinfo);
   const std::size_t count = destination->buffer.size() - destination->pub.free_in_buffer;
-  if (count > 0 &&
-      dos::writeFile(destination->handle, destination->buffer.data(), count) != dos::kSuccess) {
+  if (count == 0) return;
+  lastFileStatus = dos::writeFile(destination->handle, destination->buffer.data(), count);
+  if (lastFileStatus != dos::kSuccess) {
     ERREXIT(cinfo, JERR_FILE_WRITE);
   }
 }
@@ -178,9 +189,9 @@ void writeBytes(BlockWriter& writer, const void* bytes, std::size_t count) {
 }
 
 void flushBlocks(BlockWriter& writer) {
-  if (!writer.failed && !writer.block.empty() &&
-      dos::writeFile(writer.handle, writer.block.data(), writer.block.size()) != dos::kSuccess) {
-    writer.failed = true;
+  if (!writer.failed && !writer.block.empty()) {
+    writer.status = dos::writeFile(writer.handle, writer.block.data(), writer.block.size());
+    writer.failed = writer.status != dos::kSuccess;
   }
   writer.block.clear();
 }

@@ -50,12 +50,13 @@ void useDosSource(j_decompress_ptr cinfo, dos::Handle handle);
 void useDosDestination(j_compress_ptr cinfo, dos::Handle handle);
 
 // Collects rows and writes them in large blocks. `failed` stays set after the
-// first failed write.
+// first failed write, and `status` keeps its DOS status.
 struct BlockWriter {
   dos::Handle handle = dos::kNoHandle;
   std::string block;
   std::size_t blockSize = 1 << 18;
   bool failed = false;
+  int status = dos::kSuccess;
 };
 void writeBytes(BlockWriter& writer, const void* bytes, std::size_t count);
 void flushBlocks(BlockWriter& writer);

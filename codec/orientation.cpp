@@ -45,14 +45,20 @@ void reversePixels(const std::uint8_t* from, std::uint8_t* to, std::uint32_t cou
   }
 }
 
+// A failed write sets the writer's flag and keeps its status for the message.
+void noteStatus(BlockWriter& writer, int status) {
+  if (status == dos::kSuccess || writer.failed) return;
+  writer.failed = true;
+  writer.status = status;
+}
+
 void writeAt(OrientedImage& image, std::int64_t offset, const std::uint8_t* bytes,
              std::size_t count) {
   BlockWriter& writer = *image.writer;
   if (writer.failed) return;
-  if (dos::seekFile(writer.handle, offset, dos::Origin::start) != dos::kSuccess ||
-      dos::writeFile(writer.handle, bytes, count) != dos::kSuccess) {
-    writer.failed = true;
-  }
+  int status = dos::seekFile(writer.handle, offset, dos::Origin::start);
+  if (status == dos::kSuccess) status = dos::writeFile(writer.handle, bytes, count);
+  noteStatus(writer, status);
 }
 
 // A half turn or a mirror top to bottom: decoded row r is upright row
@@ -139,9 +145,8 @@ void spillColumnStrip(OrientedImage& image) {
     } else {
       gatherColumns<1>(image, y0, rows, againstRows, fromLastColumn, image.piece.data());
     }
-    if (!image.writer->failed &&
-        dos::writeFile(image.spill, image.piece.data(), rows * pieceBytes) != dos::kSuccess) {
-      image.writer->failed = true;
+    if (!image.writer->failed) {
+      noteStatus(*image.writer, dos::writeFile(image.spill, image.piece.data(), rows * pieceBytes));
     }
   }
 }
@@ -178,7 +183,7 @@ void assembleUprightRows(OrientedImage& image) {
       const std::int64_t stripStart = static_cast<std::int64_t>(first) * image.width * px;
       if (!readAt(image.spill, stripStart + static_cast<std::int64_t>(y0) * pieceBytes, strip,
                   rows * pieceBytes)) {
-        image.writer->failed = true;
+        noteStatus(*image.writer, dos::kReadFault);
         return;
       }
       // The strip of decoded rows first .. first + n - 1 stands at these
@@ -189,9 +194,7 @@ void assembleUprightRows(OrientedImage& image) {
       }
     }
     // Straight to the file: the block is far larger than the writer's own.
-    if (dos::writeFile(image.writer->handle, block, rows * uprightRowBytes) != dos::kSuccess) {
-      image.writer->failed = true;
-    }
+    noteStatus(*image.writer, dos::writeFile(image.writer->handle, block, rows * uprightRowBytes));
   }
 }
 
@@ -244,9 +247,10 @@ void startOrientedImage(OrientedImage& image, int orientation, std::uint32_t wid
   // A four-byte move may read one byte past the last pixel.
   image.band.resize(static_cast<std::size_t>(image.bandRows) * bytes + 4);
   image.piece.resize(kRowsPerPass * static_cast<std::size_t>(image.bandRows) * pixelBytes);
-  if (dos::createTempBeside(destination, image.spill, image.spillName) != dos::kSuccess) {
+  if (const int status = dos::createTempBeside(destination, image.spill, image.spillName);
+      status != dos::kSuccess) {
     image.spillName.clear();
-    writer.failed = true;
+    noteStatus(writer, status);
   }
 }
 

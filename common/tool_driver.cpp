@@ -4,12 +4,19 @@
 
 void failRun(std::string_view prefix, std::string_view message, std::string_view ending,
              std::string_view advice) {
+  dos::endPartialLine();
   std::string line(prefix);
   line += message;
   line += ending;
   dos::writeLine(line);
   if (!advice.empty()) dos::writeLine(advice);
   dos::exitProgram(dos::kExitFailure);
+}
+
+std::string causeOf(int status) {
+  if (status == dos::kSuccess) return {};
+  const std::string_view cause = dos::failureCause(status);
+  return cause.empty() ? std::string() : " (" + std::string(cause) + ")";
 }
 
 std::string scriptLinePrefix(std::uint32_t lineNumber) {

@@ -24,6 +24,10 @@
 // operation).
 [[noreturn]] void failRun(std::string_view prefix, std::string_view message,
                           std::string_view ending = {}, std::string_view advice = {});
+// The cause of a failed file operation as it follows the message: " (disk
+// full)", " (read-only file system)"; empty for success or a status without
+// words.
+std::string causeOf(int status);
 // The prefix of an error in a script line: "Error in scriptfile line ", the
 // number and ": ".
 std::string scriptLinePrefix(std::uint32_t lineNumber);

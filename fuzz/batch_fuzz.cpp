@@ -78,14 +78,6 @@ std::string programPath() {
   return "/fuzz/bin/rasbat";
 }
 
-bool consoleIsTerminal() {
-  return false;
-}
-
-int consoleColumns() {
-  return 80;
-}
-
 }  // namespace dos
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

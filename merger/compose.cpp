@@ -1,6 +1,7 @@
 #include "merger/compose.h"
 
 #include "common/targa.h"
+#include "common/tool_driver.h"
 #include "merger/merger.h"
 #include "merger/messages.h"
 #include "platform/runtime.h"
@@ -22,16 +23,21 @@ void createDestination() {
   std::uint8_t attributes = 0;
   if (dos::getAttributes(mergeRun.destName, attributes) == dos::kSuccess &&
       (attributes & (dos::kAttrDirectory | dos::kAttrReadOnly)) != 0) {
-    fatalError(msg::openingDestination);
+    const bool folder = (attributes & dos::kAttrDirectory) != 0;
+    fatalError(std::string(msg::openingDestination) +
+               std::string(folder ? msg::isDirectory : msg::isReadOnly));
   }
-  if (!createPendingOutput(destination, mergeRun.destName)) fatalError(msg::openingDestination);
+  if (!createPendingOutput(destination, mergeRun.destName)) {
+    fatalError(std::string(msg::openingDestination) + causeOf(destination.status));
+  }
 
   destBytesPerPixel = mergeRun.destGrey ? 1 : 3;
 
   const TargaBytes header =
       encodeTargaHeader(newTargaHeader(mergeRun.destWidth, mergeRun.destHeight, mergeRun.destGrey));
-  if (dos::writeFile(destination.handle, header.data(), header.size()) != dos::kSuccess) {
-    fatalError(msg::writingHeader);
+  if (const int status = dos::writeFile(destination.handle, header.data(), header.size());
+      status != dos::kSuccess) {
+    fatalError(std::string(msg::writingHeader) + causeOf(status));
   }
 
   {
@@ -39,13 +45,16 @@ void createDestination() {
     std::uint64_t total =
         std::uint64_t{mergeRun.destHeight} * mergeRun.destWidth * destBytesPerPixel;
     while (total >= kClearingBlockSize) {
-      if (dos::writeFile(destination.handle, block.data(), kClearingBlockSize) != dos::kSuccess) {
-        fatalError(msg::writingDestination);
+      if (const int status = dos::writeFile(destination.handle, block.data(), kClearingBlockSize);
+          status != dos::kSuccess) {
+        fatalError(std::string(msg::writingDestination) + causeOf(status));
       }
       total -= kClearingBlockSize;
     }
-    if (total > 0 && dos::writeFile(destination.handle, block.data(), total) != dos::kSuccess) {
-      fatalError(msg::writingDestination);
+    const int status =
+        total > 0 ? dos::writeFile(destination.handle, block.data(), total) : dos::kSuccess;
+    if (status != dos::kSuccess) {
+      fatalError(std::string(msg::writingDestination) + causeOf(status));
     }
   }  // the clearing block is released before the row buffer is taken
 
@@ -97,8 +106,9 @@ void pasteSource(std::uint32_t x, std::uint32_t y, const std::string& name) {
     if (dos::seekFile(destination.handle, offset, dos::Origin::start, nullptr) != dos::kSuccess) {
       fatalError(msg::seekingDestination);
     }
-    if (dos::writeFile(destination.handle, rowBuffer.data(), writeBytes) != dos::kSuccess) {
-      fatalError(msg::writingDestination);
+    if (const int status = dos::writeFile(destination.handle, rowBuffer.data(), writeBytes);
+        status != dos::kSuccess) {
+      fatalError(std::string(msg::writingDestination) + causeOf(status));
     }
   }
 
@@ -106,11 +116,15 @@ void pasteSource(std::uint32_t x, std::uint32_t y, const std::string& name) {
 }
 
 void closeDestination() {
-  if (!closePendingOutput(destination)) fatalError(msg::closingOutput);
+  if (!closePendingOutput(destination)) {
+    fatalError(std::string(msg::closingOutput) + causeOf(destination.status));
+  }
 }
 
 void commitDestination() {
-  if (!commitPendingOutput(destination)) fatalError(msg::closingOutput);
+  if (!commitPendingOutput(destination)) {
+    fatalError(std::string(msg::closingOutput) + causeOf(destination.status));
+  }
 }
 
 void discardDestination() {

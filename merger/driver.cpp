@@ -29,8 +29,13 @@ void handleScriptLine(std::string_view line) {
   if (!readNumber(fields.y, y) || y < 0 || y > 32767) scriptError(msg::illegalY);
   const std::string name = completeName(fields.source, "TGA");
 
-  // Each source name overwrites the previous one on the same screen line.
-  dos::writeText("\r" + std::string(kProgressWidth, ' ') + "\r" + name);
+  // On a terminal each source name overwrites the previous one on the same
+  // screen line; in a file or a pipe each has a line of its own.
+  if (dos::consoleIsTerminal()) {
+    dos::writeText("\r" + std::string(kProgressWidth, ' ') + "\r" + name);
+  } else {
+    dos::writeLine(name);
+  }
   dos::flushConsole();
 
   pasteSource(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), name);
@@ -120,7 +125,7 @@ void pasteScriptLines() {
                        handleScriptLine)) {
     fatalError(msg::readingFromScriptfile);
   }
-  dos::writeText("\r" + std::string(78, ' ') + "\r");
+  if (dos::consoleIsTerminal()) dos::writeText("\r" + std::string(78, ' ') + "\r");
 }
 
 void closeScript() {

@@ -20,6 +20,9 @@ inline constexpr std::string_view illegalY = "illegal y coordinate";
 // The memory message has no separator of its own; it is printed after "Error: ".
 inline constexpr std::string_view notEnoughMemory = ": not enough conventional memory";
 inline constexpr std::string_view openingDestination = " opening destination file";
+// After openingDestination when the destination cannot be replaced.
+inline constexpr std::string_view isDirectory = " (is a directory)";
+inline constexpr std::string_view isReadOnly = " (read-only file)";
 inline constexpr std::string_view writingHeader = " writing targa header";
 inline constexpr std::string_view writingDestination = " writing to destination file";
 inline constexpr std::string_view seekingDestination = " seeking in destination file";

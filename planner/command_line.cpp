@@ -63,7 +63,7 @@ void collectMatches(const std::string& pattern, bool photographsOnly, const std:
 // it, whatever the letter case and length of their extensions; the warning
 // names them by the usual pattern.
 void collectDirectory(const std::string& directory, std::size_t position) {
-  collectMatches(directory + "*.*", true, directory + "*.JPG", position);
+  collectMatches(directory + "*.*", true, directory + msg::photographPatterns, position);
 }
 
 }  // namespace
@@ -103,6 +103,45 @@ std::uint16_t parseNumber(std::string_view text, std::uint16_t largest) {
   return static_cast<std::uint16_t>(value);
 }
 
+std::string optionAdvice(std::string_view argument) {
+  for (const msg::OptionWants& option : msg::optionWants) {
+    if (argument.size() >= 2 && argument[1] == option.letter) {
+      return msg::inOption + std::string(argument) + ": " + option.wants + ")";
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// The value of a switch (the argument upper-cased, from its third character
+// on); a bad one ends the run with the number message and a line that names
+// the switch and what it wants.
+std::uint16_t optionNumber(const std::string& argument, std::uint16_t largest = kLargestSpacing) {
+  std::int64_t value = 0;
+  if (!readWholeNumber(std::string_view(argument).substr(2), value) || value < 0 ||
+      value > largest) {
+    fatalError(msg::illegalNumber, optionAdvice(argument));
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+// The option a word that begins with "-" was meant to be: "-W1600" is
+// /W1600, "--width=1600" /W1600, "--height=600" /H600; empty for any other
+// word of two dashes.
+std::string slashForm(std::string_view word) {
+  for (const auto& [longName, letter] :
+       {std::pair{"--width=", "/W"}, std::pair{"--height=", "/H"}}) {
+    if (upperCase(word.substr(0, std::string_view(longName).size())) == upperCase(longName)) {
+      return letter + std::string(word.substr(std::string_view(longName).size()));
+    }
+  }
+  if (word.starts_with("--")) return {};
+  return "/" + std::string(word.substr(1));
+}
+
+}  // namespace
+
 void readOptions() {
   if (commandArguments.empty()) printUsage();
   bool shiftGiven = false;
@@ -117,16 +156,16 @@ void readOptions() {
       case '?':
         printUsage();
       case 'W':
-        options.indexWidth = parseNumber(rest, kLargestIndexSide);
+        options.indexWidth = optionNumber(argument, kLargestIndexSide);
         break;
       case 'H':
-        options.indexHeight = parseNumber(rest, kLargestIndexSide);
+        options.indexHeight = optionNumber(argument, kLargestIndexSide);
         break;
       case 'S':
-        options.stampSpacing = parseNumber(rest);
+        options.stampSpacing = optionNumber(argument);
         break;
       case 'T':  // the usage text shows the gap, without the 8 rows of the text line
-        options.textSpacing = static_cast<std::uint16_t>(parseNumber(rest) + 8);
+        options.textSpacing = static_cast<std::uint16_t>(optionNumber(argument) + 8);
         break;
       case 'N':
         if (rest.empty() || sign == '+') {
@@ -190,6 +229,10 @@ void collectFiles() {
       collectMatches(name, false, name, i + 1);
     } else if (fileExists(name)) {
       addImage(name);
+    } else if (word.size() > 1 && word[0] == '-') {
+      // A Linux user's option; a file of that name would have been taken.
+      const std::string option = slashForm(word);
+      fatalError(msg::noFile + word + msg::slashHint + (option.empty() ? msg::seeUsage : option));
     } else {
       fatalError(msg::fileMissing + name + msg::notFound);
     }

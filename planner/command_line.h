@@ -21,6 +21,10 @@ extern std::vector<std::string> commandArguments;
 inline constexpr std::uint16_t kLargestSpacing = 2048;
 inline constexpr std::uint16_t kLargestIndexSide = 32768;
 std::uint16_t parseNumber(std::string_view text, std::uint16_t largest = kLargestSpacing);
+// The line after the number message for a bad value of the switch `argument`
+// (upper case): "(in /W12A: the index width, 0 to 32768 pixels)"; empty for a
+// switch without a value.
+std::string optionAdvice(std::string_view argument);
 // The option pass, then the file pass; afterwards the list holds at least one
 // entry and indexArea is set.
 void readCommandLine();

@@ -13,10 +13,31 @@ inline constexpr char sortSignExpected[] =
 inline constexpr char signExpected[] = ": \"+\" or \"-\" expected in \"";  // + argument + quote
 inline constexpr char quote[] = "\"";
 inline constexpr char illegalNumber[] = ": number out of range, or illegal number";
+// The line after it: "(in /W1600X1200: the index width, 0 to 32768 pixels)".
+inline constexpr char inOption[] = "(in ";  // + argument + ": " + what it wants + ")"
+struct OptionWants {
+  char letter;
+  const char* wants;
+};
+// ORDER: one row for each switch with a value in readOptions.
+inline constexpr OptionWants optionWants[] = {
+    {'W', "the index width, 0 to 32768 pixels"},
+    {'H', "the index height, 0 to 32768 pixels"},
+    {'S', "the space between stamps, 0 to 2048 pixels"},
+    {'T', "the space between a stamp and its name, 0 to 2048 pixels"},
+};
+// A word that begins with "-" and names no file: ": no file " + word +
+// slashHint + the word as an option.
+inline constexpr char noFile[] = ": no file ";
+inline constexpr char slashHint[] = "; options begin with a slash: ";
+inline constexpr char seeUsage[] = "see RASPLAN /?";
 inline constexpr char searchFailed[] = " #";  // + status + atArgument + position
 inline constexpr char atArgument[] = "@1/";
 inline constexpr char noFilesMatching[] = "no files matching ";  // + pattern
-inline constexpr char fileMissing[] = ": file ";                 // + name + notFound
+// A folder without photographs: noFilesMatching, the folder and every
+// extension that is collected.
+inline constexpr char photographPatterns[] = "*.JPG, *.JPEG, *.JPE or *.JFIF";
+inline constexpr char fileMissing[] = ": file ";  // + name + notFound
 inline constexpr char notFound[] = " not found";
 inline constexpr char noFiles[] = ": no files";
 
@@ -55,6 +76,9 @@ inline constexpr char noRatioFits[] = ": reached minimum scaling factor 0.01";
 inline constexpr char tryWidth[] = "Try /W";  // + width + tryHeight + height + tryEnd
 inline constexpr char tryHeight[] = " /H";
 inline constexpr char tryEnd[] = " for a larger index image.";
+// The advice for an index without a shape.
+inline constexpr char widthIsZero[] = "The index width is 0: give /W a width, such as /W800.";
+inline constexpr char heightIsZero[] = "The index height is 0: give /H a height, such as /H600.";
 inline constexpr char tooManyPhotographs[] =
     "Too many photographs for one index image: plan them in smaller groups.";
 // The warning after the plan when labels are alike (size_hint.h).
@@ -93,4 +117,6 @@ inline constexpr char ofEarlierPlan[] = " of an earlier plan.";
 // ---------------------------------------------------------------- preview
 inline constexpr char previewMemory[] = "not enough memory to display graphics";
 inline constexpr char noVga[] = "no VGA detected";
+inline constexpr char pressAKey[] =
+    "Press a key in the preview window to go on (rasplan /D- plans without it)";
 }  // namespace msg

@@ -33,7 +33,7 @@ void warning(std::string_view message) {
 
 std::string codeMeaning(int code) {
   const std::string_view meaning =
-      code == kShortRead ? msg::shortReadMeaning : dos::statusText(code);
+      code == kShortRead ? msg::shortReadMeaning : dos::failureCause(code);
   return meaning.empty() ? std::string() : " (" + std::string(meaning) + ")";
 }
 

@@ -100,6 +100,9 @@ void previewArrangement() {
   startGraphics();
   if (preview.screenWidth != 0) {
     drawArrangement();
+    // Without a window manager the window's title is not shown: the terminal
+    // says what the planner waits for.
+    dos::writeLine(msg::pressAKey);
     waitForKey();
     stopGraphics();
   }

@@ -48,7 +48,11 @@ std::uint64_t fileKb(std::uint64_t pixelBytes) {
 void searchScalingFactor() {
   requestedIndexSize = {options.indexWidth, options.indexHeight};
   // The advice is worked out before the error line; its searches print nothing.
-  if (!bisectFactors(true)) fatalError(msg::noRatioFits, sizeHint());
+  if (!bisectFactors(true)) {
+    std::string advice = sizeHint();
+    if (advice.empty()) advice = options.indexWidth == 0 ? msg::widthIsZero : msg::heightIsZero;
+    fatalError(msg::noRatioFits, advice);
+  }
   dos::writeLine(msg::choseFactor +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
   cropAndEstimate();

@@ -1,6 +1,7 @@
 // The console over standard output; see console.h.
 #include "platform/console.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,13 +29,36 @@ void writeAll(const char* data, std::size_t size) {
   }
 }
 
+// Text was written after the last line end or carriage return.
+bool partialLine = false;
+
 }  // namespace
+
+void endPartialLine() {
+  if (partialLine) writeLine();
+}
+
+bool consoleIsTerminal() {
+  return ::isatty(1) != 0;
+}
+
+int consoleColumns() {
+  winsize size{};
+  if (::ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+}
 
 void flushConsole() {}  // nothing is held back
 
 void writeText(std::string_view text) {
   internal::checkTermination();
   writeAll(text.data(), text.size());
+  const std::size_t lastEnd = text.find_last_of("\r\n");
+  if (lastEnd == std::string_view::npos) {
+    partialLine = partialLine || !text.empty();
+  } else {
+    partialLine = lastEnd + 1 < text.size();
+  }
 }
 
 void writeLine(std::string_view text) {
@@ -44,6 +68,7 @@ void writeLine(std::string_view text) {
   line.append(text);
   line.append("\r\n");
   writeAll(line.data(), line.size());
+  partialLine = false;
 }
 
 }  // namespace dos

@@ -507,12 +507,14 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
   const std::vector<internal::ViewEntry>* entries = internal::directoryEntries(hostDirectory);
   if (entries == nullptr) return errno == EACCES ? kAccessDenied : kPathNotFound;
   if (!mask.empty()) {
+    const bool dosForm = internal::isDosFormMask(mask);
     for (const internal::ViewEntry& entry : *entries) {
       // Windows' rule: a mask with wildcards matches the DOS name or the host
       // name, and an entry matched either way is listed once, under its DOS
-      // name. A plain name finds the one entry it names, as a path does (of
+      // name; a mask that the DOS reading would cut short matches host names
+      // only. A plain name finds the one entry it names, as a path does (of
       // twins differing in letter case, not both).
-      if (!(internal::wildcardMatches(mask, entry.dos) ||
+      if (!((dosForm && internal::wildcardMatches(mask, entry.dos)) ||
             (wild && internal::hostWildcardMatches(mask, entry.host)) ||
             (plain && entry.host == named.host))) {
         continue;

@@ -30,6 +30,12 @@ std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHo
 // extension padded with blanks, "*" fills the rest of its part with "?", and a
 // "?" matches any character or a blank.
 bool wildcardMatches(std::string_view mask, std::string_view dosName);
+// True when the DOS reading of a mask takes every character of it: at most 8
+// characters before one dot and 3 after it, and a "*" only at the end of its
+// part. Otherwise ("*_120003.JPG", "IMG_20240101*") the DOS reading would drop
+// characters and match more than the mask says: such a mask matches host
+// names only.
+bool isDosFormMask(std::string_view mask);
 // Matching of a search mask against a host name in the ordinary manner: "?"
 // stands for one character, "*" for any run of characters (dots included),
 // letter case ignored. "IMG_2024*.JPG" matches IMG_20240101_120000.jpg.

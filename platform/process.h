@@ -91,10 +91,4 @@ int usableProcessorCount();
 // The running program's own executable, as a host path.
 std::string programPath();
 
-// True when standard output is a terminal (a person watches the console).
-bool consoleIsTerminal();
-// The width of that terminal in characters; 80 when it is no terminal or
-// does not say.
-int consoleColumns();
-
 }  // namespace dos

@@ -10,7 +10,13 @@
 
 namespace dos {
 
-int statusFromErrno(int error) {
+namespace {
+
+// The last host error that statusFromErrno mapped, and the status it gave.
+int lastError = 0;
+int lastErrorStatus = kSuccess;
+
+int nearestStatus(int error) {
   switch (error) {
     case 0:
       return kSuccess;
@@ -51,6 +57,28 @@ int statusFromErrno(int error) {
   }
 }
 
+// The host's reasons that say more than the status they map to.
+struct HostCause {
+  int error;
+  std::string_view text;
+};
+
+constexpr HostCause kHostCauses[] = {
+    {ENOSPC, "disk full"},        {EDQUOT, "disk quota exceeded"},
+    {EFBIG, "file too large"},    {EACCES, "permission denied"},
+    {EPERM, "permission denied"}, {EROFS, "read-only file system"},
+    {EISDIR, "is a directory"},   {EIO, "input/output error"},
+};
+
+}  // namespace
+
+int statusFromErrno(int error) {
+  const int status = nearestStatus(error);
+  lastError = error;
+  lastErrorStatus = status;
+  return status;
+}
+
 namespace {
 
 struct StatusMeaning {
@@ -83,6 +111,15 @@ std::string_view statusText(int status) {
     if (meaning.status == status) return meaning.text;
   }
   return {};
+}
+
+std::string_view failureCause(int status) {
+  if (status != kSuccess && status == lastErrorStatus) {
+    for (const HostCause& cause : kHostCauses) {
+      if (cause.error == lastError) return cause.text;
+    }
+  }
+  return statusText(status);
 }
 
 }  // namespace dos

@@ -32,4 +32,10 @@ int statusFromErrno(int error);
 // shows after the code ("disk full" for 39); empty for any other code.
 std::string_view statusText(int status);
 
+// The cause of a failure that gave `status`, in words: the host's own reason
+// when the layer's last failure met one and mapped it to this status ("file
+// too large", "read-only file system", "permission denied", "disk quota
+// exceeded" besides "disk full"), else statusText(status).
+std::string_view failureCause(int status);
+
 }  // namespace dos

@@ -174,6 +174,18 @@ bool wildcardMatches(std::string_view mask, std::string_view dosName) {
   return true;
 }
 
+bool isDosFormMask(std::string_view mask) {
+  const std::size_t dot = mask.find('.');
+  const std::string_view name = mask.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : mask.substr(dot + 1);
+  const auto fits = [](std::string_view part, std::size_t width) {
+    const std::size_t star = part.find('*');
+    return part.size() <= width && (star == std::string_view::npos || star == part.size() - 1);
+  };
+  return fits(name, 8) && fits(extension, 3) && extension.find('.') == std::string_view::npos;
+}
+
 bool hostWildcardMatches(std::string_view mask, std::string_view hostName) {
   // Greedy matching with one back-tracking point: the last "*" met and the
   // place in the name it has taken up to.

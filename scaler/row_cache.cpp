@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/tool_driver.h"
 #include "scaler/messages.h"
 #include "scaler/scaler.h"
 
@@ -25,10 +26,8 @@ void flushRowCache() {
     for (; rows < job.rowsPerWrite && node != job.currentNode; ++rows, node = node->next) {
       std::copy_n(node->row.get(), job.outRowBytes, block + std::size_t{rows} * job.outRowBytes);
     }
-    if (dos::writeFile(job.dest.handle, block, std::size_t{rows} * job.outRowBytes) !=
-        dos::kSuccess) {
-      fatalError(msg::writingOutput);
-    }
+    const int status = dos::writeFile(job.dest.handle, block, std::size_t{rows} * job.outRowBytes);
+    if (status != dos::kSuccess) fatalError(std::string(msg::writingOutput) + causeOf(status));
   }
   job.currentNode = job.firstNode;
 }

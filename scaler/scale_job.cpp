@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "common/common.h"
+#include "common/tool_driver.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "scaler/messages.h"
@@ -52,7 +53,9 @@ void openJobFiles(ScaleJob& job) {
     job.source = dos::kNoHandle;
     fatalError(msg::openingInput);
   }
-  if (!createPendingOutput(job.dest, job.destName)) fatalError(msg::openingOutput);
+  if (!createPendingOutput(job.dest, job.destName)) {
+    fatalError(std::string(msg::openingOutput) + causeOf(job.dest.status));
+  }
 }
 
 // Reads the 18 header bytes and checks the type, the depth and the top-down
@@ -100,8 +103,9 @@ void writeDestHeader(ScaleJob& job) {
   job.destHeader.width = job.outWidth;
   job.destHeader.height = job.outHeight;
   const TargaBytes header = encodeTargaHeader(job.destHeader);
-  if (dos::writeFile(job.dest.handle, header.data(), header.size()) != dos::kSuccess) {
-    fatalError(msg::writingHeader);
+  if (const int status = dos::writeFile(job.dest.handle, header.data(), header.size());
+      status != dos::kSuccess) {
+    fatalError(std::string(msg::writingHeader) + causeOf(status));
   }
 }
 
@@ -188,12 +192,15 @@ void scaleImage() {
     dos::writeLine("Scaling " + job.sourceName + " => " + job.destName);
   }
 
+  // The percentages are for a person watching: in a file or a pipe, the
+  // "Scaling" line says enough.
+  const bool progressShown = dos::consoleIsTerminal();
   buildSpanTable();
   std::fill(job.rowSums.begin(), job.rowSums.end(), std::uint16_t{0});
   std::uint32_t filled = 0;  // vertical sub-cells summed into the current destination row
 
   for (std::uint32_t r = 0; r < job.inHeight; ++r) {
-    if (r % 10 == 0) showPercentage(r, job.inHeight);
+    if (r % 10 == 0 && progressShown) showPercentage(r, job.inHeight);
     scaleSourceRow();
     std::uint32_t remaining = job.yMul;
     while (remaining > 0) {
@@ -214,6 +221,7 @@ void scaleImage() {
   }
   flushRowCache();
 
+  if (!progressShown) return;
   std::string blank(80, ' ');  // the progress line blanked, the cursor back at its start
   blank.front() = '\r';
   blank.back() = '\r';
@@ -226,6 +234,10 @@ void closeScaleJob() {
   const dos::Handle source = job.source;
   job.source = dos::kNoHandle;
   if (dos::closeFile(source) != dos::kSuccess) fatalError(msg::closingInput);
-  if (!closePendingOutput(job.dest)) fatalError(msg::closingOutput);
-  if (!commitPendingOutput(job.dest)) fatalError(msg::renamingOutput);
+  if (!closePendingOutput(job.dest)) {
+    fatalError(std::string(msg::closingOutput) + causeOf(job.dest.status));
+  }
+  if (!commitPendingOutput(job.dest)) {
+    fatalError(std::string(msg::renamingOutput) + causeOf(job.dest.status));
+  }
 }

@@ -57,8 +57,9 @@ void writeCell(const GlyphCell& cell, std::int32_t x, std::int32_t y) {
     if (dos::seekFile(labelRun.image, offset, dos::Origin::start) != dos::kSuccess) {
       fatalError(msg::seeking);
     }
-    if (dos::writeFile(labelRun.image, cell.row(k), cell.rowBytes) != dos::kSuccess) {
-      fatalError(msg::writing);
+    if (const int status = dos::writeFile(labelRun.image, cell.row(k), cell.rowBytes);
+        status != dos::kSuccess) {
+      fatalError(std::string(msg::writing) + causeOf(status));
     }
   }
 }

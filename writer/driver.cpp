@@ -71,7 +71,9 @@ void runLabelScript() {
 }
 
 void closeLabelFiles() {
-  if (dos::closeFile(labelRun.image) != dos::kSuccess) fatalError(msg::closingFile);
+  if (const int status = dos::closeFile(labelRun.image); status != dos::kSuccess) {
+    fatalError(std::string(msg::closingFile) + causeOf(status));
+  }
   labelRun.image = dos::kNoHandle;
   if (labelRun.scriptMode && dos::closeTextFile(labelRun.script) != dos::kSuccess) {
     fatalError(msg::closingScript);

@@ -845,13 +845,13 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
       {"INDEX.JPG cannot be written",
        [](const fs::path& work) { fs::create_directory(work / "INDEX.JPG"); },
        [](const fs::path& work) { fs::remove(work / "INDEX.JPG"); },
-       "CJPEG: cannot create INDEX.JPG\r\n",
+       "CJPEG: cannot create INDEX.JPG (access denied)\r\n",
        {}},
       // Only the compression's file is hit; the fault ends with the run.
       {"the disk is full when INDEX.JPG is put in place",
        nothing,
        nothing,
-       "CJPEG: cannot create INDEX.JPG\r\n",
+       "CJPEG: cannot create INDEX.JPG (disk full)\r\n",
        {{"RAS_FAULT", "rename:1+:ENOSPC:INDEX.JPG"}}},
   };
   for (const Case& c : cases) {

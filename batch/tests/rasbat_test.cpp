@@ -278,9 +278,20 @@ TEST(Rasbat, NamesTheBatchFileLikeDos) {
   EXPECT_EQ(runBatch(dir, {"t"}).output, "ran\r\n");
   EXPECT_EQ(runBatch(dir, {"T.BAT"}).output, "ran\r\n");
   EXPECT_EQ(runBatch(dir, {"other.txt"}).output, "other\r\n");
-  const RunResult missing = runBatch(dir, {"NONE"});
-  EXPECT_EQ(missing.output, "Bad command or file name\r\n");
+  const RunResult missing = runBatch(dir, {"indx"});
+  EXPECT_EQ(missing.output, "rasbat: INDX.BAT not found\r\n");
   EXPECT_EQ(missing.exitCode, 1);
+  // A batch file of another folder would make its work files here: refused,
+  // with nothing run, whichever way it is named.
+  dir.write("ELSE/INDEX.BAT", "@ECHO OFF\r\nECHO ran elsewhere\r\n");
+  for (const std::string& name :
+       {(dir.path() / "ELSE" / "INDEX").string(), std::string("ELSE\\INDEX.BAT")}) {
+    const RunResult elsewhere = runBatch(dir, {name});
+    EXPECT_EQ(elsewhere.output, "INDEX.BAT is in " + (dir.path() / "ELSE").string() +
+                                    ": run rasbat in that folder\r\n")
+        << name;
+    EXPECT_EQ(elsewhere.exitCode, 1) << name;
+  }
   for (const std::vector<std::string>& bad : {std::vector<std::string>{},
                                               {"/J0", "T"},
                                               {"/J65", "T"},

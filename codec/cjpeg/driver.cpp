@@ -94,7 +94,8 @@ void openTarga() {
 
 void createJpeg() {
   if (!createPendingOutput(encodeRun.jpeg, encodeRun.jpegName)) {
-    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName);
+    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName +
+               causeOf(encodeRun.jpeg.status));
   }
   encodeRun.cinfo.err = useCodecErrors(encodeRun.errors, msg::programPrefix, encodeRun.jpegName);
   jpeg_create_compress(&encodeRun.cinfo);
@@ -136,10 +137,12 @@ void encodeRows() {
 
 void finishJpeg() {
   if (!closePendingOutput(encodeRun.jpeg)) {
+    const int status = encodeRun.jpeg.status;
     discardPendingOutput(encodeRun.jpeg);
-    fatalError(std::string(msg::cannotWrite) + encodeRun.jpegName);
+    fatalError(std::string(msg::cannotWrite) + encodeRun.jpegName + causeOf(status));
   }
   if (!commitPendingOutput(encodeRun.jpeg)) {
-    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName);
+    fatalError(std::string(msg::cannotCreate) + encodeRun.jpegName +
+               causeOf(encodeRun.jpeg.status));
   }
 }

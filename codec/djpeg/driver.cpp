@@ -161,7 +161,8 @@ namespace {
 
 void createTarga(bool grey) {
   if (!createPendingOutput(decodeRun.output, decodeRun.targaName)) {
-    fatalError(std::string(msg::cannotCreate) + decodeRun.targaName);
+    fatalError(std::string(msg::cannotCreate) + decodeRun.targaName +
+               causeOf(decodeRun.output.status));
   }
   decodeRun.targa.handle = decodeRun.output.handle;
   const JDIMENSION width = decodeRun.cinfo.output_width, height = decodeRun.cinfo.output_height;
@@ -220,10 +221,12 @@ void finishTarga() {
   const bool closed = closePendingOutput(decodeRun.output);
   decodeRun.targa.handle = dos::kNoHandle;
   if (decodeRun.targa.failed || !closed) {
+    const int status = decodeRun.targa.failed ? decodeRun.targa.status : decodeRun.output.status;
     discardPendingOutput(decodeRun.output);
-    fatalError(std::string(msg::cannotWrite) + decodeRun.targaName);
+    fatalError(std::string(msg::cannotWrite) + decodeRun.targaName + causeOf(status));
   }
   if (!commitPendingOutput(decodeRun.output)) {
-    fatalError(std::string(msg::cannotCreate) + decodeRun.targaName);
+    fatalError(std::string(msg::cannotCreate) + decodeRun.targaName +
+               causeOf(decodeRun.output.status));
   }
 }

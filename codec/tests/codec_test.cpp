@@ -197,12 +197,17 @@ TEST(Djpeg, MovesEveryPixelOfAnOddSizedPhotograph) {
 // or a read fault there ends the decode with the usual message and leaves
 // neither the image nor the spill behind.
 TEST(Djpeg, LeavesNothingWhenTheSpillOfATurnedPhotographFails) {
-  const char* const faults[] = {
-      "write:2+:ENOSPC",   // the first strip into the spill
-      "write:3+:ENOSPC",   // a later strip, or the upright rows
-      "read:1+:EIO:.T1$",  // reading the strips back (the spill, the second file beside it)
+  struct Case {
+    const char* fault;
+    const char* cause;
   };
-  for (const char* fault : faults) {
+  const Case cases[] = {
+      {"write:2+:ENOSPC", "disk full"},  // the first strip into the spill
+      {"write:3+:ENOSPC", "disk full"},  // a later strip, or the upright rows
+      {"read:1+:EIO:.T1$",
+       "read fault"},  // reading the strips back (the spill, the second file beside it)
+  };
+  for (const auto& [fault, cause] : cases) {
     SCOPED_TRACE(fault);
     TempDir dir;
     photos::PhotoRecipe recipe;
@@ -216,7 +221,7 @@ TEST(Djpeg, LeavesNothingWhenTheSpillOfATurnedPhotographFails) {
     options.environment["RAS_FAULT"] = fault;
     const RunResult result = runProgram("rasdjpeg", {"-t", "TURNED.JPG"}, options);
     EXPECT_EQ(result.exitCode, 20);
-    EXPECT_EQ(result.output, "DJPEG: cannot write TURNED.TGA\r\n");
+    EXPECT_EQ(result.output, "DJPEG: cannot write TURNED.TGA (" + std::string(cause) + ")\r\n");
     EXPECT_EQ(dir.files().size(), 1u) << "only the photograph is left";
   }
 }
@@ -532,8 +537,9 @@ TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
   };
   const Case cases[] = {
       {"writing", "write:1+:ENOSPC:INDEX.JG$",
-       "CJPEG: INDEX.JPG: Output file write error --- out of disk space?\r\n"},
-      {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG", "CJPEG: cannot create INDEX.JPG\r\n"},
+       "CJPEG: INDEX.JPG: Output file write error --- out of disk space? (disk full)\r\n"},
+      {"putting it in place", "rename:1+:ENOSPC:INDEX.JPG",
+       "CJPEG: cannot create INDEX.JPG (disk full)\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);

@@ -137,7 +137,7 @@ TEST_F(ComposeTest, ADiskFullWhileClearingEndsTheRunWithoutAnImage) {
               useFaults("write:3:ENOSPC");
               createDestination();
             }),
-            "Error writing to destination file!\r\n");
+            "Error writing to destination file (disk full)!\r\n");
   EXPECT_TRUE(dir.files().empty());
 }
 
@@ -147,7 +147,7 @@ TEST_F(ComposeTest, AFailedHeaderWriteIsReportedAsSuch) {
               useFaults("write:1+:ENOSPC");
               createDestination();
             }),
-            "Error writing targa header!\r\n");
+            "Error writing targa header (disk full)!\r\n");
   EXPECT_TRUE(dir.files().empty());
 }
 
@@ -168,9 +168,9 @@ TEST_F(ComposeTest, AFailedRowWriteOrSeekOrCloseEndsTheRunWithoutAnImage) {
   };
   const Case cases[] = {
       // writes 1 and 2 are the header and the cleared raster
-      {"Error writing to destination file!\r\n", "write:3:ENOSPC:OUT.TA$"},
+      {"Error writing to destination file (disk full)!\r\n", "write:3:ENOSPC:OUT.TA$"},
       {"Error seeking in destination file!\r\n", "seek:1:EIO:OUT.TA$"},
-      {"Error closing output file!\r\n", "close:1:EIO:OUT.TA$"},
+      {"Error closing output file (write fault)!\r\n", "close:1:EIO:OUT.TA$"},
   };
   const std::string source = dos::dosPathOfHost((dir.path() / "A.TGA").string());
   {

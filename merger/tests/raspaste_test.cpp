@@ -25,11 +25,13 @@ namespace {
 
 const std::string kBanner =
     crlf("\nRASPASTE 1.3e - pastes Targa images into a new Targa image\n\n");
-const std::string kProgressEnd = "\r" + std::string(78, ' ') + "\r";
+// The tests' output goes to a pipe: each source's name stands on a line of
+// its own and no progress line is blanked (a terminal's form is tested apart).
+const std::string kProgressEnd;
 const std::string kOk = "Ok.\r\n";
 
 std::string progress(const std::string& name) {
-  return "\r" + std::string(79, ' ') + "\r" + name;
+  return name + "\r\n";
 }
 
 // The DOS name of a file in the test directory, as the program spells it.
@@ -222,7 +224,7 @@ TEST(RaspasteCommandLine, AScriptOrDestinationThatIsNoFileIsAnError) {
     EXPECT_EQ(run.exitCode, 20);
     EXPECT_EQ(run.output, kBanner + "Output file \"" + dosName(dir, "OUT.TGA") +
                               "\" already exists.\r\nOverwrite (y/n)? Y\r\n\r\n" +
-                              "Error opening destination file!\r\n");
+                              "Error opening destination file (is a directory)!\r\n");
     EXPECT_TRUE(fs::is_directory(dir.path() / "OUT.TGA"));
     EXPECT_EQ(fileNames(run.files), std::set<std::string>{"S.RSP"});
   }
@@ -231,7 +233,7 @@ TEST(RaspasteCommandLine, AScriptOrDestinationThatIsNoFileIsAnError) {
     dir.write("S.RSP", "");
     const RunResult run = paste(dir, {"NODIR\\OUT", "8", "8", "C", "S"});
     EXPECT_EQ(run.exitCode, 20);
-    EXPECT_EQ(run.output, kBanner + "Error opening destination file!\r\n");
+    EXPECT_EQ(run.output, kBanner + "Error opening destination file (path not found)!\r\n");
     EXPECT_EQ(fileNames(run.files), std::set<std::string>{"S.RSP"});
   }
 }
@@ -559,7 +561,7 @@ TEST(RaspasteImage, AnImageThatCannotTakeItsNameAtTheEndIsRemoved) {
       pasteFromPipe(dir, "", false, [&](int) { fs::create_directory(dir.path() / "OUT.TGA"); });
   EXPECT_EQ(run.exitCode, 20);
   EXPECT_EQ(run.output, kBanner + progress(dosName(dir, "SLOW.TGA")) + kProgressEnd +
-                            "Error closing output file!\r\n");
+                            "Error closing output file (access denied)!\r\n");
   EXPECT_EQ(fileNames(run.files), std::set<std::string>{"S.RSP"});
   EXPECT_TRUE(fs::is_directory(dir.path() / "OUT.TGA"));
 }

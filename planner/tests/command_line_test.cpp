@@ -42,6 +42,18 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
     std::string error;  // after "Error"; empty for a valid command line
   };
   const std::string number = ": number out of range, or illegal number";
+  const auto width = [](const std::string& argument) {
+    return "\r\n(in " + argument + ": the index width, 0 to 32768 pixels)";
+  };
+  const auto height = [](const std::string& argument) {
+    return "\r\n(in " + argument + ": the index height, 0 to 32768 pixels)";
+  };
+  const auto spacing = [](const std::string& argument) {
+    return "\r\n(in " + argument + ": the space between stamps, 0 to 2048 pixels)";
+  };
+  const auto gap = [](const std::string& argument) {
+    return "\r\n(in " + argument + ": the space between a stamp and its name, 0 to 2048 pixels)";
+  };
   const std::vector<Case> cases = {
       {{"/W2048", "A"}, with([](PlannerOptions& o) { o.indexWidth = 2048; }), ""},
       {{"/W2400", "/h32768", "A"},
@@ -92,17 +104,20 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/"}, {}, ": unknown option \"/\""},
       {{"/x", "/?"}, {}, ": unknown option \"/X\""},
       {{"A.JPG", "/qw"}, {}, ": unknown option \"/QW\""},
-      {{"/W32769"}, {}, number},
-      {{"/H65535"}, {}, number},
-      {{"/S2049"}, {}, number},
-      {{"/W-1"}, {}, number},
-      {{"/W"}, {}, number},
-      {{"/W12A"}, {}, number},
-      {{"/H$"}, {}, number},
-      {{"/S1 2"}, {}, number},
-      {{"/T"}, {}, number},
-      {{"/T2049"}, {}, number},
-      {{"/S5000", "/Q"}, {}, number},
+      // A bad value: the number message, then the switch and what it wants.
+      {{"/W32769"}, {}, number + width("/W32769")},
+      {{"/W1600x1200"}, {}, number + width("/W1600X1200")},
+      {{"/H65535"}, {}, number + height("/H65535")},
+      {{"/S2049"}, {}, number + spacing("/S2049")},
+      {{"/W-1"}, {}, number + width("/W-1")},
+      {{"/W"}, {}, number + width("/W")},
+      {{"/Wabc"}, {}, number + width("/WABC")},
+      {{"/W12A"}, {}, number + width("/W12A")},
+      {{"/H$"}, {}, number + height("/H$")},
+      {{"/S1 2"}, {}, number + spacing("/S1 2")},
+      {{"/T"}, {}, number + gap("/T")},
+      {{"/T2049"}, {}, number + gap("/T2049")},
+      {{"/S5000", "/Q"}, {}, number + spacing("/S5000")},
       {{"/N?"}, {}, ": \"+\", \"-\", or \"*\" expected in \"/N?\""},
       {{"/dx"}, {}, ": \"+\" or \"-\" expected in \"/DX\""},
       {{"/A"}, {}, ": \"+\" or \"-\" expected in \"/A\""},
@@ -177,4 +192,33 @@ TEST(PrintUsage, ShowsTheValuesOfTheOptionsBeforeIt) {
   const auto result = runPlanner(directory, {"/w1024", "/T4", "/?", "/W5", "/X", "A.JPG"});
   EXPECT_EQ(result.exitCode, 5);
   EXPECT_EQ(result.output, kBanner + usageText("1024", "4"));
+}
+
+// A word that begins with "-" and names no file is a Linux user's option: the
+// error says how the option is written here. A file of that name is taken.
+TEST(FilePassDashWords, SuggestTheSlashFormUnlessAFileHasTheName) {
+  struct Case {
+    std::string word;
+    std::string error;  // after "Error"
+  };
+  const std::vector<Case> cases = {
+      {"-W1600", ": no file -W1600; options begin with a slash: /W1600"},
+      {"-d-", ": no file -d-; options begin with a slash: /d-"},
+      {"--width=1600", ": no file --width=1600; options begin with a slash: /W1600"},
+      {"--HEIGHT=600", ": no file --HEIGHT=600; options begin with a slash: /H600"},
+      {"--sort", ": no file --sort; options begin with a slash: see RASPLAN /?"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir directory;
+    const auto result = runPlanner(directory, {"/D-", c.word});
+    EXPECT_EQ(result.exitCode, 20) << c.word;
+    EXPECT_EQ(result.output, kBanner + "Error" + c.error + "\r\n") << c.word;
+  }
+  testing_support::TempDir directory;
+  const std::string photo = startOfImage() + frameHeader(0xC0, 40, 30, 3);
+  directory.write("-x.jpg", photo);
+  directory.write("b.jpg", photo);
+  const auto result = runPlanner(directory, {"/D-", "-x.jpg", "b.jpg"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("------ 2 files"), std::string::npos) << result.output;
 }

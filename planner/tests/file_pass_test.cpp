@@ -286,7 +286,11 @@ TEST(PatternArgument, MatchesLongNamesShortNamesOrBothOnce) {
       {"CAM\\IMG_20~?.JPG", 9, "short names: IMG_20~1 to IMG_20~9"},
       {"CAM\\IMG_2~1?", 3, "short names: IMG_2~10 to IMG_2~12"},
       {"CAM\\IMG_20*", 12, "the first nine match both ways, and each comes once"},
-      {"CAM\\*_0001.JPG", 13, "\"*\" takes the whole 8.3 name part"},
+      {"CAM\\*_0001.JPG", 1, "the DOS reading would drop _0001: host names only"},
+      {cam + "/*_120003.jpg", 1, "one file, as a Linux user means it"},
+      {"CAM\\IMG_2024010*", 12, "nine characters before the dot: host names only"},
+      {"CAM\\*.JPG", 13, "plain 8.3 form: the DOS rule and the host rule"},
+      {"CAM\\IMG_2~1?.JPG", 3, "plain 8.3 form: the short names IMG_2~10 to IMG_2~12"},
   };
   for (const Case& c : cases) {
     const auto result = runPlanner(tree, {"/D-", c.pattern});
@@ -294,4 +298,15 @@ TEST(PatternArgument, MatchesLongNamesShortNamesOrBothOnce) {
         "------ " + std::to_string(c.count) + " files, index image will be true colour\r\n";
     EXPECT_NE(result.output.find(total), std::string::npos) << c.note << "\n" << result.output;
   }
+}
+
+// A folder without photographs: the warning names every extension a folder
+// argument collects, not only the DOS one.
+TEST(FolderArgument, WarnsOfAFolderWithoutPhotographsByEveryExtension) {
+  testing_support::TempDir tree;
+  tree.write("EMPTY/notes.txt", "not a photograph");
+  const auto result = runPlanner(tree, {"/D-", "EMPTY"});
+  EXPECT_EQ(result.exitCode, 20);
+  EXPECT_EQ(result.output, kBanner + "Warning: no files matching " + dosName(tree.path()) +
+                               "\\EMPTY\\*.JPG, *.JPEG, *.JPE or *.JFIF\r\nError: no files\r\n");
 }

@@ -98,6 +98,26 @@ Plan planFourHundred(const std::vector<std::string>& options) {
 
 }  // namespace
 
+// An index without a shape gets its own advice line.
+TEST(PlannerSearch, SaysWhichSideIsZeroWhenTheIndexHasNoShape) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/W0", "The index width is 0: give /W a width, such as /W800.\r\n"},
+      {"/H0", "The index height is 0: give /H a height, such as /H600.\r\n"},
+  };
+  for (const auto& [option, advice] : cases) {
+    testing_support::TempDir directory;
+    directory.write("A.JPG", jpegHeader(10, 10));
+    directory.write("B.JPG", jpegHeader(10, 10));
+    testing_support::RunOptions run;
+    run.directory = directory.path();
+    const auto result = testing_support::runProgram("rasplan", {"/D-", option, "*.JPG"}, run);
+    EXPECT_EQ(result.exitCode, 20) << option;
+    EXPECT_TRUE(result.output.ends_with("Error: reached minimum scaling factor 0.01\r\n" +
+                                        std::string(advice)))
+        << result.output;
+  }
+}
+
 TEST(PlannerSearch, AdvisesTheSmallestIndexOfTheSameShapeThatTakesThePhotographs) {
   const Plan failed = planFourHundred({});
   EXPECT_EQ(failed.exitCode, 20);

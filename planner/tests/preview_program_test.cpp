@@ -138,7 +138,11 @@ TEST(PreviewProgram, UsesAnInvisibleDriverWhenAskedForItByName) {
   run.timeoutSeconds = 30;
   const RunResult result = testing_support::runProgram("rasplan", sourceWords(), run);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(endsWith(result.output, "\r\nOk.\r\n")) << result.output;
+  // While it waits, the terminal says for what, and how to plan without it.
+  EXPECT_TRUE(endsWith(result.output,
+                       "\r\nPress a key in the preview window to go on (rasplan /D- plans "
+                       "without it)\r\nOk.\r\n"))
+      << result.output;
   EXPECT_EQ(result.output.find("Warning"), std::string::npos) << result.output;
 }
 

@@ -189,12 +189,12 @@ TEST(WholeRun, AFaultWhileThePlanIsWrittenNeverLeavesAMixOfPlans) {
       {"write:1+:ENOSPC:INDEX.MG$", "Error #39 writing merge script file (disk full)", {}},
       {"write:1+:ENOSPC:INDEX.WT$", "Error #39 writing text script file (disk full)", {}},
       {"close:1:EIO:INDEX.WT$", "Error #29 closing text script file (write fault)", {}},
-      {"rename:1:EACCES", "Error #5 renaming CLEANUP.BT$ to CLEANUP.BAT (access denied)", {}},
+      {"rename:1:EACCES", "Error #5 renaming CLEANUP.BT$ to CLEANUP.BAT (permission denied)", {}},
       {"rename:3:EACCES",
-       "Error #5 renaming INDEX.WT$ to INDEX.WRT (access denied)",
+       "Error #5 renaming INDEX.WT$ to INDEX.WRT (permission denied)",
        {"CLEANUP.BAT", "INDEX.MRG"}},
       {"rename:4:EACCES",
-       "Error #5 renaming INDEX.BT$ to INDEX.BAT (access denied)",
+       "Error #5 renaming INDEX.BT$ to INDEX.BAT (permission denied)",
        {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}},
   };
   for (const Case& c : cases) {
@@ -364,7 +364,8 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
   const std::vector<Case> cases = {
       {"write:1+:ENOSPC:INDEX.BT$", "Error #39 writing batch file (disk full)\r\n"},
       {"write:1+:EIO:INDEX.MG$", "Error #29 writing merge script file (write fault)\r\n"},
-      {"create:1:EACCES:INDEX.WT$", "Error #5 opening INDEX.WRT for writing (access denied)\r\n"},
+      {"create:1:EACCES:INDEX.WT$",
+       "Error #5 opening INDEX.WRT for writing (permission denied)\r\n"},
       {"close:1+:ENOSPC:CLEANUP.BT$", "Error #39 closing batch file (disk full)\r\n"},
       {"read:1:EIO:B.JPG", "Error #30 reading from file @B.JPG (read fault)\r\n"},
       {"open:1:EMFILE:A.JPG", "Error #4 opening file @A.JPG (too many open files)\r\n"},

@@ -467,7 +467,9 @@ TEST_F(FileServices, DirectorySearchWithWildcardsAndAttributeFilter) {
       {"?B", 0, {"AB"}},
       {"A?.TXT", 0, {"A.TXT"}},
       {"*.TX?", 0, {"A.TXT", "AB.TX", "ABC.TXT"}},
-      {"a*b.txt", 0, {"A.TXT", "ABC.TXT"}},
+      // the DOS reading would drop the "b": host names only, which have none
+      {"a*b.txt", 0, {}},
+      {"a*c.txt", 0, {"ABC.TXT"}},
       {"*.JPE", 0, {"X~1.JPE"}},
       {"x.jpeg", 0, {"X~1.JPE"}},  // a plain host name finds its entry
       {"*.*",

@@ -369,4 +369,31 @@ TEST(DosNames, WildcardsFollowTheDosRules) {
   }
 }
 
+// A mask whose DOS reading drops characters matches host names only.
+TEST(DosFormMask, TakesEveryCharacterOrLeavesTheMaskToTheHostRule) {
+  struct Case {
+    const char* mask;
+    bool dosForm;
+  };
+  const Case cases[] = {
+      {"*.*", true},
+      {"*.JPG", true},
+      {"IMG_20~?.JPG", true},
+      {"ABCDEFGH.TXT", true},
+      {"A*", true},
+      {"*", true},
+      {"*_120003.JPG", false},
+      {"A*B.TXT", false},
+      {"ABCDEFGHI.TXT", false},
+      {"IMG_2024*", false},
+      {"A.JPEG", false},
+      {"A.T*X", false},
+      {"A.B.C", false},
+      {"IMG_2024*.JPG", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos::internal::isDosFormMask(c.mask), c.dosForm) << c.mask;
+  }
+}
+
 }  // namespace

@@ -123,12 +123,12 @@ TEST(RaszoomCommandLine, ReportsTheReducedRatiosAndTheCompletedNames) {
     const std::uint32_t rowBytes = c.outWidth;
     const std::uint32_t buffers = c.outHeight;
     EXPECT_EQ(run.exitCode, 0) << c.dest;
-    EXPECT_EQ(run.output,
-              kBanner + " scaling width by " + c.width + "\r\n" + "scaling height by " + c.height +
-                  "\r\n" + "   input filename " + source + "\r\n" + "  output filename " + dest +
-                  "\r\n" + "Using " + std::to_string(buffers) + " line buffers, " +
-                  std::to_string(buffers * rowBytes) + " bytes.\r\n" + "Scaling " + source +
-                  " => " + dest + "\r\n" + progress(2) + kProgressEnd + "Ok. \r\n");
+    EXPECT_EQ(run.output, kBanner + " scaling width by " + c.width + "\r\n" + "scaling height by " +
+                              c.height + "\r\n" + "   input filename " + source + "\r\n" +
+                              "  output filename " + dest + "\r\n" + "Using " +
+                              std::to_string(buffers) + " line buffers, " +
+                              std::to_string(buffers * rowBytes) + " bytes.\r\n" + "Scaling " +
+                              source + " => " + dest + "\r\nOk. \r\n");
     ASSERT_EQ(fileNames(run), "IN.TGA " + c.dest + " ");
     const Image out = imageOf(run.files.at(c.dest));
     EXPECT_EQ(out.width, c.outWidth);
@@ -141,19 +141,21 @@ TEST(RaszoomCommandLine, QuietModeShowsTheShortNamesAndThePercentageOnly) {
   dir.write("IN.TGA", targaFile(kSmall));
   const RunResult run = zoom(dir, {"/Q", "IN", "OUT.TGS", "X*1", "Y*1", "X/2", "Y/2"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "Scaling IN.TGA => OUT.TGS\r\n" + progress(2) + kProgressEnd);
+  EXPECT_EQ(run.output, "Scaling IN.TGA => OUT.TGS\r\n");
   EXPECT_EQ(imageOf(run.files.at("OUT.TGS")).raster,
             (Bytes{(10 + 20 + 0 + 255) / 4, (30 + 40 + 0 + 255) / 4, (50 + 9) / 2}));
 }
 
-TEST(RaszoomCommandLine, TheProgressLineCountsRowsInTensUpToTheLastRow) {
-  // 101 rows end at 100, 100 rows at 91, a single row shows 100 at once.
+TEST(RaszoomCommandLine, TheProgressLineCountsRowsInTensUpToTheLastRowOnATerminalOnly) {
+  // 101 rows end at 100, 100 rows at 91, a single row shows 100 at once. In a
+  // file or a pipe the "Scaling" line stands alone (the runs above).
   for (const std::uint16_t height : {101, 100, 1}) {
     TempDir dir;
     dir.write("IN.TGA", targaFile(Image{1, height, 1, Bytes(height, 7)}));
-    const RunResult run = zoom(dir, {"/Q", "IN", "OUT", "Y*1"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "Scaling IN.TGA => OUT.TGA\r\n" + progress(height) + kProgressEnd);
+    testing_support::TerminalRun terminal("raszoom", {"/Q", "IN", "OUT", "Y*1"}, dir.path());
+    EXPECT_EQ(terminal.finish(), 0);
+    EXPECT_NE(terminal.output().find("Scaling IN.TGA => OUT.TGA"), std::string::npos);
+    EXPECT_TRUE(terminal.output().ends_with(progress(height) + kProgressEnd)) << height;
   }
   EXPECT_EQ(progress(101).substr(progress(101).size() - 7), "\r 100% ");
   EXPECT_EQ(progress(100).substr(progress(100).size() - 7), "\r  91% ");
@@ -264,7 +266,7 @@ TEST(RaszoomSourceChecks, ADestinationThatCannotBeMadeIsAnError) {
     dir.write("IN.TGA", sourceFile(4, 3, true));
     const RunResult run = zoom(dir, {"/Q", "IN", "NODIR\\OUT"});
     EXPECT_EQ(run.exitCode, 20);
-    EXPECT_EQ(run.output, "RASZOOM: Error opening output file!\r\n");
+    EXPECT_EQ(run.output, "RASZOOM: Error opening output file (path not found)!\r\n");
     EXPECT_EQ(fileNames(run), "IN.TGA ");
   }
   {
@@ -276,8 +278,8 @@ TEST(RaszoomSourceChecks, ADestinationThatCannotBeMadeIsAnError) {
     EXPECT_EQ(run.exitCode, 20);
     EXPECT_EQ(run.output, "Output file \"" + dosName(dir, "OUT.TGA") +
                               "\" already exists.\r\nOverwrite (y/n)? Y\r\n\r\n" +
-                              "Scaling IN.TGA => OUT.TGA\r\n" + progress(3) + kProgressEnd +
-                              "RASZOOM: Error renaming output file!\r\n");
+                              "Scaling IN.TGA => OUT.TGA\r\n" +
+                              "RASZOOM: Error renaming output file (access denied)!\r\n");
     EXPECT_TRUE(fs::is_directory(dir.path() / "OUT.TGA"));
     EXPECT_EQ(fileNames(run), "IN.TGA ");
   }
@@ -293,7 +295,7 @@ TEST(RaszoomOverwrite, AsksFirstAndReplacesTheOldFileOnlyByACompleteImage) {
     bool replaced;
   };
   const std::string good = targaFile(kSmall);
-  const std::string scaling = "Scaling IN.TGA => OUT.TGA\r\n" + progress(2) + kProgressEnd;
+  const std::string scaling = "Scaling IN.TGA => OUT.TGA\r\n";
   const std::vector<Case> cases = {
       {"y", good, "Y\r\n\r\n" + scaling, true},
       {"x\x1b[AY", good, "Y\r\n\r\n" + scaling, true},  // other keys are ignored
@@ -328,8 +330,7 @@ TEST(RaszoomBreak, CtrlCOnTheKeyboardStopsTheRunAndOtherKeysDoNot) {
     dir.write("IN.TGA", targaFile(image));
     const RunResult run = zoom(dir, {"/Q", "IN", "OUT", "X/2"}, "\x03");
     EXPECT_EQ(run.exitCode, 20);
-    EXPECT_EQ(run.output.rfind("Scaling IN.TGA => OUT.TGA\r\n\r   0% ", 0), 0u) << run.output;
-    EXPECT_TRUE(run.output.ends_with("% RASZOOM: Error: user break!\r\n")) << run.output;
+    EXPECT_EQ(run.output, "Scaling IN.TGA => OUT.TGA\r\nRASZOOM: Error: user break!\r\n");
     EXPECT_EQ(fileNames(run), "IN.TGA ");
   }
   {
@@ -337,7 +338,7 @@ TEST(RaszoomBreak, CtrlCOnTheKeyboardStopsTheRunAndOtherKeysDoNot) {
     dir.write("IN.TGA", targaFile(image));
     const RunResult run = zoom(dir, {"/Q", "IN", "OUT", "X/2"}, "ab\x1b[A");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "Scaling IN.TGA => OUT.TGA\r\n" + progress(300) + kProgressEnd);
+    EXPECT_EQ(run.output, "Scaling IN.TGA => OUT.TGA\r\n");
     EXPECT_EQ(fileNames(run), "IN.TGA OUT.TGA ");
   }
 }
@@ -352,8 +353,8 @@ TEST(RaszoomBreak, SignalsDuringALargeRunLeaveNoDestinationAndKeepAnOldOne) {
     std::string ending;  // of the output
   };
   const std::vector<Case> cases = {
-      {SIGINT, false, "% RASZOOM: Error: user break!\r\n"},
-      {SIGINT, true, "% RASZOOM: Error: user break!\r\n"},
+      {SIGINT, false, "OUT.TGA\r\nRASZOOM: Error: user break!\r\n"},
+      {SIGINT, true, "OUT.TGA\r\nRASZOOM: Error: user break!\r\n"},
       {SIGTERM, false, ""},  // ended by the platform, without a message
       {SIGHUP, true, ""},
   };
@@ -400,11 +401,10 @@ TEST(RaszoomFaults, ADiskFullWhileTheRowCacheIsWrittenKeepsTheOldDestination) {
   const Image image{4095, 40, 1, Bytes(4095 * 40, 77)};
   struct Case {
     const char* fault;
-    int progressFields;  // the progress fields shown before the failed write
   };
   const Case cases[] = {
-      {"write:2:ENOSPC:OUT.TA$", 2},
-      {"write:4:ENOSPC:OUT.TA$", 4},
+      {"write:2:ENOSPC:OUT.TA$"},
+      {"write:4:ENOSPC:OUT.TA$"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -420,8 +420,7 @@ TEST(RaszoomFaults, ADiskFullWhileTheRowCacheIsWrittenKeepsTheOldDestination) {
     EXPECT_EQ(run.output, "Output file \"" + dosName(dir, "OUT.TGA") +
                               "\" already exists.\r\nOverwrite (y/n)? Y\r\n\r\n"
                               "Scaling IN.TGA => OUT.TGA\r\n" +
-                              progress(40).substr(0, 7 * c.progressFields) +
-                              "RASZOOM: Error writing output file!\r\n")
+                              "RASZOOM: Error writing output file (disk full)!\r\n")
         << c.fault;
     ASSERT_EQ(fileNames(run), "IN.TGA OUT.TGA ") << c.fault;
     EXPECT_EQ(run.files.at("OUT.TGA"), "the old stamp") << c.fault;
