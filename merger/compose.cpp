@@ -41,7 +41,8 @@ void createDestination() {
   }
 
   {
-    const std::vector<std::uint8_t> block = reserveBuffer(kClearingBlockSize);
+    std::vector<std::uint8_t> block = reserveBuffer(kClearingBlockSize);
+    if (mergeRun.destWhite) block.assign(block.size(), 255);
     std::uint64_t total =
         std::uint64_t{mergeRun.destHeight} * mergeRun.destWidth * destBytesPerPixel;
     while (total >= kClearingBlockSize) {

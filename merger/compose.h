@@ -1,11 +1,11 @@
-// The image side of raspaste: the new black Targa image, the pasting of one
+// The image side of raspaste: the new Targa image, black or white, the pasting of one
 // source into it with the conversion between grey and colour, and the close.
 //
 // The image is never held in memory. It is written once in full (header and a
-// raster of zeros) into a pending output beside its name, then changed with one
-// positioned write per source row, and put in place under its name only when
-// the whole run has succeeded. Memory does not depend on the image height: one
-// row buffer of 3 x width bytes, and the clearing block while clearing.
+// raster of zeros, or of 255 for a white one) into a pending output beside its name, then changed
+// with one positioned write per source row, and put in place under its name only when the whole run
+// has succeeded. Memory does not depend on the image height: one row buffer of 3 x width bytes, and
+// the clearing block while clearing.
 #pragma once
 
 #include <cstddef>

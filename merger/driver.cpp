@@ -57,6 +57,7 @@ void printUsage() {
   dos::writeLine("               the sorce files, the extension .TGA may be omitted");
   dos::writeLine("<w> and <h>: width and height of the destination picture");
   dos::writeLine("<type>: either C (colour 24 bit) or G (grey scale 8 bit)");
+  dos::writeLine("        CW or GW: the same, the new picture white instead of black");
   dos::writeLine("<scriptfile>: a text file containing lines of the following form:");
   dos::writeLine("   <x> <y> <source>");
   dos::writeLine("Empty lines are ignored. <x> and <y> are the coordinates of the upper left");
@@ -93,9 +94,13 @@ void readMergeCommandLine(const std::vector<std::string>& words) {
   }
   mergeRun.destHeight = static_cast<std::uint16_t>(value);
 
+  // The type, and a "W" after it for a white image (a sheet to print).
   const std::string type = upperCase(words[3]);
-  if (type != "C" && type != "G") fatalError(msg::illegalColourType);
-  mergeRun.destGrey = type == "G";
+  if (type != "C" && type != "G" && type != "CW" && type != "GW") {
+    fatalError(msg::illegalColourType);
+  }
+  mergeRun.destGrey = type[0] == 'G';
+  mergeRun.destWhite = type.size() == 2;
 
   mergeRun.scriptName = completeName(words[4], "RSP");
   if (!pathExists(mergeRun.scriptName)) {

@@ -17,6 +17,7 @@ struct MergeRun {
   std::uint16_t destWidth = 0;   // 1..65535
   std::uint16_t destHeight = 0;  // 1..65535
   bool destGrey = false;         // type G (8 bit grey) rather than C (24 bit colour)
+  bool destWhite = false;        // type CW or GW: the new image is white, not black
   std::string scriptName;        // full path of the script, at most kMaxNameLength characters
   // The script line last read, from 1, empty lines included. Wider than a
   // 16-bit count so that a long script still reports the right line.

@@ -4,6 +4,7 @@
 #include "common/help.h"
 #include "planner/image_list.h"
 #include "planner/messages.h"
+#include "planner/paper.h"
 #include "planner/planner.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -89,6 +90,11 @@ void printUsage() {
   dos::writeLine("  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)");
   dos::writeLine("  /G   -  make a greyscale index image (saves time and disk space)");
   dos::writeLine("  /C   -  make a true colour index image");
+  dos::writeLine("  /Wx and /Hx also take a length: 210MM, 21CM, 8.5IN (a sheet on paper)");
+  dos::writeLine("  /Zp  -  a sheet on paper p: A3, A4, A5, LETTER; A4L and so on: landscape");
+  dos::writeLine("  /Rn  -  resolution in dots per inch, by default 300 on paper, else none");
+  dos::writeLine("  /Bx  -  margin on paper, a length or millimetres, by default 5MM");
+  dos::writeLine("  /L+  -  white sheet, black names (by default on paper; /L-: black sheet)");
   dos::writeLine("By default the index image will be greyscale if ALL of the source files are");
   dos::writeLine("greyscale, otherwise it will be true colour. The programs DJPEG, CJPEG,");
   dos::writeLine("RASZOOM, RASPASTE, and RASLABEL must be accessible through the path.");
@@ -101,15 +107,6 @@ std::uint16_t parseNumber(std::string_view text, std::uint16_t largest) {
     fatalError(msg::illegalNumber);
   }
   return static_cast<std::uint16_t>(value);
-}
-
-std::string optionAdvice(std::string_view argument) {
-  for (const msg::OptionWants& option : msg::optionWants) {
-    if (argument.size() >= 2 && argument[1] == option.letter) {
-      return msg::inOption + std::string(argument) + ": " + option.wants + ")";
-    }
-  }
-  return {};
 }
 
 namespace {
@@ -144,6 +141,7 @@ std::string slashForm(std::string_view word) {
 
 void readOptions() {
   if (commandArguments.empty()) printUsage();
+  sheetRequest = SheetRequest{};
   bool shiftGiven = false;
   for (const std::string& word : commandArguments) {
     if (isHelpWord(word)) printUsage();  // "--help" and "-h" act as "/?" does, where they stand
@@ -156,10 +154,27 @@ void readOptions() {
       case '?':
         printUsage();
       case 'W':
-        options.indexWidth = optionNumber(argument, kLargestIndexSide);
-        break;
       case 'H':
-        options.indexHeight = optionNumber(argument, kLargestIndexSide);
+        // A number with a unit is a length on paper; a bare one is pixels.
+        if (looksLikeLength(rest)) {
+          readSheetLength(argument, rest, argument[1] == 'W');
+        } else {
+          (argument[1] == 'W' ? options.indexWidth : options.indexHeight) =
+              optionNumber(argument, kLargestIndexSide);
+          forgetSheetLength(argument[1] == 'W');
+        }
+        break;
+      case 'Z':
+        readPaper(argument, rest);
+        break;
+      case 'R':
+        readResolution(argument, rest);
+        break;
+      case 'B':
+        readMargin(argument, rest);
+        break;
+      case 'L':
+        readInk(argument, rest);
         break;
       case 'S':
         options.stampSpacing = optionNumber(argument);
@@ -209,6 +224,7 @@ void readOptions() {
     }
   }
   if (!shiftGiven) options.shiftVertically = options.optimizeOrder;
+  settleSheet();
 }
 
 void collectFiles() {

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <set>
 
+#include "common/common.h"
 #include "font/font.h"
 #include "planner/image_list.h"
 #include "planner/planner.h"
@@ -14,12 +15,16 @@ LabelFont planFont = LabelFont::small;
 
 namespace {
 
-constexpr std::int32_t kCell = kGlyphSize;  // the width of a cell in either font
-// The longest label text in bytes: its line in INDEX.WRT ("2047 2047 RW " and
-// the text) must stay within the 255 characters the writer reads of a line.
+// The longest label text in bytes: its line in INDEX.WRT ("32767 32767 R "
+// and the text) must stay within the 255 characters the writer reads of a
+// line. A line whose direction field carries more than its letter (the size
+// "R12", the marks K and W) keeps four characters more for it.
 constexpr std::size_t kMaxLabelBytes = 240;
-// The blank between two labels whose rows meet: one whole cell.
-constexpr std::int32_t kLabelGap = kCell;
+constexpr std::size_t kMaxMarkedLabelBytes = 236;
+// The cell of the placement under way, the width of a cell in either font
+// times the glyph scale; the blank between two labels whose rows meet is one
+// whole cell.
+std::int32_t cellWidth = kGlyphSize;
 
 // One label while it grows: the interval [start, end) of its cells.
 struct Growing {
@@ -89,9 +94,9 @@ bool freeReach(const std::vector<Growing>& labels, const Growing& label, std::in
     const Growing& rival = labels[r];
     if (!rival.placed || rival.start == rival.end) continue;  // no cells yet
     if (rival.end <= label.start) {
-      left = std::max(left, rival.end + kLabelGap);
+      left = std::max(left, rival.end + cellWidth);
     } else if (rival.start >= label.end) {
-      right = std::min(right, rival.start - kLabelGap);
+      right = std::min(right, rival.start - cellWidth);
     } else {
       return false;
     }
@@ -109,13 +114,13 @@ void takeOwnCells(const LabelStamp& stamp, std::vector<Growing>& labels, std::si
     const Growing& rival = labels[r];
     if (!rival.placed || rival.start == rival.end) continue;
     if (rival.start + rival.end <= middle) {
-      left = std::max(left, rival.end + kLabelGap);
+      left = std::max(left, rival.end + cellWidth);
     } else {
-      right = std::min(right, rival.start - kLabelGap);
+      right = std::min(right, rival.start - cellWidth);
     }
   }
-  std::int32_t width = std::min(label.wanted, stamp.width / kCell * kCell);
-  width = std::max(0, std::min(width, (right - left) / kCell * kCell));
+  std::int32_t width = std::min(label.wanted, stamp.width / cellWidth * cellWidth);
+  width = std::max(0, std::min(width, (right - left) / cellWidth * cellWidth));
   const std::int32_t start =
       width == 0 ? std::clamp(centredStart(stamp, 0), label.roomStart, label.roomEnd)
                  : std::clamp(centredStart(stamp, width), left, right - width);
@@ -132,12 +137,12 @@ bool growOneCell(const LabelStamp& stamp, std::vector<Growing>& labels, std::siz
   if (!freeReach(labels, label, left, right)) return false;
   const std::int32_t freeLeft = label.start - left;
   const std::int32_t freeRight = right - label.end;
-  if (freeLeft + freeRight < kCell) return false;
-  const std::int32_t wish = label.start - centredStart(stamp, label.end - label.start + kCell);
+  if (freeLeft + freeRight < cellWidth) return false;
+  const std::int32_t wish = label.start - centredStart(stamp, label.end - label.start + cellWidth);
   const std::int32_t leftPart =
-      std::clamp(wish, std::max(0, kCell - freeRight), std::min(kCell, freeLeft));
+      std::clamp(wish, std::max(0, cellWidth - freeRight), std::min(cellWidth, freeLeft));
   label.start -= leftPart;
-  label.end += kCell - leftPart;
+  label.end += cellWidth - leftPart;
   return true;
 }
 
@@ -167,17 +172,20 @@ void equalCells(const std::vector<LabelStamp>& stamps, std::vector<Growing>& lab
 
 std::vector<LabelPlace> placeLabelsOn(const std::vector<LabelStamp>& stamps,
                                       std::int32_t indexWidth, std::int32_t textSpacing,
-                                      LabelFont font) {
-  const std::int32_t height = textHeight(font);
+                                      std::int32_t glyphScale, LabelFont font) {
+  cellWidth = kGlyphSize * glyphScale;
+  const std::int32_t height = textHeight(font) * glyphScale;
+  const std::size_t maxBytes =
+      glyphScale > 1 || font == LabelFont::tall ? kMaxMarkedLabelBytes : kMaxLabelBytes;
   std::vector<Growing> labels(stamps.size());
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     Growing& label = labels[i];
-    label.rowTop = stamps[i].y + stamps[i].height + textSpacing - kCell;
+    label.rowTop = stamps[i].y + stamps[i].height + textSpacing - cellWidth;
     findRoom(stamps, i, indexWidth, height, label);
-    const bool wide = stamps[i].width >= kCell && label.roomEnd - label.roomStart >= kCell;
+    const bool wide = stamps[i].width >= cellWidth && label.roomEnd - label.roomStart >= cellWidth;
     const auto cells = static_cast<std::int32_t>(labelCells(stamps[i].text, font));
-    label.wanted = wide ? kCell * cells : 0;
+    label.wanted = wide ? cellWidth * cells : 0;
     texts.push_back(stamps[i].text);
   }
   const std::size_t shared = sharedBeginning(texts, font);
@@ -200,17 +208,17 @@ std::vector<LabelPlace> placeLabelsOn(const std::vector<LabelStamp>& stamps,
   std::vector<LabelPlace> places(stamps.size());
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     const Growing& label = labels[i];
-    auto cells = static_cast<std::size_t>((label.end - label.start) / kCell);
+    auto cells = static_cast<std::size_t>((label.end - label.start) / cellWidth);
     LabelPlace& place = places[i];
     place.text = shortenLabel(stamps[i].text, cells, font, shared);
-    while (place.text.size() > kMaxLabelBytes) {
+    while (place.text.size() > maxBytes) {
       place.text = shortenLabel(stamps[i].text, --cells, font, shared);
     }
     place.cells = labelCells(place.text, font);
     place.y = label.rowTop;
     // A text narrower than its cells (a full-width character that did not
     // fit) is centred among them as far as it can be.
-    const auto width = static_cast<std::int32_t>(kCell * place.cells);
+    const auto width = static_cast<std::int32_t>(cellWidth * place.cells);
     place.x = place.cells == 0
                   ? stamps[i].x
                   : std::clamp(centredStart(stamps[i], width), label.start, label.end - width);
@@ -240,11 +248,15 @@ void choosePlanFont() {
 }
 
 std::int32_t nameRows() {
-  return options.textSpacing + textHeight(planFont) - kCell;
+  return options.textSpacing + (textHeight(planFont) - kGlyphSize) * options.glyphScale;
 }
 
 std::string directionField(LabelFont font) {
-  return font == LabelFont::tall ? "RW" : "R";
+  std::string direction = "R";
+  if (options.glyphScale > 1) direction += wordToText(options.glyphScale);
+  if (options.lightSheet) direction += "K";
+  if (font == LabelFont::tall) direction += "W";
+  return direction;
 }
 
 std::vector<LabelStamp> labelStamps() {
@@ -257,5 +269,18 @@ std::vector<LabelStamp> labelStamps() {
 }
 
 std::vector<LabelPlace> placeLabels() {
-  return placeLabelsOn(labelStamps(), options.indexWidth, options.textSpacing, planFont);
+  // On paper the names keep to the area inside the margin, as the stamps do.
+  const std::int32_t margin = options.onPaper ? options.margin : 0;
+  std::vector<LabelStamp> stamps = labelStamps();
+  for (LabelStamp& stamp : stamps) {
+    stamp.x -= margin;
+    stamp.y -= margin;
+  }
+  std::vector<LabelPlace> places = placeLabelsOn(stamps, options.indexWidth - 2 * margin,
+                                                 options.textSpacing, options.glyphScale, planFont);
+  for (LabelPlace& place : places) {
+    place.x += margin;
+    place.y += margin;
+  }
+  return places;
 }

@@ -34,6 +34,10 @@
 // Labels can still be alike when the room is small (two names that differ
 // only in what was left out); indistinctLabels counts them, and the planner
 // warns with a size at which they would all differ (warnOfLikeLabels).
+//
+// A plan with a resolution draws its names at the glyph scale k: everything
+// above holds with cells and a gap of 8k pixels and text 8k (16k) high. On
+// paper the room ends at the margin instead of the sheet's edges.
 #pragma once
 
 #include <cstddef>
@@ -50,10 +54,11 @@ extern LabelFont planFont;  // LabelFont::small until choosePlanFont
 void choosePlanFont();
 
 // The rows below a stamp that its name takes, space included: textSpacing,
-// and 8 more in the 16-pixel font.
+// and 8k more in the 16-pixel font (k the glyph scale).
 std::int32_t nameRows();
 
-// "R", or "RW" for the 16-pixel font: the direction field of INDEX.WRT.
+// The direction field of INDEX.WRT: "R", the glyph scale when it is more than
+// 1 ("R3"), "K" for black names on a white sheet, "W" for the 16-pixel font.
 std::string directionField(LabelFont font);
 
 // ---------------------------------------------------------------- placing labels
@@ -69,13 +74,15 @@ struct LabelPlace {
 std::vector<LabelPlace> placeLabels();
 
 // The same rule on plain records (the stamps and the full texts in the
-// font's encoding): a set of stamps that share one sheet.
+// font's encoding): a set of stamps that share one sheet. `glyphScale` k
+// draws every glyph pixel as a k x k block: the cells are 8k pixels wide.
 struct LabelStamp {
   std::int32_t x = 0, y = 0, width = 0, height = 0;
   std::string text;
 };
 std::vector<LabelPlace> placeLabelsOn(const std::vector<LabelStamp>& stamps,
                                       std::int32_t indexWidth, std::int32_t textSpacing,
+                                      std::int32_t glyphScale = 1,
                                       LabelFont font = LabelFont::small);
 
 // How many labels read like another label of a different name (stamps

@@ -21,10 +21,13 @@ struct OptionWants {
 };
 // ORDER: one row for each switch with a value in readOptions.
 inline constexpr OptionWants optionWants[] = {
-    {'W', "the index width, 0 to 32768 pixels"},
-    {'H', "the index height, 0 to 32768 pixels"},
+    {'W', "the index width, 0 to 32768 pixels, or a length: 210MM, 21CM, 8.5IN"},
+    {'H', "the index height, 0 to 32768 pixels, or a length: 297MM, 29.7CM, 11IN"},
     {'S', "the space between stamps, 0 to 2048 pixels"},
     {'T', "the space between a stamp and its name, 0 to 2048 pixels"},
+    {'Z', "a paper: A3, A4, A5 or LETTER, L at the end for landscape"},
+    {'R', "the resolution, 1 to 1200 dots per inch"},
+    {'B', "the margin on paper, a length or millimetres: 5MM, 0.2IN, 5"},
 };
 // A word that begins with "-" and names no file: ": no file " + word +
 // slashHint + the word as an option.
@@ -40,6 +43,18 @@ inline constexpr char photographPatterns[] = "*.JPG, *.JPEG, *.JPE or *.JFIF";
 inline constexpr char fileMissing[] = ": file ";  // + name + notFound
 inline constexpr char notFound[] = " not found";
 inline constexpr char noFiles[] = ": no files";
+// Sheets that print (paper.h); the quoted argument follows each.
+inline constexpr char unknownUnit[] = ": unit MM, CM or IN expected in \"";
+inline constexpr char zeroLength[] = ": a length of at least one pixel expected in \"";
+inline constexpr char badResolution[] = ": a resolution of 1 to 1200 dpi expected in \"";
+inline constexpr char unknownPaper[] =
+    ": paper A3, A4, A5 or LETTER (L at the end: landscape) expected in \"";
+inline constexpr char paperTooLarge[] = ": \"";  // + argument + paperAt + dpi + paperIs + ...
+inline constexpr char paperAt[] = "\" at ";
+inline constexpr char paperIs[] = " dpi is ";  // + pixels + paperMore
+inline constexpr char paperMore[] = " pixels, more than 32768";
+inline constexpr char marginTooLarge[] = ": \"";  // + argument + marginNoRoom
+inline constexpr char marginNoRoom[] = "\" leaves no room for a row of stamps";
 
 // ---------------------------------------------------------------- image list and probe
 inline constexpr char noMemory[] = ": not enough memory!";

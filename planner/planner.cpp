@@ -26,6 +26,15 @@ void fatalError(std::string_view message, std::string_view advice) {
   failRun("Error", message, {}, advice);
 }
 
+std::string optionAdvice(std::string_view argument) {
+  for (const msg::OptionWants& option : msg::optionWants) {
+    if (argument.size() >= 2 && argument[1] == option.letter) {
+      return msg::inOption + std::string(argument) + ": " + option.wants + ")";
+    }
+  }
+  return {};
+}
+
 void warning(std::string_view message) {
   dos::writeText("Warning: ");
   dos::writeLine(message);

@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 
+// An index side takes up to 32768 pixels: raspaste and raslabel place stamps
+// and names at positions up to 32767, which every stamp and name of an index
+// of that size keeps to; the advice after a failed search (size_hint.h) names
+// no larger size, and no paper may be larger at its resolution (paper.h).
+inline constexpr std::uint16_t kLargestIndexSide = 32768;
+
 struct PlannerOptions {
   std::uint16_t indexWidth = 800;
   std::uint16_t indexHeight = 600;
@@ -17,6 +23,15 @@ struct PlannerOptions {
   bool optimizeOrder = false;
   bool shiftVertically = false;
   bool showArrangement = true;
+  // Sheets that print (paper.h). Without a resolution they keep these values
+  // and nothing of a plan changes.
+  std::uint16_t resolution = 0;   // dots per inch, written into the JPEG; 0: none
+  std::uint16_t glyphScale = 1;   // every glyph pixel of a name a k x k block
+  bool onPaper = false;           // the sheet keeps the paper's size, not cropped
+  std::uint16_t paperWidth = 0;   // on paper: its pixels (indexWidth and indexHeight
+  std::uint16_t paperHeight = 0;  // are the area inside the margin until the search ends)
+  std::uint16_t margin = 0;       // on paper: pixels on every side
+  bool lightSheet = false;        // white background and black names (/L+)
 };
 
 extern PlannerOptions options;
@@ -29,6 +44,10 @@ std::string alignRight(std::string_view text, std::size_t width);
 [[noreturn]] void fatalError(std::string_view message);
 // The same with a line of advice after it (none when it is empty).
 [[noreturn]] void fatalError(std::string_view message, std::string_view advice);
+// The line after the number message for a bad value of the switch `argument`
+// (upper case): "(in /W12A: the index width, 0 to 32768 pixels, or a length)";
+// empty for a switch without a value.
+std::string optionAdvice(std::string_view argument);
 // "Warning: " and the message.
 void warning(std::string_view message);
 // Code the header probe records for a read that delivered fewer bytes than

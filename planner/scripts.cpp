@@ -116,8 +116,10 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
   addLine(text, "ECHO *** Merging scaled images ***");
   addLine(text, "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL");
   addLine(text, "IF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL");
+  // A white sheet is made white: the type's "W".
   addLine(text, "RASPASTE " + merged + " " + wordToText(options.indexWidth) + " " +
-                    wordToText(options.indexHeight) + " " + options.colourMode + " INDEX.MRG");
+                    wordToText(options.indexHeight) + " " + options.colourMode +
+                    (options.lightSheet ? "W" : "") + " INDEX.MRG");
   addLine(text, kErrorTestLine);
   addLine(text, "ECHO *** Writing image names ***");
   addLine(text, "RASLABEL " + merged + " @INDEX.WRT");
@@ -130,8 +132,11 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
     addLine(text, ":SCRPTLAB");
   }
   addLine(text, "ECHO *** Compressing index image ***");
-  addLine(text, options.colourMode == 'G' ? "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA"
-                                          : "CJPEG -q 75 -o -sm 10 INDEX.TGA");
+  // The resolution goes into the JPEG, so that the sheet prints at its size.
+  const std::string density =
+      options.resolution != 0 ? "-dpi " + wordToText(options.resolution) + " " : "";
+  addLine(text, std::string("CJPEG -q 75 -o -sm 10 ") + (options.colourMode == 'G' ? "-gr " : "") +
+                    density + "INDEX.TGA");
   // The encoder leaves no INDEX.JPG of its own when it fails; the stamps go
   // only once the index image is there, so a rerun pastes again from them.
   addLine(text, kErrorTestLine);
@@ -190,11 +195,14 @@ void writeMergeScript(const std::vector<std::string>& labels) {
 void writeTextScript() {
   createScript(textScript, "INDEX.WRT", msg::openingTextScript);
   // One line per entry; a stamp too narrow for a label gets a line that
-  // writes nothing.
+  // writes nothing. The direction carries the glyph scale when it is more
+  // than 1 ("R3"), "K" for black names on a white sheet and "W" for the
+  // 16-pixel font (labels.h).
+  const std::string direction = directionField(planFont);
   for (const LabelPlace& label : placeLabels()) {
     std::string line;
-    addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " " +
-                      directionField(planFont) + " " + label.text);
+    addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " " + direction + " " +
+                      label.text);
     writeScriptText(textScript, line, msg::writingTextScript);
   }
   closeScript(textScript, msg::closingTextScript);

@@ -5,6 +5,7 @@
 #include "planner/image_list.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
+#include "planner/paper.h"
 #include "planner/planner.h"
 #include "planner/size_hint.h"
 #include "platform/console.h"
@@ -12,7 +13,8 @@
 namespace {
 
 // Sizes every stamp for the chosen ratio, shrinks the index image to the area
-// the stamps use (every x then counts from the new left edge) and prints the
+// the stamps use (every x then counts from the new left edge), or on paper
+// places that area on the paper, which keeps its size, and prints the
 // disk estimate: all stamp files, the uncompressed index image and one decoded
 // source of the largest width and height.
 void cropAndEstimate() {
@@ -28,11 +30,15 @@ void cropAndEstimate() {
     right = std::max<std::int32_t>(right, e->x + e->stampWidth);
     tempKb += fileKb(std::uint64_t{e->stampWidth} * e->stampHeight * bytesPerPixel);
   }
-  options.indexHeight = usedHeight();
-  for (ImageEntry* e = head; e != nullptr; e = e->next) {
-    e->x = static_cast<std::uint16_t>(e->x - left);
+  if (options.onPaper) {
+    placeOnPaper(left, right);
+  } else {
+    options.indexHeight = usedHeight();
+    for (ImageEntry* e = head; e != nullptr; e = e->next) {
+      e->x = static_cast<std::uint16_t>(e->x - left);
+    }
+    options.indexWidth = static_cast<std::uint16_t>(right - left);
   }
-  options.indexWidth = static_cast<std::uint16_t>(right - left);
   tempKb += fileKb(std::uint64_t{options.indexWidth} * options.indexHeight * bytesPerPixel);
   tempKb += fileKb(std::uint64_t{maxWidth} * maxHeight * bytesPerPixel);
   dos::writeLine(msg::diskEstimate + std::to_string(tempKb) + msg::kbOfDisk +
@@ -49,6 +55,8 @@ void searchScalingFactor() {
   requestedIndexSize = {options.indexWidth, options.indexHeight};
   // The advice is worked out before the error line; its searches print nothing.
   if (!bisectFactors(true)) {
+    // A larger sheet in pixels is no advice for a sheet on paper.
+    if (options.onPaper) fatalError(msg::noRatioFits);
     std::string advice = sizeHint();
     if (advice.empty()) advice = options.indexWidth == 0 ? msg::widthIsZero : msg::heightIsZero;
     fatalError(msg::noRatioFits, advice);

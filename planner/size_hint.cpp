@@ -177,7 +177,7 @@ bool labelsDistinctAt(const IndexSize& size) {
   }
   for (LabelStamp& stamp : stamps) stamp.x -= left;
   const std::vector<LabelPlace> places =
-      placeLabelsOn(stamps, right - left, options.textSpacing, planFont);
+      placeLabelsOn(stamps, right - left, options.textSpacing, options.glyphScale, planFont);
   return indistinctLabels(stamps, places) == 0;
 }
 
@@ -232,8 +232,9 @@ void warnOfLikeLabels() {
   const std::size_t alike = indistinctLabels(labelStamps(), placeLabels());
   if (alike == 0) return;
   std::string message = msg::atThisSize + std::to_string(alike) + msg::labelsNotDistinct;
-  const IndexSize size =
-      requested.width == 0 || requested.height == 0 ? IndexSize{} : smallestDistinctSize(requested);
+  // A larger sheet in pixels is no advice for a sheet on paper.
+  const bool noSize = requested.width == 0 || requested.height == 0 || options.onPaper;
+  const IndexSize size = noSize ? IndexSize{} : smallestDistinctSize(requested);
   if (size.width == 0) {
     message += msg::inSmallerGroups;
   } else {

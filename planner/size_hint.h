@@ -4,7 +4,7 @@
 // A candidate is an index image of the requested shape: a width that is a
 // multiple of 16 above the requested width, and the height that keeps the
 // requested ratio, rounded to the nearest pixel (halves up); neither may pass
-// kLargestIndexSide (32768, command_line.h), the largest index the chain
+// kLargestIndexSide (32768, planner.h), the largest index the chain
 // builds. A candidate does when the real factor search, run silently on it
 // with every other option as given, chooses a ratio at which the median
 // photograph (the middle one by its longer side; of an even count the smaller

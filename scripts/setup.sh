@@ -17,6 +17,7 @@ packages=(
   dpkg-dev fakeroot file
   man-db groff-base
   python3 unifont
+  img2pdf poppler-utils
 )
 if [[ ${1:-} == --package ]]; then packages+=(lintian); fi
 

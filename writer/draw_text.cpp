@@ -1,8 +1,5 @@
 #include "writer/draw_text.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "common/common.h"
 #include "common/targa.h"
 #include "common/tool_driver.h"
@@ -20,8 +17,7 @@ inline constexpr std::uint8_t kBackground = 0;
 struct Placement {
   std::int32_t x = 0;
   std::int32_t y = 0;
-  bool horizontal = true;
-  bool wideFont = false;
+  TextStyle style;
 };
 
 // A coordinate field: a whole number from 0 to 32767 (the reader's signed
@@ -38,13 +34,7 @@ Placement checkFields(const TextCommand& command) {
   Placement placement;
   if (!readCoordinate(command.xField, placement.x)) commandError(msg::illegalX);
   if (!readCoordinate(command.yField, placement.y)) commandError(msg::illegalY);
-  Direction direction;
-  // Only the glyphs' own size is drawn.
-  if (!readDirection(command.directionField, direction) || direction.size != 1) {
-    commandError(msg::illegalDirection);
-  }
-  placement.horizontal = direction.horizontal;
-  placement.wideFont = direction.wideFont;
+  if (!readDirection(command.directionField, placement.style)) commandError(msg::illegalDirection);
   return placement;
 }
 
@@ -66,61 +56,82 @@ void writeCell(const GlyphCell& cell, std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
-GlyphCell buildGlyphCell(std::uint8_t code, bool upward, int bytesPerPixel) {
-  GlyphCell cell;
-  cell.rowBytes = static_cast<std::size_t>(kCellSize * bytesPerPixel);
-  const std::uint8_t* glyph = builtinFont[code];
-  for (int k = 0; k < kCellSize; ++k) {
-    for (int j = 0; j < kCellSize; ++j) {
-      // R: glyph row k, bit 7 leftmost. U: glyph row j becomes cell column j,
-      // its rightmost pixel at the top.
-      const bool ink = upward ? (glyph[j] >> k) & 1 : (glyph[k] >> (7 - j)) & 1;
-      std::uint8_t* pixel = cell.bytes.data() + k * cell.rowBytes + j * bytesPerPixel;
-      for (int b = 0; b < bytesPerPixel; ++b) pixel[b] = ink ? kInk : kBackground;
-    }
-  }
-  return cell;
-}
-
-GlyphCell buildWideCell(const std::array<std::uint16_t, 16>& rows, int cells, bool upward,
-                        int bytesPerPixel) {
-  const int glyphWidth = kCellSize * cells;
-  GlyphCell cell;
-  cell.width = upward ? kWideGlyphHeight : glyphWidth;
-  cell.height = upward ? glyphWidth : kWideGlyphHeight;
-  cell.rowBytes = static_cast<std::size_t>(cell.width * bytesPerPixel);
-  for (int k = 0; k < cell.height; ++k) {
-    for (int j = 0; j < cell.width; ++j) {
-      // U: glyph row j becomes cell column j, its rightmost pixel at the top.
-      const int glyphRow = upward ? j : k;
-      const int glyphColumn = upward ? glyphWidth - 1 - k : j;
-      const bool ink = (rows[glyphRow] >> (15 - glyphColumn)) & 1;
-      std::uint8_t* pixel = cell.bytes.data() + k * cell.rowBytes + j * bytesPerPixel;
-      for (int b = 0; b < bytesPerPixel; ++b) pixel[b] = ink ? kInk : kBackground;
-    }
-  }
-  return cell;
-}
-
-bool readDirection(std::string_view field, Direction& direction) {
-  if (field.empty()) return false;
-  const char letter = static_cast<char>(upperCase(std::string(field.substr(0, 1)))[0]);
-  if (letter != 'R' && letter != 'U') return false;
-  direction = Direction{};
-  direction.horizontal = letter == 'R';
+bool readDirection(std::string_view field, TextStyle& style) {
+  const std::string text = upperCase(field);
+  if (text.empty() || (text[0] != 'R' && text[0] != 'U')) return false;
+  style = TextStyle{};
+  style.upward = text[0] == 'U';
   std::size_t i = 1;
-  if (i < field.size() && field[i] >= '0' && field[i] <= '9') {
-    int size = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-      size = std::min(size * 10 + (field[i] - '0'), 1000);
+  if (i < text.size() && text[i] >= '1' && text[i] <= '9') {
+    int scale = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      scale = scale * 10 + (text[i] - '0');
+      if (scale > kLargestGlyphScale) return false;
     }
-    direction.size = size;
+    style.scale = scale;
   }
-  if (i < field.size() && (field[i] == 'W' || field[i] == 'w')) {
-    direction.wideFont = true;
+  if (i < text.size() && text[i] == 'K') {
+    style.darkInk = true;
     ++i;
   }
-  return i == field.size();
+  if (i < text.size() && text[i] == 'W') {
+    style.wideFont = true;
+    ++i;
+  }
+  return i == text.size();
+}
+
+GlyphCell buildGlyphCell(std::uint8_t code, const TextStyle& style, int bytesPerPixel) {
+  GlyphCell cell;
+  cell.width = cell.height = kCellSize * style.scale;
+  cell.rowBytes = static_cast<std::size_t>(cell.width * bytesPerPixel);
+  cell.bytes.assign(cell.rowBytes * static_cast<std::size_t>(cell.height), 0);
+  const std::uint8_t ink = style.darkInk ? kBackground : kInk;
+  const std::uint8_t background = style.darkInk ? kInk : kBackground;
+  const std::uint8_t* glyph = builtinFont[code];
+  for (int k = 0; k < cell.height; ++k) {
+    const int gk = k / style.scale;  // the glyph's pixel of this block
+    for (int j = 0; j < cell.width; ++j) {
+      const int gj = j / style.scale;
+      // R: glyph row k, bit 7 leftmost. U: glyph row j becomes cell column j,
+      // its rightmost pixel at the top.
+      const bool on = style.upward ? (glyph[gj] >> gk) & 1 : (glyph[gk] >> (7 - gj)) & 1;
+      std::uint8_t* pixel = cell.bytes.data() + k * cell.rowBytes + j * bytesPerPixel;
+      for (int b = 0; b < bytesPerPixel; ++b) pixel[b] = on ? ink : background;
+    }
+  }
+  return cell;
+}
+
+GlyphCell buildGlyphCell(std::uint8_t code, bool upward, int bytesPerPixel) {
+  TextStyle style;
+  style.upward = upward;
+  return buildGlyphCell(code, style, bytesPerPixel);
+}
+
+GlyphCell buildWideCell(const std::array<std::uint16_t, 16>& rows, int cells,
+                        const TextStyle& style, int bytesPerPixel) {
+  const int glyphWidth = kCellSize * cells;
+  GlyphCell cell;
+  cell.width = (style.upward ? kWideGlyphHeight : glyphWidth) * style.scale;
+  cell.height = (style.upward ? glyphWidth : kWideGlyphHeight) * style.scale;
+  cell.rowBytes = static_cast<std::size_t>(cell.width * bytesPerPixel);
+  cell.bytes.assign(cell.rowBytes * static_cast<std::size_t>(cell.height), 0);
+  const std::uint8_t ink = style.darkInk ? kBackground : kInk;
+  const std::uint8_t background = style.darkInk ? kInk : kBackground;
+  for (int k = 0; k < cell.height; ++k) {
+    const int gk = k / style.scale;
+    for (int j = 0; j < cell.width; ++j) {
+      const int gj = j / style.scale;
+      // U: glyph row gj becomes cell column gj, its rightmost pixel at the top.
+      const int glyphRow = style.upward ? gj : gk;
+      const int glyphColumn = style.upward ? glyphWidth - 1 - gk : gj;
+      const bool on = (rows[glyphRow] >> (15 - glyphColumn)) & 1;
+      std::uint8_t* pixel = cell.bytes.data() + k * cell.rowBytes + j * bytesPerPixel;
+      for (int b = 0; b < bytesPerPixel; ++b) pixel[b] = on ? ink : background;
+    }
+  }
+  return cell;
 }
 
 void openLabelTarget() {
@@ -155,44 +166,43 @@ void openLabelTarget() {
 void drawText(std::string_view line) {
   const TextCommand command = splitCommand(line);
   Placement at = checkFields(command);
+  const TextStyle& style = at.style;
   std::vector<WideCharacter> characters;
   std::int32_t n = 0;  // cells along the text
   std::int32_t across = kCellSize;
-  if (at.wideFont) {
+  if (style.wideFont) {
     characters = wideCharacters(command.text);
     n = wideCells(characters);
     across = kWideGlyphHeight;
   } else {
     n = static_cast<std::int32_t>(command.text.size());
   }
+  const bool horizontal = !style.upward;
+  const std::int32_t cell = kCellSize * style.scale;
+  across *= style.scale;
 
-  if (at.x + (at.horizontal ? kCellSize * n : across) > labelRun.width) {
-    commandError(msg::rightMargin);
-  }
-  if (at.y + (at.horizontal ? across : kCellSize * n) > labelRun.height) {
-    commandError(msg::bottomMargin);
-  }
+  if (at.x + (horizontal ? cell * n : across) > labelRun.width) commandError(msg::rightMargin);
+  if (at.y + (horizontal ? across : cell * n) > labelRun.height) commandError(msg::bottomMargin);
 
-  // U: every character's cell is placed by its top row, the first one lowest.
-  if (!at.horizontal) at.y += kCellSize * n;
-  const auto draw = [&](const GlyphCell& cell, int cells) {
-    if (at.horizontal) {
-      writeCell(cell, at.x, at.y);
-      at.x += kCellSize * cells;
+  // U: every character is placed by its top row, the first one lowest.
+  if (!horizontal) at.y += cell * n;
+  const auto draw = [&](const GlyphCell& glyph, int cells) {
+    if (horizontal) {
+      writeCell(glyph, at.x, at.y);
+      at.x += cell * cells;
     } else {
-      at.y -= kCellSize * cells;
-      writeCell(cell, at.x, at.y);
+      at.y -= cell * cells;
+      writeCell(glyph, at.x, at.y);
     }
   };
-  if (at.wideFont) {
+  if (style.wideFont) {
     for (const WideCharacter& character : characters) {
-      draw(buildWideCell(composedRows(character), character.cells, !at.horizontal,
-                         labelRun.bytesPerPixel),
+      draw(buildWideCell(composedRows(character), character.cells, style, labelRun.bytesPerPixel),
            character.cells);
     }
   } else {
     for (const char c : command.text) {
-      draw(buildGlyphCell(static_cast<std::uint8_t>(c), !at.horizontal, labelRun.bytesPerPixel), 1);
+      draw(buildGlyphCell(static_cast<std::uint8_t>(c), style, labelRun.bytesPerPixel), 1);
     }
   }
 }

@@ -21,5 +21,5 @@ void runLabelScript();
 
 void closeLabelFiles();
 
-// The twelve lines of usage text; exit code 5.
+// The thirteen lines of usage text; exit code 5.
 [[noreturn]] void printUsage();

@@ -127,8 +127,31 @@ struct Plan {
   int m = 0, n = 0;
   int width = 0, height = 0;
   char type = '?';
+  bool white = false;  // the type's "W": a white sheet with black names
+  int scale = 1;       // the size in the direction field of the names
   std::vector<PlannedStamp> stamps;
 };
+
+// The direction field of a name as the planner writes it: "R", the size when
+// it is more than 1, "K" on a white sheet, "W" for the 16-pixel font. False
+// for any other field.
+bool readDirectionField(const std::string& field, int& scale, bool& dark, bool& wide) {
+  if (field.empty() || field[0] != 'R') return false;
+  std::size_t i = 1;
+  scale = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+    scale = scale * 10 + (field[i] - '0');
+  }
+  if (i == 1) {
+    scale = 1;
+  } else if (scale < 2 || field[1] == '0') {
+    return false;
+  }
+  dark = i < field.size() && field[i] == 'K';
+  if (dark) ++i;
+  wide = i < field.size() && field[i] == 'W';
+  return i + (wide ? 1 : 0) == field.size();
+}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
@@ -188,6 +211,7 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
       plan.width = std::stoi(w[2]);
       plan.height = std::stoi(w[3]);
       plan.type = w[4][0];
+      plan.white = w[4].size() == 2 && w[4][1] == 'W';
     }
   }
   const std::vector<std::string> merge = lines(readFile(work / "INDEX.MRG"));
@@ -196,17 +220,23 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
   EXPECT_EQ(text.size(), plan.stamps.size());
   for (std::size_t i = 0; i < plan.stamps.size() && i < merge.size() && i < text.size(); ++i) {
     const std::vector<std::string> mw = words(merge[i]), tw = textLineFields(text[i]);
-    if (mw.size() != 3 || tw.size() != 4 || (tw[2] != "R" && tw[2] != "RW")) {
+    int scale = 0;
+    bool dark = false;
+    bool wide = false;
+    if (mw.size() != 3 || tw.size() != 4 || !readDirectionField(tw[2], scale, dark, wide)) {
       ADD_FAILURE() << "unexpected script lines: " << merge[i] << " / " << text[i];
       continue;
     }
+    if (i == 0) plan.scale = scale;
+    EXPECT_EQ(scale, plan.scale) << "every name at one size: " << text[i];
+    EXPECT_EQ(dark, plan.white) << "black names on a white sheet only: " << text[i];
     PlannedStamp& stamp = plan.stamps[i];
     stamp.x = std::stoi(mw[0]);
     stamp.y = std::stoi(mw[1]);
     stamp.textX = std::stoi(tw[0]);
     stamp.textY = std::stoi(tw[1]);
     stamp.label = tw[3];
-    stamp.wideFont = tw[2] == "RW";
+    stamp.wideFont = wide;
     EXPECT_FALSE(stamp.host.empty()) << "no photograph has the DOS name " << stamp.dosName;
   }
   return plan;
@@ -223,9 +253,10 @@ bool overlaps(const Box& a, const Box& b) {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-Box textBox(const PlannedStamp& s) {
-  return {s.textX, s.textY, s.textX + 8 * wideCells(charactersOf(s)),
-          s.textY + (s.wideFont ? 16 : 8)};
+Box textBox(const PlannedStamp& s, int scale) {
+  const int cell = 8 * scale;
+  return {s.textX, s.textY, s.textX + cell * wideCells(charactersOf(s)),
+          s.textY + (s.wideFont ? 2 * cell : cell)};
 }
 
 int brightness(const Image& image, int x, int y) {
@@ -235,7 +266,8 @@ int brightness(const Image& image, int x, int y) {
 
 // INDEX.TGA (the uncompressed index image) holds every stamp exactly as the
 // box filter makes it from the photograph, and every name in white 8 x 8
-// cells on black; INDEX.JPG is that image after JPEG compression.
+// cells on black (at the plan's size k, 8k x 8k cells of k x k blocks; on a
+// white sheet black on white); INDEX.JPG is that image after JPEG compression.
 // `orientations` gives the Exif orientation of the photographs (by host file
 // name) that were not taken upright.
 void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
@@ -263,7 +295,7 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
     Image reference = photos::boxFilter(source, plan.m, plan.n);
     if (channels == 3) reference = photos::toColour(reference);
     stampBoxes.push_back({stamp.x, stamp.y, stamp.x + reference.width, stamp.y + reference.height});
-    textBoxes.push_back(textBox(stamp));
+    textBoxes.push_back(textBox(stamp, plan.scale));
     references.push_back(std::move(reference));
   }
 
@@ -271,8 +303,8 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
     const PlannedStamp& stamp = plan.stamps[i];
     const Image& reference = references[i];
     SCOPED_TRACE(stamp.dosName + " at " + std::to_string(stamp.x) + "," + std::to_string(stamp.y));
-    EXPECT_EQ(stamp.textY, stamp.y + reference.height + 2)
-        << "the name lies 2 rows below the stamp";
+    EXPECT_EQ(stamp.textY, stamp.y + reference.height + 2 * plan.scale)
+        << "the name lies 2k rows below the stamp";
     ASSERT_LE(stamp.x + reference.width, index.width);
     ASSERT_LE(stamp.y + reference.height, index.height);
     long wrong = 0, jpegError = 0, count = 0;
@@ -301,9 +333,10 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
     // stamps, up to 10 on the smallest. A wrong stamp differs by tens.
     EXPECT_LE(static_cast<double>(jpegError) / count, 12.0) << "mean difference in INDEX.JPG";
 
-    // The name: every cell is its glyph, white on black, exactly; INDEX.JPG
-    // keeps the strokes bright.
+    // The name: every cell is its glyph, white on black (black on white),
+    // exactly; INDEX.JPG keeps the strokes bright (dark).
     const Box box = textBoxes[i];
+    const int cell = 8 * plan.scale;
     const std::vector<WideCharacter> characters = charactersOf(stamp);
     int left = box.x0;
     for (std::size_t c = 0; c < characters.size(); ++c) {
@@ -316,22 +349,24 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
         for (int y = 0; y < 8; ++y) rows[y] = static_cast<std::uint16_t>(glyph[y] << 8);
       }
       const int cellLeft = left;
-      left += 8 * characters[c].cells;
-      int wrongPixels = 0, jpegBright = 0;
+      left += cell * characters[c].cells;
+      int wrongPixels = 0, jpegStroke = 0;
       bool ink = false;
       for (int y = 0; y < box.y1 - box.y0; ++y) {
-        for (int x = 0; x < 8 * characters[c].cells; ++x) {
+        for (int x = 0; x < cell * characters[c].cells; ++x) {
           const int ix = cellLeft + x, iy = box.y0 + y;
           ASSERT_TRUE(ix >= 0 && iy >= 0 && ix < index.width && iy < index.height);
-          const bool on = (rows[y] >> (15 - x) & 1) != 0;
+          const bool on = (rows[y / plan.scale] >> (15 - x / plan.scale) & 1) != 0;
           ink = ink || on;
-          for (int k = 0; k < channels; ++k) wrongPixels += index.at(ix, iy, k) != (on ? 255 : 0);
-          if (on) jpegBright = std::max(jpegBright, brightness(jpeg, ix, iy));
+          const int value = on != plan.white ? 255 : 0;
+          for (int k = 0; k < channels; ++k) wrongPixels += index.at(ix, iy, k) != value;
+          const int seen = brightness(jpeg, ix, iy);
+          if (on) jpegStroke = std::max(jpegStroke, plan.white ? 255 - seen : seen);
         }
       }
       EXPECT_EQ(wrongPixels, 0) << "character " << c << " of " << stamp.label;
       if (ink) {
-        EXPECT_GE(jpegBright, 160) << "character " << c << " of " << stamp.label << " in INDEX.JPG";
+        EXPECT_GE(jpegStroke, 160) << "character " << c << " of " << stamp.label << " in INDEX.JPG";
       }
     }
   }
@@ -453,6 +488,80 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   for (const auto& [name, bytes] : before) {
     EXPECT_TRUE(readFile(pictures / name) == bytes) << name << " is unchanged";
   }
+}
+
+// A sheet on A5 paper at the default 300 dpi: the paper's pixels, not
+// cropped, white, the used area at the top inside the 5 mm margin, the names
+// black in 24-pixel cells read back glyph by glyph, the density in INDEX.JPG;
+// made into a PDF as the README says, its page is A5 within half a pixel and
+// holds the JPEG data as it is.
+TEST(Pipeline, MakesASheetThatPrintsAtThePapersSize) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "PRINT";
+  std::vector<Photo> list;
+  for (int i = 0; i < 6; ++i) {
+    list.push_back({"IMG_00" + std::to_string(10 + i) + ".JPG",
+                    i % 3 == 2 ? recipe(900, 1200, 40 + i) : recipe(1200, 900, 40 + i)});
+  }
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "/ZA5", pictures.string()});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  const std::string batch = readFile(work.path() / "INDEX.BAT");
+  EXPECT_NE(batch.find("\r\nRASPASTE INDEX 1748 2480 CW INDEX.MRG\r\n"), std::string::npos)
+      << batch;
+  EXPECT_NE(batch.find("\r\nCJPEG -q 75 -o -sm 10 -dpi 300 INDEX.TGA\r\n"), std::string::npos);
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
+
+  const Plan planned = readPlan(work.path(), sources);
+  EXPECT_EQ(planned.width, 1748);
+  EXPECT_EQ(planned.height, 2480);
+  EXPECT_TRUE(planned.white);
+  EXPECT_EQ(planned.scale, 3);
+  checkIndexImage(work.path(), planned, 3);
+
+  const photos::JpegDensity density = photos::jpegDensity(work.path() / "INDEX.JPG");
+  EXPECT_TRUE(density.jfif);
+  EXPECT_EQ(density.unit, 1);
+  EXPECT_EQ(density.x, 300);
+  EXPECT_EQ(density.y, 300);
+  // The margin (5 mm: 59 pixels) is white all round; the stamps begin at its
+  // inner edge.
+  const Image sheet = photos::readTarga(work.path() / "INDEX.TGA");
+  ASSERT_EQ(sheet.width, 1748);
+  int wrongMargin = 0;
+  for (int y = 0; y < sheet.height; ++y) {
+    for (int x = 0; x < sheet.width; ++x) {
+      if (x >= 59 && x < sheet.width - 59 && y >= 59 && y < sheet.height - 59) continue;
+      for (int k = 0; k < 3; ++k) wrongMargin += sheet.at(x, y, k) != 255;
+    }
+  }
+  EXPECT_EQ(wrongMargin, 0);
+  int top = sheet.height;
+  for (const PlannedStamp& stamp : planned.stamps) top = std::min(top, stamp.y);
+  EXPECT_EQ(top, 59);
+
+  const RunResult pdf = run(work.path(), "/usr/bin/img2pdf", {"INDEX.JPG", "-o", "proofs.pdf"});
+  ASSERT_EQ(pdf.exitCode, 0) << pdf.output << " (scripts/setup.sh installs img2pdf)";
+  const RunResult info = run(work.path(), "/usr/bin/pdfinfo", {"proofs.pdf"});
+  ASSERT_EQ(info.exitCode, 0) << info.output << " (scripts/setup.sh installs poppler-utils)";
+  double pageWidth = 0, pageHeight = 0;
+  int pages = 0;
+  std::istringstream infoLines(info.output);
+  for (std::string line; std::getline(infoLines, line);) {
+    std::sscanf(line.c_str(), "Page size: %lf x %lf", &pageWidth, &pageHeight);
+    std::sscanf(line.c_str(), "Pages: %d", &pages);
+  }
+  // A5 is 148 x 210 mm, 419.53 x 595.28 points; half a pixel at 300 dpi is
+  // 0.12 points.
+  EXPECT_NEAR(pageWidth, 148 / 25.4 * 72, 0.12) << info.output;
+  EXPECT_NEAR(pageHeight, 210 / 25.4 * 72, 0.12) << info.output;
+  EXPECT_EQ(pages, 1) << info.output;
+  EXPECT_NE(readFile(work.path() / "proofs.pdf").find(readFile(work.path() / "INDEX.JPG")),
+            std::string::npos)
+      << "the PDF holds the JPEG data as it is";
 }
 
 // The name a sheet must show for a photograph whose name (without its

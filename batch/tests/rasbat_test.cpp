@@ -264,10 +264,11 @@ TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
             "             time of last change (seconds since 1970)\r\n"
             "  -check     test only that identity: decode nothing, write nothing\r\n"
             "ours said no\r\n"
-            "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\r\n"
+            "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] name.TGA\r\n"
             "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"
             "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\r\n"
-            "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\r\n");
+            "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\r\n"
+            "  -dpi N the resolution the JPEG file gives, dots per inch (none)\r\n");
   EXPECT_EQ(result.exitCode, 1);
 }
 

@@ -43,6 +43,16 @@ std::int64_t percentage(const std::vector<std::string>& words, std::size_t& i) {
   return value;
 }
 
+// The number after -dpi, 1 to 65535: what the JFIF header's density holds.
+std::int64_t dotsPerInch(const std::vector<std::string>& words, std::size_t& i) {
+  std::int64_t value = 0;
+  if (++i >= words.size() || words[i].find_first_not_of("0123456789") != std::string::npos ||
+      !readWholeNumber(words[i], value) || value < 1 || value > 65535) {
+    printUsage();
+  }
+  return value;
+}
+
 }  // namespace
 
 void discardUnfinishedJpeg() {
@@ -59,6 +69,8 @@ void readCommandLine(const std::vector<std::string>& words) {
       encodeRun.smoothing = percentage(words, i);
     } else if (switchMatches(word, "optimize", 1) || switchMatches(word, "optimise", 1)) {
       encodeRun.optimize = true;
+    } else if (switchMatches(word, "dpi", 3)) {
+      encodeRun.dotsPerInch = dotsPerInch(words, i);
     } else if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
       encodeRun.greyscale = true;
     } else if (word.empty() || word[0] == '-' || !encodeRun.targaName.empty()) {
@@ -110,6 +122,13 @@ void createJpeg() {
   jpeg_set_quality(&encodeRun.cinfo, static_cast<int>(encodeRun.quality), TRUE);
   encodeRun.cinfo.optimize_coding = encodeRun.optimize ? TRUE : FALSE;
   encodeRun.cinfo.smoothing_factor = static_cast<int>(encodeRun.smoothing);
+  if (encodeRun.dotsPerInch != 0) {
+    // The JFIF header says how large the image prints: dots per inch.
+    encodeRun.cinfo.write_JFIF_header = TRUE;
+    encodeRun.cinfo.density_unit = 1;
+    encodeRun.cinfo.X_density = static_cast<UINT16>(encodeRun.dotsPerInch);
+    encodeRun.cinfo.Y_density = static_cast<UINT16>(encodeRun.dotsPerInch);
+  }
 }
 
 // Reads the rows in blocks of about 256 KiB and hands them over one by one.

@@ -20,6 +20,7 @@ struct EncodeRun {
   std::int64_t smoothing = 0;
   bool optimize = false;
   bool greyscale = false;
+  std::int64_t dotsPerInch = 0;  // -dpi: the JFIF density; 0 leaves libjpeg's (no unit, 1:1)
   dos::Handle targa = dos::kNoHandle;
   PendingOutput jpeg;  // the JPEG file being built
   TargaHeader header;

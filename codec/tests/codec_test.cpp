@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -484,6 +485,42 @@ TEST(Cjpeg, WritesTheJpegFileLibjpegTurbosCjpegWrites) {
   }
 }
 
+// With -dpi the JFIF header gives the resolution and nothing else changes: the
+// same pixels, read back by libjpeg; without it the density stays libjpeg's.
+TEST(Cjpeg, WritesTheResolutionIntoTheJfifHeader) {
+  struct Case {
+    std::vector<std::string> words;
+    photos::JpegDensity expected;
+  };
+  const Case cases[] = {
+      {{}, {true, 0, 1, 1, 0, 0}},
+      {{"-dpi", "300"}, {true, 1, 300, 300, 0, 0}},
+      {{"-DPI", "1200", "-gr"}, {true, 1, 1200, 1200, 0, 0}},
+      {{"-dpi", "65535"}, {true, 1, 65535, 65535, 0, 0}},
+  };
+  TempDir dir;
+  makeTarga(dir, "INDEX.TGA", false);
+  ASSERT_EQ(run(dir, "rascjpeg", {"-gr", "INDEX.TGA"}).exitCode, 0);
+  const photos::Image greyPixels = photos::decodeJpeg(dir.path() / "INDEX.JPG");
+  ASSERT_EQ(run(dir, "rascjpeg", {"INDEX.TGA"}).exitCode, 0);
+  const photos::Image plainPixels = photos::decodeJpeg(dir.path() / "INDEX.JPG");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    std::vector<std::string> words = c.words;
+    words.push_back("INDEX.TGA");
+    const RunResult result = run(dir, "rascjpeg", words);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const photos::JpegDensity density = photos::jpegDensity(dir.path() / "INDEX.JPG");
+    EXPECT_EQ(density.jfif, c.expected.jfif);
+    EXPECT_EQ(density.unit, c.expected.unit);
+    EXPECT_EQ(density.x, c.expected.x);
+    EXPECT_EQ(density.y, c.expected.y);
+    const photos::Image pixels = photos::decodeJpeg(dir.path() / "INDEX.JPG");
+    const bool grey = std::find(words.begin(), words.end(), "-gr") != words.end();
+    EXPECT_TRUE(pixels.pixels == (grey ? greyPixels : plainPixels).pixels);
+  }
+}
+
 TEST(Cjpeg, RefusesATargaImageOutsideTheSubsetAndKeepsTheOldJpegFile) {
   TempDir source;
   makeTarga(source, "GOOD.TGA", false);
@@ -557,14 +594,18 @@ TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
 
 TEST(Cjpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] name.TGA\n"
+      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] name.TGA\n"
       "Compresses the Targa image into the JPEG file name.JPG beside it.\n"
       "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\n"
-      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\n");
+      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\n"
+      "  -dpi N the resolution the JPEG file gives, dots per inch (none)\n");
   for (const std::vector<std::string>& words : {std::vector<std::string>{},
                                                 {"-q", "101", "A.TGA"},
                                                 {"-q"},
                                                 {"-sm", "x", "A.TGA"},
+                                                {"-dpi", "0", "A.TGA"},
+                                                {"-dpi", "65536", "A.TGA"},
+                                                {"-dpi", "A.TGA"},
                                                 {"-z", "A.TGA"},
                                                 {"A.TGA", "B.TGA"}}) {
     TempDir dir;

@@ -441,6 +441,31 @@ int jpegComponents(const std::filesystem::path& file) {
   return components;
 }
 
+JpegDensity jpegDensity(const std::filesystem::path& file) {
+  JpegDensity density;
+  File in(file, "rb");
+  if (in.handle == nullptr) return density;
+  jpeg_decompress_struct d{};
+  jpeg_error_mgr e{};
+  d.err = jpeg_std_error(&e);
+  e.error_exit = throwError;
+  e.output_message = ignoreMessage;
+  try {
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, in.handle);
+    jpeg_read_header(&d, TRUE);
+    density.jfif = d.saw_JFIF_marker != 0;
+    density.unit = d.density_unit;
+    density.x = d.X_density;
+    density.y = d.Y_density;
+    density.width = static_cast<int>(d.image_width);
+    density.height = static_cast<int>(d.image_height);
+  } catch (const std::exception&) {
+  }
+  jpeg_destroy_decompress(&d);
+  return density;
+}
+
 Image readTarga(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});

@@ -75,6 +75,18 @@ Image decodeJpeg(const std::filesystem::path& file, bool grey = false);
 // The number of colour components in the file's frame header (0 when none).
 int jpegComponents(const std::filesystem::path& file);
 
+// What the JFIF header says of the printed size, as libjpeg reads it, and
+// the frame's size; all 0 when the file cannot be read.
+struct JpegDensity {
+  bool jfif = false;  // a JFIF segment was there
+  int unit = 0;       // 0 none (an aspect ratio), 1 dots per inch, 2 per cm
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+JpegDensity jpegDensity(const std::filesystem::path& file);
+
 // Reads a Targa file of the suite's subset (type 2 or 3, top-down); blue,
 // green, red become red, green, blue. Empty image when it is no such file.
 Image readTarga(const std::filesystem::path& file);

@@ -99,6 +99,7 @@ TEST(RaspasteCommandLine, FourOrSixWordsPrintTheUsageText) {
       "               the sorce files, the extension .TGA may be omitted\n"
       "<w> and <h>: width and height of the destination picture\n"
       "<type>: either C (colour 24 bit) or G (grey scale 8 bit)\n"
+      "        CW or GW: the same, the new picture white instead of black\n"
       "<scriptfile>: a text file containing lines of the following form:\n"
       "   <x> <y> <source>\n"
       "Empty lines are ignored. <x> and <y> are the coordinates of the upper left\n"
@@ -130,6 +131,9 @@ TEST(RaspasteCommandLine, BadWordsEndTheRunWithTheirMessage) {
       {"8", "$10000", "C", "S", "Error: illegal height!"},
       {"8", "8", "COLOUR", "S", "Error: illegal colour type!"},
       {"8", "8", "", "S", "Error: illegal colour type!"},
+      {"8", "8", "WC", "S", "Error: illegal colour type!"},
+      {"8", "8", "CWW", "S", "Error: illegal colour type!"},
+      {"8", "8", "GB", "S", "Error: illegal colour type!"},
       // the script name gets its default extension before the test
       {"8", "8", "G", "NONE", "Error: scriptfile \"{NONE.RSP}\" does not exist!"},
   };
@@ -286,6 +290,33 @@ TEST(RaspastePaste, ConvertsBetweenGreyAndColourAndCopiesEqualTypes) {
     const RunResult run = paste(dir, {"OUT", "4", "1", c.destGrey ? "G" : "C", "S"});
     ASSERT_EQ(run.exitCode, 0) << c.note << run.output;
     EXPECT_EQ(loadImage(dir.path() / "OUT.TGA").raster, c.expected) << c.note;
+  }
+}
+
+// A white image is white in every byte around the sources, also past the
+// first clearing block (200 x 120 colour pixels are 72000 bytes).
+TEST(RaspastePaste, TheTypesWithWMakeAWhiteImageUnderTheSources) {
+  struct Case {
+    const char* type;
+    int bytesPerPixel;
+    std::uint8_t around;
+  };
+  const std::vector<Case> cases = {{"C", 3, 0}, {"cw", 3, 255}, {"G", 1, 0}, {"GW", 1, 255}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("A.TGA", targaFile(2, 1, true, bytesOf({10, 20})));
+    dir.write("S.RSP", "199 50 A\r\n0 119 A\r\n");
+    // 201 wide: the source at 199 ends on the right edge.
+    const RunResult run = paste(dir, {"OUT", "201", "120", c.type, "S"});
+    ASSERT_EQ(run.exitCode, 0) << c.type << run.output;
+    std::vector<std::uint8_t> expected(std::size_t{201} * 120 * c.bytesPerPixel, c.around);
+    std::vector<std::uint8_t> source;
+    for (int v : {10, 20}) source.insert(source.end(), c.bytesPerPixel, std::uint8_t(v));
+    place(expected, 201, source, 2, 1, 199, 50, c.bytesPerPixel);
+    place(expected, 201, source, 2, 1, 0, 119, c.bytesPerPixel);
+    const LoadedImage image = loadImage(dir.path() / "OUT.TGA");
+    EXPECT_EQ(image.bytesPerPixel(), c.bytesPerPixel) << c.type;
+    EXPECT_EQ(image.raster, expected) << c.type;
   }
 }
 

@@ -43,10 +43,12 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
   };
   const std::string number = ": number out of range, or illegal number";
   const auto width = [](const std::string& argument) {
-    return "\r\n(in " + argument + ": the index width, 0 to 32768 pixels)";
+    return "\r\n(in " + argument +
+           ": the index width, 0 to 32768 pixels, or a length: 210MM, 21CM, 8.5IN)";
   };
   const auto height = [](const std::string& argument) {
-    return "\r\n(in " + argument + ": the index height, 0 to 32768 pixels)";
+    return "\r\n(in " + argument +
+           ": the index height, 0 to 32768 pixels, or a length: 297MM, 29.7CM, 11IN)";
   };
   const auto spacing = [](const std::string& argument) {
     return "\r\n(in " + argument + ": the space between stamps, 0 to 2048 pixels)";
@@ -172,6 +174,11 @@ std::string usageText(const std::string& width, const std::string& gap) {
       "  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)\n"
       "  /G   -  make a greyscale index image (saves time and disk space)\n"
       "  /C   -  make a true colour index image\n"
+      "  /Wx and /Hx also take a length: 210MM, 21CM, 8.5IN (a sheet on paper)\n"
+      "  /Zp  -  a sheet on paper p: A3, A4, A5, LETTER; A4L and so on: landscape\n"
+      "  /Rn  -  resolution in dots per inch, by default 300 on paper, else none\n"
+      "  /Bx  -  margin on paper, a length or millimetres, by default 5MM\n"
+      "  /L+  -  white sheet, black names (by default on paper; /L-: black sheet)\n"
       "By default the index image will be greyscale if ALL of the source files are\n"
       "greyscale, otherwise it will be true colour. The programs DJPEG, CJPEG,\n"
       "RASZOOM, RASPASTE, and RASLABEL must be accessible through the path.\n");

@@ -266,7 +266,10 @@ std::string randomName(std::mt19937& random) {
   return name + ".jpg";
 }
 
-class LabelLayouts : public layout_test::LayoutFixture {};
+class LabelLayouts : public layout_test::LayoutFixture {
+ protected:
+  void checkRandomLayouts(int k);
+};
 
 // Random layouts of the real engine, with names of one camera or of many
 // kinds (some needing the 16-pixel font): no label lies over another label or
@@ -275,15 +278,28 @@ class LabelLayouts : public layout_test::LayoutFixture {};
 // of cells and none of that width has more; every label is its name or the
 // name shortened by the rule, keeping its end; and the labels counted as
 // alike are exactly those that read like the label of another name.
+// At the glyph scale k of a plan with a resolution the cells and the gap are
+// 8k pixels and the spacings k times the plan's: the same properties hold in
+// those units.
 TEST_F(LabelLayouts, KeepLabelsApartAlikeInCellsAndCountTheAlikeOnes) {
+  for (const int k : {1, 3}) {
+    SCOPED_TRACE("glyph scale " + std::to_string(k));
+    checkRandomLayouts(k);
+    if (HasFailure()) break;
+  }
+}
+
+void LabelLayouts::checkRandomLayouts(int k) {
+  const int cell = 8 * k;
   std::mt19937 random(20240101);
   int labelled = 0, shortened = 0, nameless = 0, tall = 0, alikeSheets = 0, cutAlike = 0;
   for (int round = 0; round < 400; ++round) {
     resetPlanner();
-    options.indexWidth = static_cast<std::uint16_t>(160 + random() % 1200);
-    options.indexHeight = static_cast<std::uint16_t>(120 + random() % 900);
-    options.stampSpacing = static_cast<std::uint16_t>(random() % 24);
-    options.textSpacing = static_cast<std::uint16_t>(8 + random() % 16);
+    options.glyphScale = static_cast<std::uint16_t>(k);
+    options.indexWidth = static_cast<std::uint16_t>(k * (160 + random() % 1200));
+    options.indexHeight = static_cast<std::uint16_t>(k * (120 + random() % 900));
+    options.stampSpacing = static_cast<std::uint16_t>(k * (random() % 24));
+    options.textSpacing = static_cast<std::uint16_t>(k * (8 + random() % 16));
     options.shiftVertically = random() % 2 == 0;
     options.optimizeOrder = random() % 2 == 0;
     const bool camera = random() % 3 == 0;
@@ -293,8 +309,8 @@ TEST_F(LabelLayouts, KeepLabelsApartAlikeInCellsAndCountTheAlikeOnes) {
       const int kind = camera ? 3 : static_cast<int>(random() % 4);
       std::uint16_t w = static_cast<std::uint16_t>(200 + random() % 3800);
       std::uint16_t h = static_cast<std::uint16_t>(200 + random() % 3800);
-      if (kind == 0) w = static_cast<std::uint16_t>(10 + random() % 90);  // a sliver
-      if (kind == 1) h = static_cast<std::uint16_t>(10 + random() % 90);  // a strip
+      if (kind == 0) w = static_cast<std::uint16_t>(k * (10 + random() % 90));  // a sliver
+      if (kind == 1) h = static_cast<std::uint16_t>(k * (10 + random() % 90));  // a strip
       if (camera) w = 4000, h = 3000;
       sources.push_back({w, h});
     }
@@ -306,7 +322,7 @@ TEST_F(LabelLayouts, KeepLabelsApartAlikeInCellsAndCountTheAlikeOnes) {
           camera ? "IMG_20240101_" + std::to_string(120000 + second) + ".jpg" : randomName(random);
     }
     choosePlanFont();
-    const int height = textHeight(planFont);
+    const int height = textHeight(planFont) * k;
     tall += planFont == LabelFont::tall;
     if (options.optimizeOrder) orderByHeight();
     bool fits = false;
@@ -331,13 +347,13 @@ TEST_F(LabelLayouts, KeepLabelsApartAlikeInCellsAndCountTheAlikeOnes) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
       const LabelPlace& label = labels[i];
       const ImageEntry& e = *inOrder[i];
-      const int width = 8 * static_cast<int>(label.cells);
+      const int width = cell * static_cast<int>(label.cells);
       texts.push_back({label.x, label.y, label.x + width, label.y + height});
       SCOPED_TRACE("round " + std::to_string(round) + ", entry " + std::to_string(i));
-      EXPECT_EQ(label.y, e.y + e.stampHeight + options.textSpacing - 8);
+      EXPECT_EQ(label.y, e.y + e.stampHeight + options.textSpacing - cell);
       EXPECT_EQ(label.cells, labelCells(label.text, planFont));
       const std::string& name = full[i].text;
-      if (e.stampWidth < 8) {
+      if (e.stampWidth < cell) {
         EXPECT_EQ(label.text, "");
         ++nameless;
         continue;
@@ -394,7 +410,7 @@ TEST_F(LabelLayouts, KeepLabelsApartAlikeInCellsAndCountTheAlikeOnes) {
           EXPECT_FALSE(overlap(texts[i], texts[j]))
               << "round " << round << ": the labels of " << i << " and " << j << " overlap";
           // A blank cell between any two labels whose rows meet.
-          const Rect widened{texts[i].x0 - 8, texts[i].y0, texts[i].x1 + 8, texts[i].y1};
+          const Rect widened{texts[i].x0 - cell, texts[i].y0, texts[i].x1 + cell, texts[i].y1};
           EXPECT_FALSE(overlap(widened, texts[j]))
               << "round " << round << ": the label of " << i << " comes within a cell of " << j;
         }

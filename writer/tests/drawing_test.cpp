@@ -82,6 +82,57 @@ TEST(RaslabelDrawing, LetsTheTextEndAtTheEdgesButNotBeyond) {
   }
 }
 
+// A size after the direction's letter draws every glyph pixel as a k x k
+// block, "K" in black on white; the margins count the larger cells.
+TEST(RaslabelDrawing, DrawsAtTheSizeAndInTheInkOfTheDirectionField) {
+  struct Case {
+    std::string line;
+    int x, y;
+    bool upward;
+    std::string text;
+    int scale;
+    bool darkInk;
+  };
+  const Case cases[] = {
+      {"3 5 R3 Ag", 3, 5, false, "Ag", 3, false},
+      {"40 2 u3 xy", 40, 2, true, "xy", 3, false},
+      {"1 60 R2K Q7", 1, 60, false, "Q7", 2, true},
+      {"0 0 R1 A", 0, 0, false, "A", 1, false},
+      {"5 7 rk Ab", 5, 7, false, "Ab", 1, true},
+      {"10 0 U12K W", 10, 0, true, "W", 12, true},
+      {"0 56 R3 ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, 56, false, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 3, false},
+  };
+  for (const Case& c : cases) {
+    for (int bytesPerPixel : {1, 3}) {
+      TempDir dir;
+      const Image before = patterned(640, 97, bytesPerPixel);  // odd height: no lucky rows
+      const RunResult run = runScript(dir, before, c.line + "\r\n");
+      ASSERT_EQ(run.exitCode, 0) << c.line << run.output;
+      Image model = before;
+      drawModel(model, c.x, c.y, c.upward, c.text, c.scale, c.darkInk);
+      EXPECT_TRUE(imageIn(dir, before).raster == model.raster) << c.line << ", " << bytesPerPixel;
+    }
+  }
+
+  const Case margins[] = {
+      {"616 0 R3 A", 0, 0, false, "", 0, false},
+      {"617 0 R3 A", 0, 0, false, "text exceeds right margin", 0, false},
+      {"0 73 R3 A", 0, 0, false, "", 0, false},
+      {"0 74 R3 A", 0, 0, false, "text exceeds bottom margin", 0, false},
+      {"0 49 U3 AB", 0, 0, false, "", 0, false},
+      {"0 50 U3K AB", 0, 0, false, "text exceeds bottom margin", 0, false},
+  };
+  for (const Case& c : margins) {
+    TempDir dir;
+    const RunResult run = runScript(dir, patterned(640, 97, 1), c.line + "\r\n");
+    if (c.text.empty()) {
+      EXPECT_EQ(run.exitCode, 0) << c.line;
+    } else {
+      EXPECT_EQ(run.output, kBanner + "Error in scriptfile line 1: " + c.text + "!\r\n");
+    }
+  }
+}
+
 TEST(RaslabelDrawing, WritesTheLetterAUprightAndTurned) {
   const std::vector<int> ink34 = {0, 0, 0, 255, 255, 0, 0, 0};
   const std::vector<int> blank(8, 0);
@@ -277,7 +328,9 @@ TEST(RaslabelDrawing, MeasuresAndTurnsTheSixteenPixelFont) {
       {"0 17 UW A", "text exceeds bottom margin"},
       {"0 0 UW " + beijing.substr(0, 3) + "A", ""},  // three cells: 24 rows
       {"0 1 UW " + beijing.substr(0, 3) + "A", "text exceeds bottom margin"},
-      {"0 0 R3W A", "illegal direction"},
+      {"0 0 R3W A", "text exceeds bottom margin"},  // 48 rows at size 3
+      {"0 0 U3W", "text exceeds right margin"},     // 48 columns across at size 3
+      {"0 0 RWK A", "illegal direction"},           // the W comes last
   };
   for (const Case& c : cases) {
     TempDir dir;

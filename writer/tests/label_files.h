@@ -44,18 +44,27 @@ inline std::string targaFile(const Image& image) {
 // The text as it should appear: character i of n in direction R covers
 // columns x + 8i .. x + 8i + 7 of rows y .. y + 7, upright; in direction U it
 // covers rows y + 8(n - 1 - i) .. + 7 of columns x .. x + 7, with glyph row j
-// in column x + j read from its rightmost pixel (top) to its leftmost.
-inline void drawModel(Image& image, int x, int y, bool upward, const std::string& text) {
+// in column x + j read from its rightmost pixel (top) to its leftmost. At a
+// scale k every one of those pixels is a k x k block (8 becomes 8k); with
+// dark ink the ink is 0 and the background 255.
+inline void drawModel(Image& image, int x, int y, bool upward, const std::string& text,
+                      int scale = 1, bool darkInk = false) {
   const int n = static_cast<int>(text.size());
+  const int cell = 8 * scale;
   for (int i = 0; i < n; ++i) {
     const std::uint8_t* glyph = builtinFont[static_cast<std::uint8_t>(text[i])];
-    const int left = upward ? x : x + 8 * i;
-    const int top = upward ? y + 8 * (n - 1 - i) : y;
+    const int left = upward ? x : x + cell * i;
+    const int top = upward ? y + cell * (n - 1 - i) : y;
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
         const bool ink = upward ? (glyph[column] >> row) & 1 : (glyph[row] << column) & 0x80;
-        std::uint8_t* p = image.pixel(left + column, top + row);
-        for (int b = 0; b < image.bytesPerPixel; ++b) p[b] = ink ? 255 : 0;
+        const std::uint8_t value = ink != darkInk ? 255 : 0;
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            std::uint8_t* p = image.pixel(left + column * scale + dx, top + row * scale + dy);
+            for (int b = 0; b < image.bytesPerPixel; ++b) p[b] = value;
+          }
+        }
       }
     }
   }

@@ -21,6 +21,8 @@ const std::string kUsage = crlf(
     "             .TGA may be omitted\n"
     "<x> and <y>: upper left coordinates of the text\n"
     "<dir>      : either R (left to right) or U (bottom up)\n"
+    "             then a size 1 to 32 and K for black on white, e.g. R3 or R3K\n"
+    "             and last W for UTF-8 text in the 16-pixel font, e.g. RW or R3KW\n"
     "<text>     : multiple spaces are treated as a single space, DOS' special\n"
     "             characters (e.g. <, >, |) are not allowed\n"
     "<scriptfile>: a text file containing lines of the following form:\n"
@@ -215,6 +217,12 @@ TEST(RaslabelScript, HandlesEachKindOfLine) {
       {"10\r\n", "1: illegal y coordinate", {}},
       {"-5 20 R A\r\n", "1: illegal x coordinate", {}},
       {"10 20 RU A\r\n", "1: illegal direction", {}},
+      {"10 20 R0 A\r\n", "1: illegal direction", {}},
+      {"10 20 R03 A\r\n", "1: illegal direction", {}},
+      {"10 20 R33 A\r\n", "1: illegal direction", {}},
+      {"10 20 RK3 A\r\n", "1: illegal direction", {}},
+      {"10 20 R3KK A\r\n", "1: illegal direction", {}},
+      {"10 20 R-3 A\r\n", "1: illegal direction", {}},
       {"10 x R A\r\n", "1: illegal y coordinate", {}},
       {"1.5 2 R A\r\n", "1: illegal x coordinate", {}},
       {"10\t20 R A\r\n", "1: illegal x coordinate", {}},  // a tab does not separate

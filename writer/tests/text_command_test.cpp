@@ -29,29 +29,32 @@ TEST(SplitCommand, YieldsThreeFieldsAndTheRestOfTheLineAsText) {
   }
 }
 
-TEST(ReadDirection, TakesTheLetterOptionalSizeDigitsAndAnOptionalW) {
+TEST(ReadDirection, TakesTheLetterASizeKAndWInThatOrder) {
   struct Case {
     const char* field;
     bool valid;
-    bool horizontal;
-    int size;
+    bool upward;
+    int scale;
+    bool darkInk;
     bool wideFont;
   };
   const Case cases[] = {
-      {"R", true, true, 1, false},    {"u", true, false, 1, false},
-      {"RW", true, true, 1, true},    {"uw", true, false, 1, true},
-      {"R3W", true, true, 3, true},   {"U12", true, false, 12, false},
-      {"R1W", true, true, 1, true},   {"", false, true, 1, false},
-      {"RU", false, true, 1, false},  {"W", false, true, 1, false},
-      {"RWW", false, true, 1, false}, {"RW3", false, true, 1, false},
-      {"R3 ", false, true, 1, false},
+      {"R", true, false, 1, false, false},    {"u", true, true, 1, false, false},
+      {"RW", true, false, 1, false, true},    {"uw", true, true, 1, false, true},
+      {"R3W", true, false, 3, false, true},   {"R3KW", true, false, 3, true, true},
+      {"UKW", true, true, 1, true, true},     {"R32", true, false, 32, false, false},
+      {"", false, false, 1, false, false},    {"RU", false, false, 1, false, false},
+      {"W", false, false, 1, false, false},   {"RWW", false, false, 1, false, false},
+      {"RW3", false, false, 1, false, false}, {"RWK", false, false, 1, false, false},
+      {"R3 ", false, false, 1, false, false},
   };
   for (const Case& c : cases) {
-    Direction direction;
-    ASSERT_EQ(readDirection(c.field, direction), c.valid) << c.field;
+    TextStyle style;
+    ASSERT_EQ(readDirection(c.field, style), c.valid) << c.field;
     if (!c.valid) continue;
-    EXPECT_EQ(direction.horizontal, c.horizontal) << c.field;
-    EXPECT_EQ(direction.size, c.size) << c.field;
-    EXPECT_EQ(direction.wideFont, c.wideFont) << c.field;
+    EXPECT_EQ(style.upward, c.upward) << c.field;
+    EXPECT_EQ(style.scale, c.scale) << c.field;
+    EXPECT_EQ(style.darkInk, c.darkInk) << c.field;
+    EXPECT_EQ(style.wideFont, c.wideFont) << c.field;
   }
 }
