@@ -1,10 +1,11 @@
 // The batch interpreter: reading lines, the internal commands, outside programs.
 //
-// Divisions: messages; console output; reading the batch file; parameters and
+// Divisions: console output; reading the batch file; parameters and
 // redirection; the question; the internal commands (one table); outside
 // programs; the run, and the ways in for a line handler and a job.
 #include "batch/batch.h"
 
+#include "batch/messages.h"
 #include "common/common.h"
 #include "common/pending_output.h"
 #include "platform/console.h"
@@ -32,37 +33,6 @@ struct BatchRun {
 };
 
 BatchRun batch;
-
-// ---------------------------------------------------------------- messages
-
-namespace msg {
-inline constexpr std::string_view badCommand = "Bad command or file name";
-inline constexpr std::string_view labelNotFound = "Label not found";
-inline constexpr std::string_view batchFileMissing = "Batch file missing";
-inline constexpr std::string_view terminateBatchJob = "Terminate batch job (Y/N)? ";
-inline constexpr std::string_view echoIsOn = "ECHO is on";
-inline constexpr std::string_view echoIsOff = "ECHO is off";
-inline constexpr std::string_view fileNotFound = "File not found";
-inline constexpr std::string_view pathNotFound = "Path not found";
-inline constexpr std::string_view accessDenied = "Access denied";
-inline constexpr std::string_view invalidDrive = "Invalid drive";
-inline constexpr std::string_view requiredParameterMissing = "Required parameter missing";
-inline constexpr std::string_view copiedOntoItself = "File cannot be copied onto itself";
-inline constexpr std::string_view fileCreationError = "File creation error";
-inline constexpr std::string_view insufficientDiskSpace = "Insufficient disk space";
-inline constexpr std::string_view readFault = "Read fault";
-inline constexpr std::string_view filesCopied = " file(s) copied";
-inline constexpr std::string_view allFilesDeleted = "All files in directory will be deleted!";
-inline constexpr std::string_view areYouSure = "Are you sure (Y/N)?";
-inline constexpr std::string_view notUnderstoodLine = "Line ";
-inline constexpr std::string_view notUnderstood = " not understood: ";
-inline constexpr std::string_view programPrefix = "rasbat: ";  // + name + batchNotFound
-inline constexpr std::string_view batchNotFound = " not found";
-// The batch files of a plan name their work files by the folder they are run
-// in: name + isIn + host folder + runThere.
-inline constexpr std::string_view isIn = " is in ";
-inline constexpr std::string_view runThere = ": run rasbat in that folder";
-}  // namespace msg
 
 // The text of the line being run, for the report of a line not understood.
 std::string currentLine;
@@ -576,6 +546,10 @@ std::vector<std::string> programWords(std::string_view arguments) {
   }
 }
 
+// The ERRORLEVEL of a command that cannot be found or started, as the
+// Windows command interpreter sets it: "IF ERRORLEVEL 20" after it is true.
+constexpr int kNotStarted = 9009;
+
 void runProgram(std::string_view name, std::string_view arguments) {
   std::string hostPath;
   dos::ProgramResult result;
@@ -583,6 +557,7 @@ void runProgram(std::string_view name, std::string_view arguments) {
       dos::execProgram(hostPath, programWords(arguments), batch.outputToNul, result) !=
           dos::kSuccess) {
     dos::writeLine(msg::badCommand);
+    batch.errorLevel = kNotStarted;
     return;
   }
   batch.errorLevel = result.exitCode;
@@ -657,7 +632,7 @@ bool openBatch(std::string_view name, const std::vector<std::string>& words) {
     if (c == '/') c = '\\';
   }
   file = addDefaultExtension(file, "BAT");
-  if (dos::fullPath(file, batch.fileName) != dos::kSuccess || !fileExists(batch.fileName)) {
+  if (!batchFileName(name, batch.fileName) || !fileExists(batch.fileName)) {
     dos::writeLine(std::string(msg::programPrefix) + upperCase(file) +
                    std::string(msg::batchNotFound));
     return false;
@@ -716,6 +691,15 @@ bool runNextLine(bool mayOffer) {
 
 }  // namespace
 
+bool batchFileName(std::string_view name, std::string& fullName) {
+  std::string file(name);
+  for (char& c : file) {
+    if (c == '/') c = '\\';
+  }
+  file = addDefaultExtension(file, "BAT");
+  return dos::fullPath(file, fullName) == dos::kSuccess;
+}
+
 bool readBatchLines(std::vector<BatchLine>& lines) {
   lines.clear();
   dos::Handle handle = dos::kNoHandle;
@@ -765,8 +749,11 @@ int runBatchFile(std::string_view name, const std::vector<std::string>& words,
   batch.handler = handler;
   while (runNextLine(true)) {
   }
-  if (batch.endedEarly && batch.errorLevel == 0) return 1;
-  return batch.errorLevel;
+  // A batch file without a line (an INDEX.BAT cut short to nothing) has done
+  // nothing it was meant to: it ends as one that did not reach its end.
+  if ((batch.endedEarly || batch.lineNumber == 0) && batch.errorLevel == 0) return 1;
+  // An exit code holds 0 to 255: a level beyond (9009) ends it as a failure.
+  return batch.errorLevel > 255 ? dos::kExitFailure : batch.errorLevel;
 }
 
 RangeEnd runBatchRange(std::string_view name, const std::vector<std::string>& words,

@@ -4,7 +4,8 @@
 // The subset: "@" before a line, ECHO (ON, OFF, text, "." for an empty line),
 // REM, IF [NOT] EXIST name command, IF [NOT] ERRORLEVEL n command, GOTO label
 // and ":label" lines, COPY source destination, DEL name (wildcards), output
-// redirection to NUL, %0 to %9, %% and %NAME% in lines, and outside programs.
+// redirection to NUL, %0 to %9, %% and %NAME% in lines, and outside programs
+// (one that cannot be found or started sets ERRORLEVEL 9009).
 // A line outside the subset is reported with its number and ends the batch;
 // nothing is guessed at.
 //
@@ -42,9 +43,15 @@ struct LineRange {
 using LineHandler = bool (*)(std::string_view line, const LineRange& at,
                              const std::vector<std::string>& parameters);
 
+// The DOS full name of the batch file NAME ("/" read as "\\", ".BAT" added
+// when it has no extension). False when it cannot be expanded.
+bool batchFileName(std::string_view name, std::string& fullName);
+
 // Runs the batch file to its end, offering every line to `handler` when there
-// is one. Returns the exit code: the ERRORLEVEL in force at the end, or 1 in
-// its place when it is 0 and the batch did not run to its end.
+// is one. Returns the exit code: the ERRORLEVEL in force at the end (20 when
+// it is above 255, as after a command that could not be started, 9009), or 1
+// in its place when it is 0 and the batch did not run to its end or had no
+// line at all.
 int runBatchFile(std::string_view name, const std::vector<std::string>& words,
                  LineHandler handler = nullptr);
 

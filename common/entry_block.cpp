@@ -3,7 +3,7 @@
 //
 // A template is the line's text with "{name}" where a field stands. A value
 // field stands for its text; a switch field for its words when it is on and
-// for nothing when it is off. The recogniser takes a field where it first
+// for its other words (often none) when it is off. The recogniser takes a field where it first
 // meets it (a value: the longest run of its characters, which must end where
 // a character outside them follows) and compares each later place with what
 // it took, so a value stands the same throughout the block.
@@ -32,33 +32,44 @@ struct Field {
   std::string EntryBlock::*text = nullptr;  // a value of 1 to `most` characters
   bool (*accepts)(char) = nullptr;
   std::size_t most = 0;
-  bool EntryBlock::*on = nullptr;  // a switch: `words` when on
+  bool EntryBlock::*on = nullptr;  // a switch: `words` when on,
   std::string_view words;
+  std::string_view otherwise;  // `otherwise` when off
 };
 
 constexpr std::size_t kUnlimited = std::string_view::npos;
 
 constexpr Field kFields[] = {
-    {"label", &EntryBlock::label, isLabelCharacter, 7, nullptr, {}},
-    {"grey", nullptr, nullptr, 0, &EntryBlock::grey, "-gr "},
-    {"size", &EntryBlock::fileSize, isDigit, 20, nullptr, {}},
-    {"time", &EntryBlock::fileTime, isDigit, 20, nullptr, {}},
-    {"photograph", &EntryBlock::photograph, isNameCharacter, kUnlimited, nullptr, {}},
-    {"m", &EntryBlock::multiplier, isDigit, 3, nullptr, {}},
-    {"n", &EntryBlock::divisor, isDigit, 3, nullptr, {}},
+    {"label", &EntryBlock::label, isLabelCharacter, 7, nullptr, {}, {}},
+    {"grey", nullptr, nullptr, 0, &EntryBlock::grey, "-gr ", {}},
+    {"kind", nullptr, nullptr, 0, &EntryBlock::greyStamp, "G", "C"},
+    {"size", &EntryBlock::fileSize, isDigit, 20, nullptr, {}, {}},
+    {"time", &EntryBlock::fileTime, isDigit, 20, nullptr, {}, {}},
+    {"device", &EntryBlock::device, isDigit, 20, nullptr, {}, {}},
+    {"inode", &EntryBlock::inode, isDigit, 20, nullptr, {}, {}},
+    {"photograph", &EntryBlock::photograph, isNameCharacter, kUnlimited, nullptr, {}, {}},
+    {"w", &EntryBlock::stampWidth, isDigit, 5, nullptr, {}, {}},
+    {"h", &EntryBlock::stampHeight, isDigit, 5, nullptr, {}, {}},
+    {"m", &EntryBlock::multiplier, isDigit, 3, nullptr, {}, {}},
+    {"n", &EntryBlock::divisor, isDigit, 3, nullptr, {}, {}},
 };
 constexpr std::size_t kFieldCount = std::size(kFields);
 
 constexpr std::string_view kDecoderLine =
-    "DJPEG -t {grey}-outfile {label}.TGA -identity {size} {time} {photograph}";
+    "DJPEG -t {grey}-outfile {label}.TGA -identity {size} {time} {device}:{inode} {photograph}";
 constexpr std::string_view kScalerLine =
     "RASZOOM /Q {label}.TGA {label}.TGS X*{m} Y*{m} X/{n} Y/{n}";
 // Before a stamp made earlier is taken, the decoder tests that the photograph
-// is still the planned one.
-constexpr std::string_view kCheckLine = "DJPEG -check -identity {size} {time} {photograph}";
+// is still the planned one and that the stamp is whole and of the planned
+// size; a stamp that is not is deleted, and made again.
+constexpr std::string_view kCheckLine =
+    "IF EXIST {label}.TGS DJPEG -check {grey}-stamp {label}.TGS {w} {h} {kind} -identity {size} "
+    "{time} {device}:{inode} {photograph}";
 constexpr std::string_view kRemoveDecoded = "IF EXIST {label}.TGA DEL {label}.TGA >NUL";
 
 constexpr std::array<std::string_view, kEntryBlockLines> kLines = {
+    kCheckLine,
+    kErrorTestLine,
     "IF EXIST {label}.TGS GOTO {label}S",
     kRemoveDecoded,
     kDecoderLine,
@@ -67,8 +78,6 @@ constexpr std::array<std::string_view, kEntryBlockLines> kLines = {
     kErrorTestLine,
     "GOTO {label}A",
     ":{label}S",
-    kCheckLine,
-    kErrorTestLine,
     "ECHO {label}.TGS already exists",
     ":{label}A",
     kRemoveDecoded,
@@ -87,7 +96,7 @@ std::size_t fieldAt(std::string_view line, std::size_t open, std::size_t& after)
 
 std::string fieldText(const Field& field, const EntryBlock& block) {
   if (field.text != nullptr) return block.*field.text;
-  return block.*field.on ? std::string(field.words) : std::string();
+  return std::string(block.*field.on ? field.words : field.otherwise);
 }
 
 std::string writeLine(std::string_view line, const EntryBlock& block) {
@@ -110,7 +119,8 @@ std::string writeLine(std::string_view line, const EntryBlock& block) {
 std::size_t takeField(const Field& field, std::string_view rest, EntryBlock& block) {
   if (field.on != nullptr) {
     block.*field.on = rest.starts_with(field.words);
-    return block.*field.on ? field.words.size() : 0;
+    if (block.*field.on) return field.words.size();
+    return rest.starts_with(field.otherwise) ? field.otherwise.size() : std::string_view::npos;
   }
   std::size_t length = 0;
   while (length < rest.size() && field.accepts(rest[length])) ++length;

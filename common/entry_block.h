@@ -5,19 +5,25 @@
 //
 // The thirteen lines, for the label L (LABEL stands for the record's fields):
 //
-//    0  IF EXIST L.TGS GOTO LS
-//    1  IF EXIST L.TGA DEL L.TGA >NUL
-//    2  DJPEG -t [-gr ]-outfile L.TGA -identity SIZE TIME PHOTOGRAPH   decoder
-//    3  IF ERRORLEVEL 20 GOTO SCRPTERR                                  error test
-//    4  RASZOOM /Q L.TGA L.TGS X*M Y*M X/N Y/N                          scaler
-//    5  IF ERRORLEVEL 20 GOTO SCRPTERR
-//    6  GOTO LA
-//    7  :LS
-//    8  DJPEG -check -identity SIZE TIME PHOTOGRAPH                     check
-//    9  IF ERRORLEVEL 20 GOTO SCRPTERR
+//    0  IF EXIST L.TGS DJPEG -check [-gr ]-stamp L.TGS W H KIND -identity IDENTITY   check
+//    1  IF ERRORLEVEL 20 GOTO SCRPTERR
+//    2  IF EXIST L.TGS GOTO LS
+//    3  IF EXIST L.TGA DEL L.TGA >NUL
+//    4  DJPEG -t [-gr ]-outfile L.TGA -identity IDENTITY                    decoder
+//    5  IF ERRORLEVEL 20 GOTO SCRPTERR                                       error test
+//    6  RASZOOM /Q L.TGA L.TGS X*M Y*M X/N Y/N                               scaler
+//    7  IF ERRORLEVEL 20 GOTO SCRPTERR
+//    8  GOTO LA
+//    9  :LS
 //   10  ECHO L.TGS already exists
 //   11  :LA
 //   12  IF EXIST L.TGA DEL L.TGA >NUL
+//
+// with IDENTITY = SIZE TIME DEVICE:INODE PHOTOGRAPH. A stamp left by an earlier
+// run is taken only after the check: the photograph is still the planned one
+// (or the batch goes to its error block), and the stamp is whole and of the
+// planned size and kind (or the check deletes it, and the lines after it make
+// it again).
 //
 // The block touches only L.TGA and L.TGS in the current directory. A new form
 // of a line (a switch of the decoder, say) is one field in entry_block.cpp and
@@ -35,7 +41,12 @@ struct EntryBlock {
   bool grey = false;       // decoded to grey ("-gr ")
   std::string fileSize;    // the photograph as the probe saw it: its size,
   std::string fileTime;    // its time of last change (seconds since 1970),
+  std::string device;      // which file it is: its device and inode,
+  std::string inode;       //   so that a name that moved to another file is refused
   std::string photograph;  // and its DOS full name, one word
+  std::string stampWidth;  // the stamp as planned: its width and height,
+  std::string stampHeight;
+  bool greyStamp = false;  // and its kind: grey (G) or colour (C)
   std::string multiplier;  // the stamp is the photograph scaled by M/N,
   std::string divisor;     // each 1 to 3 digits
 };

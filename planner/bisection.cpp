@@ -7,6 +7,7 @@
 #include "planner/image_list.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
 #include "platform/console.h"
 
 std::string factorText(double factor) {
@@ -47,9 +48,11 @@ std::string factorText(double factor) {
 bool bisectFactors(bool report, RatioTest enough) {
   // At the start factor the stamps together would cover the index area; the
   // start never enlarges (no pixels at all counts as an endless quotient).
+  // With several sheets the sheet with the most pixels sets the start.
+  const std::uint32_t pixels = largestSheetPixels();
   double startFactor = 1.0;
-  if (totalPixels != 0) {
-    startFactor = std::min(1.0, std::sqrt(static_cast<double>(indexArea) / totalPixels));
+  if (pixels != 0) {
+    startFactor = std::min(1.0, std::sqrt(static_cast<double>(indexArea) / pixels));
   }
   double factor = startFactor;
   double step = factor * 0.5;

@@ -1,11 +1,14 @@
 #include "planner/command_line.h"
 
+#include <algorithm>
+
 #include "common/common.h"
 #include "common/help.h"
 #include "planner/image_list.h"
 #include "planner/messages.h"
 #include "planner/paper.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -27,6 +30,12 @@ bool isPhotographName(std::string_view hostName) {
   return extension == "JPG" || extension == "JPEG" || extension == "JPE" || extension == "JFIF";
 }
 
+// True for the name of a finished sheet of a plan of several: INDEX01.JPG
+// to INDEX999.JPG.
+bool isSheetImage(std::string_view name) {
+  return name.ends_with(".JPG") && isSheetName(name.substr(0, name.size() - 4));
+}
+
 // Collects the entries a pattern matches, or with `photographsOnly` those of
 // them whose host name is a photograph's; `position` is the argument's place
 // on the command line, counted from 1 with the options. `shown` is the
@@ -42,10 +51,14 @@ void collectMatches(const std::string& pattern, bool photographsOnly, const std:
     // A folder named like a photograph (ALBUM.JPG) is taken, so that the
     // probe reports it; other folders are passed over.
     const bool folder = (found.attributes & dos::kAttrDirectory) != 0;
-    const bool skipped = (folder && !isPhotographName(found.hostName)) ||
-                         (found.attributes & (dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
-                         found.name == "INDEX.JPG" ||  // the finished index image of an earlier run
-                         (photographsOnly && !isPhotographName(found.hostName));
+    const bool skipped =
+        (folder && !isPhotographName(found.hostName)) ||
+        (found.attributes & (dos::kAttrVolumeLabel | dos::kAttrHidden)) != 0 ||
+        // The finished index image of an earlier run; the one this
+        // plan writes over is left out by addImage, with a warning.
+        (found.name == "INDEX.JPG" && !isPlannedIndexImage(directory + found.name)) ||
+        isSheetImage(found.name) ||  // one of the sheets of a plan of several
+        (photographsOnly && !isPhotographName(found.hostName));
     if (!skipped) {
       addImage(directory + found.name);
       collected = true;
@@ -86,8 +99,13 @@ void printUsage() {
                  wordToText(static_cast<std::uint16_t>(options.textSpacing - 8)));
   dos::writeLine("  /N-  -  don't sort image stamps by filenames (by default: /N+)");
   dos::writeLine("  /N*  -  sort images in order to optimize index image size");
+  dos::writeLine("  /ND  -  sort images by the time they were taken");
   dos::writeLine("  /D-  -  don't display the image arrangement (by default: /D+)");
   dos::writeLine("  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)");
+  dos::writeLine("  /Px  -  at most x images per index image: as many index images as needed");
+  dos::writeLine("  /Mx  -  stamps of at least x pixels (the median image): as many index images");
+  dos::writeLine("          as needed");
+  dos::writeLine("  /E   -  all image stamps of equal size, each image scaled by its own factor");
   dos::writeLine("  /G   -  make a greyscale index image (saves time and disk space)");
   dos::writeLine("  /C   -  make a true colour index image");
   dos::writeLine("  /Wx and /Hx also take a length: 210MM, 21CM, 8.5IN (a sheet on paper)");
@@ -183,9 +201,16 @@ void readOptions() {
         options.textSpacing = static_cast<std::uint16_t>(optionNumber(argument) + 8);
         break;
       case 'N':
+        options.sortByDate = false;
         if (rest.empty() || sign == '+') {
           options.sortByName = true;
           options.optimizeOrder = false;
+        } else if (sign == 'D') {
+          // Collected in name order, so that photographs taken at the same
+          // time stay in it.
+          options.sortByName = true;
+          options.optimizeOrder = false;
+          options.sortByDate = true;
         } else if (sign == '-') {
           options.sortByName = false;
           options.optimizeOrder = false;
@@ -213,6 +238,17 @@ void readOptions() {
           fatalError(msg::signExpected + argument + msg::quote);
         }
         break;
+      case 'P':
+        options.photosPerSheet = optionNumber(argument, kLargestSheetNumber);
+        if (options.photosPerSheet == 0) fatalError(msg::illegalNumber, optionAdvice(argument));
+        break;
+      case 'M':
+        options.leastStampSide = optionNumber(argument, kLargestIndexSide);
+        if (options.leastStampSide == 0) fatalError(msg::illegalNumber, optionAdvice(argument));
+        break;
+      case 'E':
+        options.equalStamps = true;
+        break;
       case 'G':
         options.colourMode = 'G';
         break;
@@ -225,6 +261,10 @@ void readOptions() {
   }
   if (!shiftGiven) options.shiftVertically = options.optimizeOrder;
   settleSheet();
+  // A stamp longer than both sides of the index image could stand on no sheet.
+  if (options.leastStampSide > std::max(options.indexWidth, options.indexHeight)) {
+    fatalError(msg::stampLargerThanIndex);
+  }
 }
 
 void collectFiles() {

@@ -16,6 +16,8 @@ extern std::vector<std::string> commandArguments;
 // A value of 0..largest, or the program ends with the number message. The
 // spacings take up to 2048; an index side up to kLargestIndexSide (planner.h).
 inline constexpr std::uint16_t kLargestSpacing = 2048;
+// /P takes any count a list can hold; sheets are counted to 999 (sheets.h).
+inline constexpr std::uint16_t kLargestSheetNumber = 65535;
 std::uint16_t parseNumber(std::string_view text, std::uint16_t largest = kLargestSpacing);
 // The option pass, then the file pass; afterwards the list holds at least one
 // entry and indexArea is set.

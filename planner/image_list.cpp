@@ -1,7 +1,9 @@
 #include "planner/image_list.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "common/common.h"
 #include "planner/jpeg_probe.h"
@@ -27,6 +29,11 @@ void findIndexImage() {
   indexImageExists = dos::fileKey("INDEX.JPG", indexImageKey) == dos::kSuccess;
 }
 
+bool isPlannedIndexImage(std::string_view name) {
+  dos::FileKey key;
+  return indexImageExists && dos::fileKey(name, key) == dos::kSuccess && key == indexImageKey;
+}
+
 void addImage(std::string_view name) {
   // A cut name would stand for another file, or none: such a photograph is
   // left out, and said so.
@@ -38,8 +45,7 @@ void addImage(std::string_view name) {
   // The batch file writes the index image over INDEX.JPG here: a photograph
   // that is that file, by whatever name or link, would be decoded from what
   // the run destroys, and the next run would find it changed.
-  dos::FileKey key;
-  if (indexImageExists && dos::fileKey(name, key) == dos::kSuccess && key == indexImageKey) {
+  if (isPlannedIndexImage(name)) {
     warning(std::string(name) + msg::isIndexImage);
     return;
   }
@@ -90,10 +96,15 @@ void probeImages() {
   maxHeight = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     ImageEntry& entry = *cursor;
-    probeJpegHeader(entry.name, entry.width, entry.height, entry.components);
+    probeJpegHeader(entry.name, entry.width, entry.height, entry.components, entry.timeTaken);
     if (entry.components != 0) {
       recordIoError(dos::fileIdentity(entry.name, entry.fileSize, entry.fileTime));
       checkIo(msg::readingFile + entry.name);
+      dos::FileKey key;
+      recordIoError(dos::fileKey(entry.name, key));
+      checkIo(msg::readingFile + entry.name);
+      entry.fileDevice = key.device;
+      entry.fileInode = key.inode;
       ++imageCount;
       totalPixels += static_cast<std::uint32_t>(entry.width) * entry.height;
       if (entry.components != 1 && options.colourMode == '-') options.colourMode = 'C';
@@ -103,6 +114,7 @@ void probeImages() {
 
   dropNonJpegEntries();
   if (options.optimizeOrder) orderByHeight();
+  if (options.sortByDate) orderByTimeTaken();
 
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     const ImageEntry& entry = *cursor;
@@ -161,4 +173,37 @@ void orderByHeight() {
       p = p->next;
     }
   }
+}
+
+namespace {
+
+// Relinks the list in the order of a stable sort by `before`.
+template <typename Before>
+void sortList(Before before) {
+  std::vector<ImageEntry*> entries;
+  for (ImageEntry* p = head; p != nullptr; p = p->next) entries.push_back(p);
+  std::stable_sort(entries.begin(), entries.end(), before);
+  ImageEntry* previous = nullptr;
+  for (ImageEntry* p : entries) {
+    p->prev = previous;
+    if (previous != nullptr) previous->next = p;
+    previous = p;
+  }
+  if (previous != nullptr) previous->next = nullptr;
+  head = entries.empty() ? nullptr : entries.front();
+}
+
+}  // namespace
+
+std::int64_t sortingTime(const ImageEntry& entry) {
+  return entry.timeTaken != kNoTimeTaken ? entry.timeTaken : entry.fileTime * 1000;
+}
+
+void orderByTimeTaken() {
+  sortList(
+      [](const ImageEntry* a, const ImageEntry* b) { return sortingTime(*a) < sortingTime(*b); });
+}
+
+void orderByName() {
+  sortList([](const ImageEntry* a, const ImageEntry* b) { return a->name < b->name; });
 }

@@ -32,7 +32,15 @@ struct ImageEntry {
   std::uint8_t components = 0;  // 0: not a JPEG file (or not probed yet)
   // The photograph as the probe saw it; the batch's decoder refuses another.
   std::int64_t fileSize = 0;
-  std::int64_t fileTime = 0;  // seconds since 1970-01-01 00:00 UTC
+  std::int64_t fileTime = 0;     // seconds since 1970-01-01 00:00 UTC
+  std::uint64_t fileDevice = 0;  // which file it is, so that a neighbour that
+  std::uint64_t fileInode = 0;   // takes over its DOS name is refused
+  // When it was taken (Exif, in milliseconds), or kNoTimeTaken.
+  std::int64_t timeTaken = kNoTimeTaken;
+  // The photograph's own ratio under /E (equal stamps); 0 when the plan's
+  // one ratio (scaleMultiplier/scaleDivisor) applies.
+  std::uint16_t multiplier = 0;
+  std::uint16_t divisor = 0;
 };
 
 // The ImageList is a doubly linked list of entries, each a block of its own
@@ -50,6 +58,8 @@ extern std::uint32_t totalPixels;
 // Looks up the file that the plan's index image will be written over
 // (INDEX.JPG in the current directory), before files are collected.
 void findIndexImage();
+// True when the name is that file (by whatever name or link).
+bool isPlannedIndexImage(std::string_view name);
 // Creates an entry for the name and links it in: in name order while
 // sortByName is set, at the end otherwise. A name too long to hold, and the
 // file that findIndexImage found under any name, are left out with a warning.
@@ -67,3 +77,9 @@ void dropNonJpegEntries();
 void moveEntryBefore(ImageEntry* entry, ImageEntry* before);
 // Stable reorder by falling height.
 void orderByHeight();
+// Stable reorder by the time taken: the Exif time, else the file's time.
+void orderByTimeTaken();
+// Stable reorder by name.
+void orderByName();
+// The time orderByTimeTaken sorts the entry by, in milliseconds.
+std::int64_t sortingTime(const ImageEntry& entry);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/exif_date.h"
 #include "common/exif_orientation.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
@@ -69,14 +70,17 @@ bool isFrameHeader(std::uint8_t code) {
 }
 
 // Reads the rest of an APP1 segment (its length already read) and takes the
-// orientation from it when it is the first Exif segment of the file.
-void readExifSegment(HeaderReader& reader, std::size_t length, bool& exifSeen, int& orientation) {
+// orientation and the time taken from it when it is the first Exif segment
+// of the file.
+void readExifSegment(HeaderReader& reader, std::size_t length, bool& exifSeen, int& orientation,
+                     std::int64_t& timeTaken) {
   if (length < 2) return;  // a damaged length: the walk skips it as before
   std::vector<std::uint8_t> contents(length - 2);
   readHeaderBytes(reader, contents.data(), contents.size());
   if (exifSeen || !isExifSegment(contents.data(), contents.size())) return;
   exifSeen = true;
   orientation = exifOrientation(contents.data(), contents.size());
+  timeTaken = exifTimeTaken(contents.data(), contents.size()).value_or(kNoTimeTaken);
 }
 
 // Markers that stand alone, without a length: the restart markers and TEM.
@@ -88,6 +92,13 @@ bool isStandaloneMarker(std::uint8_t code) {
 
 void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t& height,
                      std::uint8_t& components) {
+  std::int64_t timeTaken = kNoTimeTaken;
+  probeJpegHeader(name, width, height, components, timeTaken);
+}
+
+void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t& height,
+                     std::uint8_t& components, std::int64_t& timeTaken) {
+  timeTaken = kNoTimeTaken;
   width = 0;
   height = 0;
   components = 0;
@@ -144,7 +155,7 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
     if (isFrameHeader(code)) break;
     const std::size_t length = bytes[0] * 256u + bytes[1];
     if (code == 0xE1 && !exifSeen) {
-      readExifSegment(reader, length, exifSeen, orientation);
+      readExifSegment(reader, length, exifSeen, orientation, timeTaken);
       checkIo(readingMessage);
       if (length >= 2) continue;
     }

@@ -2,6 +2,7 @@
 // and the number of colour components from the frame header of each file.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -17,3 +18,10 @@ extern std::uint16_t maxHeight;
 // File errors end the program.
 void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t& height,
                      std::uint8_t& components);
+
+// What a photograph without a time in its Exif segment has for timeTaken.
+inline constexpr std::int64_t kNoTimeTaken = INT64_MIN;
+// The same, and the time the photograph was taken from its first Exif segment
+// (common/exif_date.h), in milliseconds, or kNoTimeTaken.
+void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t& height,
+                     std::uint8_t& components, std::int64_t& timeTaken);

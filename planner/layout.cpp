@@ -18,6 +18,7 @@
 #include "common/common.h"
 #include "planner/labels.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
 
 std::uint16_t triedMultiplier = 0;
 std::uint16_t triedDivisor = 0;
@@ -125,16 +126,17 @@ bool attemptFails() {
 
 }  // namespace
 
-bool arrangeStamps(double factor) {
-  const Ratio ratio = ratioForFactor(factor);
-  if (ratio.multiplier == triedMultiplier && ratio.divisor == triedDivisor) {
-    repeatedRatio = true;
-    return triedFits;
-  }
-  repeatedRatio = false;
-  triedMultiplier = ratio.multiplier;
-  triedDivisor = ratio.divisor;
+namespace {
 
+// The ratio a stamp is sized by: the entry's own under /E, else the plan's.
+Ratio stampRatio(const ImageEntry* e, Ratio ratio) {
+  return e->divisor != 0 ? Ratio{e->multiplier, e->divisor} : ratio;
+}
+
+// Lays out the list from head (one sheet) at the ratio; true when it fits,
+// with the arrangement saved, otherwise with the saved one restored.
+bool arrangeSheet(Ratio planRatio) {
+  const std::int32_t areaHeight = stampAreaHeight();
   rowStart = cursor = head;
   nextX = 0;
   rowTop = 0;
@@ -142,12 +144,13 @@ bool arrangeStamps(double factor) {
   rowNumber = 0;
   while (cursor != nullptr) {
     ImageEntry* e = cursor;
+    const Ratio ratio = stampRatio(e, planRatio);
     const std::int32_t width = scaledSize(e->width, ratio.multiplier, ratio.divisor);
     const std::int32_t height = scaledSize(e->height, ratio.multiplier, ratio.divisor);
     // Wider than the index image it fits in no row; taller (with its name
     // rows) it ends below the index image wherever it stands, so the height
     // test at the end could only fail.
-    if (width > options.indexWidth || height + nameRows() > options.indexHeight) {
+    if (width > options.indexWidth || height + nameRows() > areaHeight) {
       return attemptFails();
     }
     e->stampWidth = static_cast<std::uint16_t>(width);
@@ -166,12 +169,42 @@ bool arrangeStamps(double factor) {
   }
   closeRow();
 
-  if (applyVerticalShift() > options.indexHeight) return attemptFails();
+  if (applyVerticalShift() > areaHeight) return attemptFails();
   savePlacement();
+  return true;
+}
+
+}  // namespace
+
+std::int32_t stampAreaHeight() {
+  return std::max<std::int32_t>(0, options.indexHeight - footerRoom());
+}
+
+bool arrangeAtRatio(Ratio ratio) {
+  bool fits = true;
+  ImageEntry* const first = head;
+  for (std::size_t i = 0; fits && i < sheetCount(); ++i) {
+    selectSheet(i);
+    fits = arrangeSheet(ratio);
+  }
+  head = first;
+  if (!fits) return false;
   scaleMultiplier = ratio.multiplier;
   scaleDivisor = ratio.divisor;
   triedFits = true;
   return true;
+}
+
+bool arrangeStamps(double factor) {
+  const Ratio ratio = ratioForFactor(factor);
+  if (ratio.multiplier == triedMultiplier && ratio.divisor == triedDivisor) {
+    repeatedRatio = true;
+    return triedFits;
+  }
+  repeatedRatio = false;
+  triedMultiplier = ratio.multiplier;
+  triedDivisor = ratio.divisor;
+  return arrangeAtRatio(ratio);
 }
 
 // ---------------------------------------------------------------- vertical shift

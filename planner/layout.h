@@ -39,6 +39,17 @@ std::int32_t scaledSize(std::uint16_t size, std::uint16_t multiplier, std::uint1
 // before answers with that attempt's result and changes nothing.
 bool arrangeStamps(double factor);
 
+// The attempt at one ratio on every sheet (sheets.h), without the test for a
+// repeated ratio; the stamps of /E entries are sized by their own ratio. True
+// when every sheet fits; with one sheet a failing attempt leaves the last
+// arrangement that fitted, with several only the sheets before the first
+// that failed are laid out anew (the search lays them all out again at the
+// ratio it chooses).
+bool arrangeAtRatio(Ratio ratio);
+
+// The rows of the index image the stamps may use: all but the footer's room.
+std::int32_t stampAreaHeight();
+
 // Moves stamps up into free room under the row above (whole rows, or single
 // stamps under /A+) and returns the height used. Never moves a stamp, with its
 // name rows, into an earlier stamp and its name rows. Works on rows as

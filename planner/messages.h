@@ -4,6 +4,9 @@
 // warning follows "Warning: ".
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace msg {
 // ---------------------------------------------------------------- command line
 inline constexpr char unknownSlash[] = ": unknown option \"/\"";
@@ -28,6 +31,8 @@ inline constexpr OptionWants optionWants[] = {
     {'Z', "a paper: A3, A4, A5 or LETTER, L at the end for landscape"},
     {'R', "the resolution, 1 to 1200 dots per inch"},
     {'B', "the margin on paper, a length or millimetres: 5MM, 0.2IN, 5"},
+    {'P', "the most photographs on a sheet, 1 to 65535"},
+    {'M', "the smallest stamp's longer side, 1 to 32768 pixels"},
 };
 // A word that begins with "-" and names no file: ": no file " + word +
 // slashHint + the word as an option.
@@ -55,6 +60,7 @@ inline constexpr char paperIs[] = " dpi is ";  // + pixels + paperMore
 inline constexpr char paperMore[] = " pixels, more than 32768";
 inline constexpr char marginTooLarge[] = ": \"";  // + argument + marginNoRoom
 inline constexpr char marginNoRoom[] = "\" leaves no room for a row of stamps";
+inline constexpr char stampLargerThanIndex[] = ": stamp size larger than the index image";
 
 // ---------------------------------------------------------------- image list and probe
 inline constexpr char noMemory[] = ": not enough memory!";
@@ -81,6 +87,20 @@ inline constexpr char totalLine[] = "------ ";  // + count + indexWillBe + colou
 inline constexpr char indexWillBe[] = " files, index image will be ";
 inline constexpr char tooFewFiles[] = ": at least two files needed";
 
+// ---------------------------------------------------------------- sheets
+// After totalLine and the count: " sheets of 20 photographs", or
+// " sheets: 4 of 38 and 4 of 37 photographs".
+inline constexpr char sheets[] = " sheets";
+inline constexpr char sheetsOf[] = " of ";
+inline constexpr char sheetsColon[] = ": ";
+inline constexpr char groupOf[] = " of ";
+inline constexpr char groupAnd[] = " and ";
+inline constexpr char photographs[] = " photographs";
+inline constexpr char tooManySheets[] = ": more than 999 index images needed";
+inline constexpr char stampNotReached[] =
+    ": no number of index images gives stamps of ";  // + /M's side + pixelsEnd
+inline constexpr char pixelsEnd[] = " pixels";
+
 // ---------------------------------------------------------------- factor search
 inline constexpr char tryingFactor[] = "Trying scaling factor ";  // + factor + arrow
 inline constexpr char arrow[] = " -> ";                           // + m + "/" + n
@@ -90,7 +110,11 @@ inline constexpr char noRatioFits[] = ": reached minimum scaling factor 0.01";
 // The line of advice after it (size_hint.h).
 inline constexpr char tryWidth[] = "Try /W";  // + width + tryHeight + height + tryEnd
 inline constexpr char tryHeight[] = " /H";
-inline constexpr char tryEnd[] = " for a larger index image.";
+inline constexpr char tryEnd[] = " for a larger index image";  // + orTrySheets or "."
+inline constexpr char orTrySheets[] = ", or /P";  // + per sheet + forSheets + count + "."
+inline constexpr char trySheets[] = " Try /P";    // after tooManyPhotographs
+inline constexpr char forSheets[] = " for ";
+inline constexpr char sheetsEnd[] = " sheets.";
 // The advice for an index without a shape.
 inline constexpr char widthIsZero[] = "The index width is 0: give /W a width, such as /W800.";
 inline constexpr char heightIsZero[] = "The index height is 0: give /H a height, such as /H600.";
@@ -102,7 +126,11 @@ inline constexpr char labelsNotDistinct[] = " labels are not distinct; ";
 inline constexpr char tryLowerWidth[] = "try /W";  // + width + tryHeight + height
 inline constexpr char inSmallerGroups[] = "plan them in smaller groups";
 inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor
-inline constexpr char diskEstimate[] = "Using max. ";               // + Kb + kbOfDisk + bytes
+// /E: the search over the stamps' common longer side.
+inline constexpr char tryingSide[] = "Trying stamp side ";  // + side + fits or doesNotFit
+inline constexpr char choseSide[] = "Ok, chose stamp side ";
+inline constexpr char noSideFits[] = ": no stamp side fits";
+inline constexpr char diskEstimate[] = "Using max. ";  // + Kb + kbOfDisk + bytes
 inline constexpr char kbOfDisk[] = " Kb of temporary disk space (";
 inline constexpr char bytesEnd[] = " bytes).";
 
@@ -111,10 +139,11 @@ inline constexpr char openingIndexBatch[] = " # opening INDEX.BAT for writing";
 inline constexpr char openingCleanupBatch[] = " # opening CLEANUP.BAT for writing";
 inline constexpr char writingBatch[] = " # writing batch file";
 inline constexpr char closingBatch[] = " # closing batch file";
-inline constexpr char openingMergeScript[] = " # opening INDEX.MRG for writing";
 inline constexpr char writingMergeScript[] = " # writing merge script file";
 inline constexpr char closingMergeScript[] = " # closing merge script file";
-inline constexpr char openingTextScript[] = " # opening INDEX.WRT for writing";
+// " # opening INDEX.MRG for writing", " # opening INDEX03.WRT for writing".
+inline constexpr char opening[] = " # opening ";  // + name + forWriting
+inline constexpr char forWriting[] = " for writing";
 inline constexpr char writingTextScript[] = " # writing text script file";
 inline constexpr char closingTextScript[] = " # closing text script file";
 inline constexpr char renamingScript[] = " # renaming ";  // + temp name + renamingTo + name
@@ -124,6 +153,16 @@ inline constexpr char directoryTooLong[] =
 inline constexpr char tempTooLong[] =
     "temporary directory name too long, the index image is made here: ";  // + prefix
 inline constexpr char deletingFile[] = " # deleting ";                    // + name
+inline constexpr char openingLock[] = " # opening ";                      // + lock file
+inline std::string notAnIndexImage(std::string_view name) {
+  return ": " + std::string(name) +
+         " in this folder is not an index image of this suite; move it or plan in another folder";
+}
+// A file of a script's name that the planner did not write.
+inline std::string notThePlanners(std::string_view name) {
+  return ": " + std::string(name) +
+         " in this folder was not written by RASPLAN; move it or plan in another folder";
+}
 inline constexpr char removed[] = "Removed ";  // + count + workFile(s) + ofEarlierPlan
 inline constexpr char workFile[] = " work file";
 inline constexpr char workFiles[] = " work files";

@@ -32,6 +32,12 @@ struct PlannerOptions {
   std::uint16_t paperHeight = 0;  // are the area inside the margin until the search ends)
   std::uint16_t margin = 0;       // on paper: pixels on every side
   bool lightSheet = false;        // white background and black names (/L+)
+  // Several sheets: at most this many photographs on a sheet (/P; 0: all on
+  // one), and a median stamp of at least this longer side (/M; 0: any).
+  std::uint16_t photosPerSheet = 0;
+  std::uint16_t leastStampSide = 0;
+  bool equalStamps = false;  // /E: every stamp the same longer side
+  bool sortByDate = false;   // /ND: in the order the photographs were taken
 };
 
 extern PlannerOptions options;

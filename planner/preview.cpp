@@ -22,6 +22,7 @@
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "platform/vga.h"
@@ -45,8 +46,13 @@ std::string sizeText(std::uint16_t width, std::uint16_t height) {
   return (wordToText(width) + "x" + wordToText(height)).substr(0, 12);
 }
 
-// What the window's title tells the user.
+// What the window's title tells the user: "rasplan: press a key to go on",
+// with several sheets "rasplan: sheet 2 of 5, press a key to go on".
 constexpr std::string_view kWindowTitle = "rasplan: press a key to go on";
+constexpr char kSheetTitle[] = "rasplan: sheet ";
+constexpr char kSheetOf[] = " of ";
+constexpr char kSheetTitleEnd[] = ", press a key to go on";
+std::string windowTitle(kWindowTitle);
 
 // A box filled with the pattern in the colour and outlined in that colour.
 void drawPatternBox(vga::FillStyle style, std::uint8_t colour, int x1, int y1, int x2, int y2) {
@@ -97,8 +103,16 @@ void writeLabel(int x, int y, const std::string& text) {
 
 void previewArrangement() {
   dos::flushConsole();  // the planner's lines stay readable while the window waits
-  startGraphics();
-  if (preview.screenWidth != 0) {
+  // Several sheets are shown in turn, each in a window of its own whose
+  // title names it; a key goes on to the next.
+  ImageEntry* const first = head;
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    selectSheet(sheet);
+    windowTitle = sheetCount() == 1 ? std::string(kWindowTitle)
+                                    : std::string(kSheetTitle) + std::to_string(sheet + 1) +
+                                          kSheetOf + std::to_string(sheetCount()) + kSheetTitleEnd;
+    startGraphics();
+    if (preview.screenWidth == 0) break;
     drawArrangement();
     // Without a window manager the window's title is not shown: the terminal
     // says what the planner waits for.
@@ -106,6 +120,7 @@ void previewArrangement() {
     waitForKey();
     stopGraphics();
   }
+  head = first;
 }
 
 void startGraphics() {
@@ -116,7 +131,7 @@ void startGraphics() {
   }
   preview.savedCursorColumn = cursorColumn();
   preview.savedCursorRow = cursorRow();
-  vga::setWindowTitle(kWindowTitle);
+  vga::setWindowTitle(windowTitle);
   if (vga::openGraphics() != vga::kGraphicsOk) {
     warning(msg::noVga);
     return;

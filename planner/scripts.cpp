@@ -6,11 +6,14 @@
 #include "common/common.h"
 #include "common/entry_block.h"
 #include "common/pending_output.h"
+#include "common/plan_files.h"
+#include "font/font.h"
 #include "planner/image_list.h"
 #include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -31,8 +34,9 @@ void addLine(std::string& text, std::string_view line) {
 // platform removes the temp files at the end of the run).
 PendingOutput indexBatch;
 PendingOutput cleanupBatch;
-PendingOutput mergeScript;
-PendingOutput textScript;
+// One merge script and one text script per sheet (sheets.h).
+std::vector<PendingOutput> mergeScripts;
+std::vector<PendingOutput> textScripts;
 
 void createScript(PendingOutput& script, std::string_view name, std::string_view message) {
   // A name that could not be replaced at the end (a read-only file, a
@@ -47,21 +51,42 @@ void createScript(PendingOutput& script, std::string_view name, std::string_view
   checkIo(message);
 }
 
-// Renames the complete temp files over the scripts, INDEX.BAT last, so that
-// the batch file never stands beside scripts of another plan. Should a rename
-// fail after others were done, INDEX.BAT is deleted: no plan is better than a
-// mixed one.
+// The earlier plan's INDEX.BAT goes before the first file of the new plan
+// replaces one of the earlier's, and the plan stops when it cannot: a plan
+// that ends between its renames (killed, or a rename refused) leaves no batch
+// file that would run with the scripts of another plan. No plan is better
+// than a mixed one.
+void deleteEarlierBatch() {
+  if (!fileExists(indexBatch.name)) return;
+  recordIoError(dos::deleteFile(indexBatch.name));
+  checkIo(msg::deletingFile + indexBatch.name);
+}
+
+void commitScript(PendingOutput& script) {
+  if (commitPendingOutput(script)) return;
+  recordIoError(script.status);
+  checkIo(msg::renamingScript + script.tempName + msg::renamingTo + script.name);
+}
+
+// Renames the complete temp files over the scripts, INDEX.BAT last.
 void commitScripts() {
-  bool renamed = false;  // a script of the new plan is in place
-  for (PendingOutput* script : {&cleanupBatch, &mergeScript, &textScript, &indexBatch}) {
-    if (commitPendingOutput(*script)) {
-      renamed = true;
-      continue;
-    }
-    if (renamed) dos::deleteFile(indexBatch.name);
-    recordIoError(script->status);
-    checkIo(msg::renamingScript + script->tempName + msg::renamingTo + script->name);
+  deleteEarlierBatch();
+  commitScript(cleanupBatch);
+  for (std::size_t i = 0; i < mergeScripts.size(); ++i) {
+    if (!mergeScripts[i].tempName.empty()) commitScript(mergeScripts[i]);
+    if (!textScripts[i].tempName.empty()) commitScript(textScripts[i]);
   }
+  commitScript(indexBatch);
+}
+
+// With several sheets the scripts of each sheet go into place as soon as they
+// are written: the platform holds only a few temp files at a time, and a plan
+// may have up to 999 sheets. The earlier plan's INDEX.BAT goes first;
+// INDEX.BAT and CLEANUP.BAT still go into place last.
+void commitSheetScripts(std::size_t sheet) {
+  if (sheet == 0) deleteEarlierBatch();
+  commitScript(mergeScripts[sheet]);
+  commitScript(textScripts[sheet]);
 }
 
 void writeScriptText(const PendingOutput& script, std::string_view text, std::string_view message) {
@@ -89,63 +114,132 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   block.grey = options.colourMode == 'G';
   block.fileSize = std::to_string(entry.fileSize);
   block.fileTime = std::to_string(entry.fileTime);
+  block.device = std::to_string(entry.fileDevice);
+  block.inode = std::to_string(entry.fileInode);
   block.photograph = entry.name;
-  block.multiplier = wordToText(scaleMultiplier);
-  block.divisor = wordToText(scaleDivisor);
+  block.stampWidth = wordToText(entry.stampWidth);
+  block.stampHeight = wordToText(entry.stampHeight);
+  // The scaler keeps the decoded image's kind: grey when the plan is, or
+  // when the photograph itself is.
+  block.greyStamp = options.colourMode == 'G' || entry.components == 1;
+  // Under /E every photograph has its own ratio.
+  block.multiplier = wordToText(entry.divisor != 0 ? entry.multiplier : scaleMultiplier);
+  block.divisor = wordToText(entry.divisor != 0 ? entry.divisor : scaleDivisor);
   std::string text;
   for (const std::string& line : entryBlockLines(block)) addLine(text, line);
   return text;
 }
 
-void writeIndexBatch(const std::vector<std::string>& labels) {
-  createScript(indexBatch, "INDEX.BAT", msg::openingIndexBatch);
-
+// The text of every entry's block, in list order, every sheet's: the job
+// runner takes them side by side.
+std::string entryBlocks(const std::vector<std::string>& labels) {
   std::string text;
-  addLine(text, "@ECHO OFF");
-  addLine(text, "ECHO *** Decompressing and scaling JPEG images ***");
-  writeScriptText(indexBatch, text, msg::writingBatch);
-
   std::size_t i = 0;
-  for (cursor = head; cursor != nullptr; cursor = cursor->next) {
-    writeScriptText(indexBatch, entryBlock(*cursor, labels[i++]), msg::writingBatch);
-  }
+  for (const ImageEntry* entry : allEntries()) text += entryBlock(*entry, labels[i++]);
+  return text;
+}
 
-  const std::string prefix = findTempPrefix();
-  const std::string merged = prefix + "INDEX";
-  text.clear();
-  addLine(text, "ECHO *** Merging scaled images ***");
-  addLine(text, "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL");
-  addLine(text, "IF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL");
+// The line of a file of the plan that deletes NAME when it is there.
+void addDeleteLine(std::string& text, std::string_view name) {
+  addLine(text, "IF EXIST " + std::string(name) + " DEL " + std::string(name) + " >NUL");
+}
+
+// What one plan writes and names: the digest of its entry blocks and the
+// merged image's name without its extension.
+struct PlanNames {
+  std::string digest;
+  std::string merged;
+};
+
+// The merged image: INDEX here; in the TEMP directory, a name of this plan's
+// own, from the working folder's identity and the plan's digest, so that
+// plans of other folders that share one TEMP never meet there (within one
+// folder, the lock lets one run at a time go).
+std::string mergedImageName(const std::string& prefix, const std::string& digest) {
+  if (prefix.empty()) return "INDEX";
+  std::string here = dos::currentDirectory();
+  if (here.size() > 3) here.pop_back();  // its closing "\\"
+  dos::FileKey folder;
+  dos::fileKey(here, folder);
+  const std::string mixed = planDigest(std::to_string(folder.device) + ":" +
+                                       std::to_string(folder.inode) + ":" + here + ":" + digest);
+  return prefix + "I" + mixed.substr(0, 7);
+}
+
+// The mark of sheet `name` of several: each sheet's JPEG is its own.
+std::string sheetDigest(const std::string& digest, const std::string& name) {
+  return planDigest(digest + ":" + name);
+}
+
+// The lines that merge, label and compress one sheet `name` (INDEX.TGA to
+// INDEX.JPG with one sheet), merged as `merged` (the sheet's own name, or a
+// name of the plan's own in TEMP) and marked with `digest`; `shown` follows
+// the merge line's message.
+void addSheetLines(std::string& text, const std::string& name, const std::string& merged,
+                   const std::string& digest, const std::string& shown) {
+  const bool elsewhere = merged != name;
+  addLine(text, "ECHO *** Merging scaled images" + shown + " ***");
+  addDeleteLine(text, name + ".TGA");
+  if (elsewhere) addDeleteLine(text, merged + ".TGA");
   // A white sheet is made white: the type's "W".
   addLine(text, "RASPASTE " + merged + " " + wordToText(options.indexWidth) + " " +
                     wordToText(options.indexHeight) + " " + options.colourMode +
-                    (options.lightSheet ? "W" : "") + " INDEX.MRG");
+                    (options.lightSheet ? "W" : "") + " " + name + ".MRG");
   addLine(text, kErrorTestLine);
   addLine(text, "ECHO *** Writing image names ***");
-  addLine(text, "RASLABEL " + merged + " @INDEX.WRT");
+  addLine(text, "RASLABEL " + merged + " @" + name + ".WRT");
   addLine(text, kErrorTestLine);
-  if (!prefix.empty()) {
-    // The merged image is brought here, unless the prefix led here anyway.
-    addLine(text, "IF EXIST INDEX.TGA GOTO SCRPTLAB");
-    addLine(text, "COPY " + merged + ".TGA . >NUL");
+  if (elsewhere) {
+    // The merged image is brought here under the name the encoder reads.
+    addLine(text, "COPY " + merged + ".TGA " + name + ".TGA >NUL");
     addLine(text, "DEL " + merged + ".TGA >NUL");
-    addLine(text, ":SCRPTLAB");
   }
   addLine(text, "ECHO *** Compressing index image ***");
   // The resolution goes into the JPEG, so that the sheet prints at its size.
   const std::string density =
       options.resolution != 0 ? "-dpi " + wordToText(options.resolution) + " " : "";
+  // The sheet of an earlier run goes first: the ready line comes only when
+  // this run's encoder made one.
+  addDeleteLine(text, name + ".JPG");
   addLine(text, std::string("CJPEG -q 75 -o -sm 10 ") + (options.colourMode == 'G' ? "-gr " : "") +
-                    density + "INDEX.TGA");
-  // The encoder leaves no INDEX.JPG of its own when it fails; the stamps go
-  // only once the index image is there, so a rerun pastes again from them.
+                    density + "-mark " + digest + " " + name + ".TGA");
+  // The encoder leaves no JPEG of its own when it fails; the stamps go only
+  // once every index image is there, so a rerun pastes again from them.
   addLine(text, kErrorTestLine);
+  addLine(text, "IF NOT EXIST " + name + ".JPG GOTO SCRPTERR");
+}
+
+void writeIndexBatch(const std::vector<std::string>& labels, const std::string& blocks,
+                     const PlanNames& names) {
+  createScript(indexBatch, "INDEX.BAT", msg::openingIndexBatch);
+
+  std::string text;
+  addLine(text, "@ECHO OFF");
+  addLine(text, std::string(kScriptMark) + names.digest);
+  addLine(text, kIndexHeading);
+  writeScriptText(indexBatch, text, msg::writingBatch);
+  writeScriptText(indexBatch, blocks, msg::writingBatch);
+
+  text.clear();
+  if (sheetCount() == 1) {
+    addSheetLines(text, "INDEX", names.merged, names.digest, "");
+  } else {
+    for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+      const std::string name = sheetName(sheet);
+      addSheetLines(text, name, names.merged == "INDEX" ? name : names.merged,
+                    sheetDigest(names.digest, name),
+                    " (" + std::to_string(sheet + 1) + " of " + std::to_string(sheetCount()) + ")");
+      // The uncompressed sheet goes once its JPEG is made: one at a time
+      // takes room on the disk.
+      addDeleteLine(text, name + ".TGA");
+    }
+  }
   addLine(text, "ECHO *** Cleaning up ***");
   writeScriptText(indexBatch, text, msg::writingBatch);
 
   for (const std::string& label : labels) {
     text.clear();
-    addLine(text, "IF EXIST " + label + ".TGS DEL " + label + ".TGS >NUL");
+    addDeleteLine(text, label + ".TGS");
     writeScriptText(indexBatch, text, msg::writingBatch);
   }
 
@@ -157,43 +251,76 @@ void writeIndexBatch(const std::vector<std::string>& labels) {
   addLine(text, "ECHO An error occured during processing, keeping intact stamps.");
   addLine(text, "ECHO Please fix the problem, then run INDEX again to build the");
   addLine(text, "ECHO remaining stamps and the index image.");
-  addLine(text, "ECHO If you want to start from the beginning, delete all files");
-  addLine(text, "ECHO with a .TGS extension (DEL *.TGS).");
+  addLine(text, "ECHO If you want to start from the beginning, run CLEANUP");
+  addLine(text, "ECHO and plan again.");
   addLine(text, ":SCRPTEND");
   writeScriptText(indexBatch, text, msg::writingBatch);
 
   closeScript(indexBatch, msg::closingBatch);
 }
 
-void writeCleanupBatch() {
+// A file of the plan and the temp file it is built in.
+void addDeleteLines(std::string& text, const std::string& name) {
+  addDeleteLine(text, name);
+  addDeleteLine(text, dos::tempNameFor(name));
+}
+
+// Deletes this plan's files by name, never by pattern: a file of the user's
+// in the folder is never one of them.
+void writeCleanupBatch(const std::vector<std::string>& labels, const PlanNames& names) {
   createScript(cleanupBatch, "CLEANUP.BAT", msg::openingCleanupBatch);
   std::string text;
   addLine(text, "@ECHO OFF");
-  addLine(text, "ECHO *** Deleting unnecessary files ***");
-  addLine(text, "IF EXIST *.TGS DEL *.TGS >NUL");
-  addLine(text, "IF EXIST *.TGA DEL *.TGA >NUL");
-  addLine(text, "IF EXIST *.??$ DEL *.??$ >NUL");  // temp files of runs that were killed
-  addLine(text, "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL");
-  addLine(text, "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL");
-  addLine(text, "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL");
+  addLine(text, std::string(kScriptMark) + names.digest);
+  addLine(text, kCleanupHeading);
+  for (const std::string& label : labels) {
+    addDeleteLines(text, label + ".TGS");
+    addDeleteLines(text, label + ".TGA");
+  }
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    addDeleteLines(text, sheetName(sheet) + ".TGA");
+  }
+  if (names.merged != "INDEX") addDeleteLines(text, names.merged + ".TGA");
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    addDeleteLine(text, dos::tempNameFor(sheetName(sheet) + ".JPG"));
+  }
+  // The scripts' own temp files, left only by a planner that was killed.
+  addDeleteLine(text, dos::tempNameFor("INDEX.BAT"));
+  addDeleteLine(text, dos::tempNameFor("CLEANUP.BAT"));
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    addDeleteLine(text, dos::tempNameFor(sheetName(sheet) + ".MRG"));
+    addDeleteLine(text, dos::tempNameFor(sheetName(sheet) + ".WRT"));
+  }
+  addDeleteLine(text, kPlanLockFile);
+  addDeleteLine(text, "INDEX.BAT");
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    addDeleteLine(text, sheetName(sheet) + ".MRG");
+    addDeleteLine(text, sheetName(sheet) + ".WRT");
+  }
   text += "DEL CLEANUP.BAT";  // the cleanupBatch deletes itself: nothing may follow
   writeScriptText(cleanupBatch, text, msg::writingBatch);
   closeScript(cleanupBatch, msg::closingBatch);
 }
 
-void writeMergeScript(const std::vector<std::string>& labels) {
-  createScript(mergeScript, "INDEX.MRG", msg::openingMergeScript);
-  std::size_t i = 0;
+// The merge script of the selected sheet; `next` is the index of its first
+// entry's label and moves past its last.
+void writeMergeScript(PendingOutput& script, const std::string& name,
+                      const std::vector<std::string>& labels, std::size_t& next) {
+  createScript(script, name + ".MRG", msg::opening + name + ".MRG" + msg::forWriting);
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     std::string line;
-    addLine(line, wordToText(cursor->x) + " " + wordToText(cursor->y) + " " + labels[i++] + ".TGS");
-    writeScriptText(mergeScript, line, msg::writingMergeScript);
+    addLine(line,
+            wordToText(cursor->x) + " " + wordToText(cursor->y) + " " + labels[next++] + ".TGS");
+    writeScriptText(script, line, msg::writingMergeScript);
   }
-  closeScript(mergeScript, msg::closingMergeScript);
+  closeScript(script, msg::closingMergeScript);
 }
 
-void writeTextScript() {
-  createScript(textScript, "INDEX.WRT", msg::openingTextScript);
+// The text script of the selected sheet `index`: the names, and with several
+// sheets the footer centred on the sheet's last text row (inside the margin
+// on paper).
+void writeTextScript(PendingOutput& script, const std::string& name, std::size_t index) {
+  createScript(script, name + ".WRT", msg::opening + name + ".WRT" + msg::forWriting);
   // One line per entry; a stamp too narrow for a label gets a line that
   // writes nothing. The direction carries the glyph scale when it is more
   // than 1 ("R3"), "K" for black names on a white sheet and "W" for the
@@ -203,9 +330,25 @@ void writeTextScript() {
     std::string line;
     addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " " + direction + " " +
                       label.text);
-    writeScriptText(textScript, line, msg::writingTextScript);
+    writeScriptText(script, line, msg::writingTextScript);
   }
-  closeScript(textScript, msg::closingTextScript);
+  if (sheetCount() > 1) {
+    const std::int32_t cell = kGlyphSize * options.glyphScale;
+    const std::int32_t margin = options.onPaper ? options.margin : 0;
+    const std::string footer =
+        footerText(index, static_cast<std::size_t>((options.indexWidth - 2 * margin) / cell));
+    if (!footer.empty()) {
+      const std::int32_t width = cell * static_cast<std::int32_t>(footer.size());
+      std::string line;
+      // The footer is in font codes of the 8 x 8 font, one text row high,
+      // whatever the names' font.
+      addLine(line, std::to_string((options.indexWidth - width) / 2) + " " +
+                        std::to_string(options.indexHeight - margin - cell) + " " +
+                        directionField(LabelFont::small) + " " + footer);
+      writeScriptText(script, line, msg::writingTextScript);
+    }
+  }
+  closeScript(script, msg::closingTextScript);
 }
 
 }  // namespace
@@ -217,24 +360,25 @@ std::string batchLabel(std::string_view name) {
 }
 
 std::vector<std::string> distinctBatchLabels() {
+  const std::vector<ImageEntry*> entries = allEntries();
   std::set<std::string> own;  // every label as its entry makes it
-  for (const ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
-    own.insert(batchLabel(entry->name));
-  }
+  for (const ImageEntry* entry : entries) own.insert(batchLabel(entry->name));
   // The other work files of a plan: a photograph INDEX.JPG must not decode
-  // into the merged image INDEX.TGA.
+  // into the merged image INDEX.TGA, nor INDEX01.JPG into a sheet's.
   std::set<std::string> taken = {"INDEX", "CLEANUP"};
+  const bool several = sheetCount() > 1;
   std::vector<std::string> labels;
-  for (const ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
+  for (const ImageEntry* entry : entries) {
     std::string label = batchLabel(entry->name);
-    if (taken.contains(label)) {
+    if (taken.contains(label) || (several && isSheetName(label))) {
       // The batch would jump to the earlier entry's label. The label's first
       // characters and a number, 7 characters at most like every label, and
       // none that another entry makes itself.
       for (std::uint32_t number = 2;; ++number) {
         const std::string digits = std::to_string(number);
         const std::string candidate = label.substr(0, 7 - digits.size()) + digits;
-        if (!own.contains(candidate) && !taken.contains(candidate)) {
+        if (!own.contains(candidate) && !taken.contains(candidate) &&
+            !(several && isSheetName(candidate))) {
           label = candidate;
           break;
         }
@@ -262,8 +406,34 @@ std::string findTempPrefix() {
   return value;
 }
 
+void checkPlanFiles() {
+  const PlanFile batch = batchFileOwner("INDEX.BAT", kIndexHeading);
+  const PlanFile cleanup = batchFileOwner("CLEANUP.BAT", kCleanupHeading);
+  if (batch == PlanFile::other) fatalError(msg::notThePlanners("INDEX.BAT"));
+  if (cleanup == PlanFile::other) fatalError(msg::notThePlanners("CLEANUP.BAT"));
+  // The scripts carry no mark of their own: they are the plan's when a batch
+  // file of the planner stands beside them.
+  const bool planBeside = batch != PlanFile::missing || cleanup != PlanFile::missing;
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    for (const std::string& script : {sheetName(sheet) + ".MRG", sheetName(sheet) + ".WRT"}) {
+      std::uint8_t attributes = 0;
+      if (!planBeside && dos::getAttributes(script, attributes) == dos::kSuccess) {
+        fatalError(msg::notThePlanners(script));
+      }
+    }
+    // A sheet of an earlier version of the encoder has no mark: it is known
+    // by the batch file of an earlier version beside it.
+    const std::string image = sheetName(sheet) + ".JPG";
+    if (indexImageOwner(image) == PlanFile::other && batch != PlanFile::earlier) {
+      fatalError(msg::notAnIndexImage(image));
+    }
+  }
+}
+
 int removeEarlierWork(const std::vector<std::string>& labels) {
-  std::vector<std::string> names = {"INDEX.TGA"};
+  std::vector<std::string> names;
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet)
+    names.push_back(sheetName(sheet) + ".TGA");
   for (const std::string& label : labels) {
     names.push_back(label + ".TGS");
     names.push_back(label + ".TGA");
@@ -288,11 +458,36 @@ void writeScripts() {
   if (dos::currentDirectory().size() + std::string_view("CLEANUP.BAT").size() > kMaxNameLength) {
     fatalError(msg::directoryTooLong);
   }
+  checkPlanFiles();
+  // One process at a time works on the plan of a folder: a batch run going
+  // on would go on with stamps of the old plan.
+  dos::PlanLock lock;
+  std::string refusal;
+  int status = dos::kSuccess;
+  if (!lockPlan("", kPlannerHolder, lock, refusal, status)) {
+    if (!refusal.empty()) fatalError(": " + refusal);
+    recordIoError(status);
+    checkIo(msg::openingLock + std::string(kPlanLockFile));
+  }
   const std::vector<std::string> labels = distinctBatchLabels();
   removeEarlierWork(labels);
-  writeIndexBatch(labels);
-  writeCleanupBatch();
-  writeMergeScript(labels);
-  writeTextScript();
+  const std::string blocks = entryBlocks(labels);
+  PlanNames names;
+  names.digest = planDigest(blocks);
+  names.merged = mergedImageName(findTempPrefix(), names.digest);
+  writeIndexBatch(labels, blocks, names);
+  writeCleanupBatch(labels, names);
+  mergeScripts.assign(sheetCount(), PendingOutput{});
+  textScripts.assign(sheetCount(), PendingOutput{});
+  std::size_t next = 0;
+  ImageEntry* const first = head;
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    selectSheet(sheet);
+    writeMergeScript(mergeScripts[sheet], sheetName(sheet), labels, next);
+    writeTextScript(textScripts[sheet], sheetName(sheet), sheet);
+    if (sheetCount() > 1) commitSheetScripts(sheet);
+  }
+  head = first;
   commitScripts();
+  dos::releasePlanLock(lock);
 }

@@ -8,8 +8,12 @@
 #include <vector>
 
 // Writes the four files from the final arrangement, all or none: they are
-// built beside their names and put in place together, INDEX.BAT last. A failed
-// file operation ends the program and leaves the earlier plan's files.
+// built beside their names and put in place together, the earlier INDEX.BAT
+// deleted first and the new one renamed last. Refuses files of those names
+// that are not the planner's (checkPlanFiles), and waits for no run of the
+// folder's plan: one that goes on ends the planner with the holder named. A
+// failed file operation ends the program; until the renames begin, the
+// earlier plan's files stay.
 void writeScripts();
 
 // The base name, cut to 8 characters, less its first one when it has 8; one
@@ -25,6 +29,11 @@ std::vector<std::string> distinctBatchLabels();
 // its DOS form); may be empty. A prefix that would make the merged image's
 // name longer than kMaxNameLength is dropped with a warning.
 std::string findTempPrefix();
+// Ends the plan with an error, before anything is written, when a file of
+// the plan's names is there that the planner did not write (a photograph
+// INDEX.JPG of the user's, a batch file of another program): a plan replaces
+// only its own files.
+void checkPlanFiles();
 // Deletes INDEX.TGA and the stamps and decoded images that the entries of
 // this plan would make here, left by an earlier plan, and says how many it
 // removed (nothing when none). Returns the count.

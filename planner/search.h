@@ -15,6 +15,12 @@
 // size_hint.h.
 void searchScalingFactor();
 
+// Decides how many sheets the plan makes (/P, and /M by silent searches),
+// cuts the list into them (sheets.h) and prints how many photographs each
+// has. Ends the program when /M cannot be reached or more than 999 sheets
+// would be needed.
+void planSheets();
+
 // Kb that a Targa file of `pixelBytes` pixel bytes (and its 18-byte header)
 // takes on disk, counted in whole units of 2048 bytes.
 std::uint64_t fileKb(std::uint64_t pixelBytes);

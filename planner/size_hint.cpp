@@ -12,6 +12,8 @@
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
+#include "planner/stamp_side.h"
 
 IndexSize requestedIndexSize;
 
@@ -25,7 +27,7 @@ constexpr std::uint32_t kScanBelow = 32;
 // The longer side of the median photograph of the list.
 std::int32_t medianLongerSide() {
   std::vector<std::uint16_t> sides;
-  for (const ImageEntry* e = head; e != nullptr; e = e->next) {
+  for (const ImageEntry* e : allEntries()) {
     sides.push_back(std::max(e->width, e->height));
   }
   if (sides.empty()) return 0;
@@ -58,7 +60,7 @@ StampRoom leastStampRoom() {
   const std::uint32_t side = static_cast<std::uint32_t>(medianLongerSide());
   const std::uint32_t least = std::min<std::uint32_t>(side, kLeastStampSide);
   StampRoom room;
-  if (side == 0) return room;
+  if (side == 0 || sheetCount() > 1) return room;  // several sheets: no bound but the stamp's
   for (const ImageEntry* e = head; e != nullptr; e = e->next) {
     const std::uint32_t width = e->width * (least - 1) / side + 1;
     const std::uint32_t height = e->height * (least - 1) / side + 1 + nameRows();
@@ -87,7 +89,50 @@ bool sizeDoes(const IndexSize& size) {
   options.indexHeight = size.height;
   indexArea = std::uint32_t{size.width} * size.height;
   medianSide = medianLongerSide();
+  if (options.equalStamps) {
+    return searchEqualSide(false) != 0 &&
+           medianStampSide() >= std::min(medianSide, kLeastStampSide);
+  }
   return bisectFactors(false, givesTheMedianItsStamp);
+}
+
+std::size_t fewestSheetsThatDo(const IndexSize& requested) {
+  const PlannerOptions saved = options;
+  const std::uint32_t savedArea = indexArea;
+  const std::size_t count = allEntries().size();
+  const std::size_t most = std::min(count, kMostSheets);
+  // A number of sheets as /P gives it: the groups of at most ceil(count / k).
+  const auto sheetsFor = [&](std::size_t k) { return sheetsForAtMost(count, (count + k - 1) / k); };
+  const auto does = [&](std::size_t k) {
+    cutIntoSheets(sheetsFor(k));
+    return sizeDoes(requested);
+  };
+  std::size_t found = 0;
+  const std::size_t start = sheetCount();  // does not: the plan that failed
+  std::size_t low = start;
+  std::size_t high = 0;
+  for (std::size_t reach = 1; low < most; reach *= 2) {
+    const std::size_t k = std::min(most, start + reach);
+    if (does(k)) {
+      high = k;
+      break;
+    }
+    low = k;
+  }
+  if (high != 0) {
+    while (high - low > 1) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (does(middle)) {
+        high = middle;
+      } else {
+        low = middle;
+      }
+    }
+    found = sheetsFor(high);
+  }
+  options = saved;
+  indexArea = savedArea;
+  return found;
 }
 
 namespace {
@@ -229,11 +274,17 @@ IndexSize smallestDistinctSize(const IndexSize& requested) {
 
 void warnOfLikeLabels() {
   const IndexSize requested = requestedIndexSize;
-  const std::size_t alike = indistinctLabels(labelStamps(), placeLabels());
+  std::size_t alike = 0;
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    selectSheet(sheet);
+    alike += indistinctLabels(labelStamps(), placeLabels());
+  }
+  selectSheet(0);
   if (alike == 0) return;
   std::string message = msg::atThisSize + std::to_string(alike) + msg::labelsNotDistinct;
   // A larger sheet in pixels is no advice for a sheet on paper.
-  const bool noSize = requested.width == 0 || requested.height == 0 || options.onPaper;
+  const bool noSize = requested.width == 0 || requested.height == 0 || options.onPaper ||
+                      sheetCount() > 1 || options.equalStamps;
   const IndexSize size = noSize ? IndexSize{} : smallestDistinctSize(requested);
   if (size.width == 0) {
     message += msg::inSmallerGroups;
@@ -248,7 +299,18 @@ std::string sizeHint() {
   const IndexSize requested{options.indexWidth, options.indexHeight};
   if (requested.width == 0 || requested.height == 0) return {};
   const IndexSize size = smallestFittingSize(requested);
-  if (size.width == 0) return msg::tooManyPhotographs;
+  const std::size_t count = allEntries().size();
+  const std::size_t sheetCountThatDoes = fewestSheetsThatDo(requested);
+  std::string sheetsPart;
+  if (sheetCountThatDoes != 0) {
+    sheetsPart = std::to_string((count + sheetCountThatDoes - 1) / sheetCountThatDoes) +
+                 msg::forSheets + std::to_string(sheetCountThatDoes) + msg::sheetsEnd;
+  }
+  if (size.width == 0) {
+    return sheetsPart.empty() ? std::string(msg::tooManyPhotographs)
+                              : msg::tooManyPhotographs + std::string(msg::trySheets) + sheetsPart;
+  }
   return std::string(msg::tryWidth) + std::to_string(size.width) + msg::tryHeight +
-         std::to_string(size.height) + msg::tryEnd;
+         std::to_string(size.height) + msg::tryEnd +
+         (sheetsPart.empty() ? std::string(".") : msg::orTrySheets + sheetsPart);
 }

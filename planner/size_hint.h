@@ -20,6 +20,7 @@
 // the stamps at the least ratio that could do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,16 +46,23 @@ bool sizeDoes(const IndexSize& size);
 // when none does. Leaves the options' index size and area as it found them.
 IndexSize smallestFittingSize(const IndexSize& requested);
 
+// The fewest sheets (more than the plan has, at most 999, as /P can ask for
+// them) at which the requested size does; 0 when none. Cuts the list into
+// sheets anew; leaves the options' index size and area as it found them.
+std::size_t fewestSheetsThatDo(const IndexSize& requested);
+
 // The smallest candidate for the requested size at which the plan the search
 // finds (its arrangement cropped as the scripts get it) gives every photograph
 // a label that reads like no other, or 0 x 0 when none does. Leaves the
 // options, the entries and the layout state as it found them.
 IndexSize smallestDistinctSize(const IndexSize& requested);
 
-// After the plan is made: when some labels read like others, the warning
-// "at this size 32 labels are not distinct; try /W1616 /H1212" with the
-// smallest candidate for the requested size that tells them all apart, or
-// "...; plan them in smaller groups" when none does. Nothing when all differ.
+// After the plan is made: when some labels of a sheet read like others of it,
+// the warning "at this size 32 labels are not distinct; try /W1616 /H1212"
+// with the smallest candidate for the requested size that tells them all
+// apart, or "...; plan them in smaller groups" when none does (and on paper,
+// with several sheets or with stamps of one side, where the size search of a
+// single sheet of ratios is no advice). Nothing when all differ.
 void warnOfLikeLabels();
 
 // The index size the command line asked for, kept by the factor search
@@ -62,7 +70,8 @@ void warnOfLikeLabels();
 extern IndexSize requestedIndexSize;
 
 // The line of advice for the options' index size: "Try /W2400 /H1800 for a
-// larger index image.", or "Too many photographs for one index image: plan
-// them in smaller groups.". Empty when the requested size has no shape (a
-// width or height of 0).
+// larger index image, or /P40 for 3 sheets." (the sheets part when some
+// number of sheets does), or "Too many photographs for one index image: plan
+// them in smaller groups." (with " Try /P40 for 3 sheets." when sheets do).
+// Empty when the requested size has no shape (a width or height of 0).
 std::string sizeHint();

@@ -282,6 +282,10 @@ std::string environmentValue(std::string_view name) {
   return value != nullptr ? value : "";
 }
 
+void setEnvironmentValue(std::string_view name, std::string_view value) {
+  ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
+}
+
 std::uint32_t largestFreeBlock() {
   return fileOperations().largestFreeBlock();
 }

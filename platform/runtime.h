@@ -22,6 +22,8 @@ std::vector<std::string> commandWords(int argc, char** argv);
 
 // The value of an environment variable, empty when unset.
 std::string environmentValue(std::string_view name);
+// Sets an environment variable for this program and the programs it starts.
+void setEnvironmentValue(std::string_view name, std::string_view value);
 
 // ---------------------------------------------------------------- memory
 // Size in bytes of the largest block the program may take from its heap.

@@ -101,7 +101,7 @@ TEST(FileSizeLimit, EveryProgramReportsTheFailedWriteAndLeavesNoDestination) {
        1000,
        20,
        "Error #39 writing batch file (file too large)\r\n",
-       {"A.JPG", "B.JPG"}},
+       {"A.JPG", "B.JPG", "INDEX.LCK"}},
       {"rasdjpeg",
        {"-t", "A.JPG"},
        {{"A.JPG", photo}},
@@ -222,20 +222,29 @@ TEST(KilledRuns, TheRerunOfTheStepLeavesNoTempFile) {
 
 // What killed runs left and no rerun took away (the run was given up, say),
 // CLEANUP.BAT removes with the rest of the work files: every temp file of the
-// folder, whichever step left it.
-TEST(KilledRuns, CleanupRemovesEveryTempFileOfTheFolder) {
+// plan's own names, whichever step left it. Files of the user's beside them,
+// even of names like a temp file's, stay byte for byte.
+TEST(KilledRuns, CleanupRemovesEveryTempFileOfThePlan) {
   TempDir dir;
   jpegPhoto(dir, "A.JPG", 64, 48);
   jpegPhoto(dir, "B.JPG", 48, 64);
   RunOptions options;
   options.directory = dir.path();
   ASSERT_EQ(testing_support::runProgram("rasplan", {"/D-", "A", "B"}, options).exitCode, 0);
-  for (const char* name : {"A.TG$", "INDEX.TG$", "INDEX.JP$", "INDEX.BA$", "OUT.$$$"}) {
+  for (const char* name : {"A.TS$", "A.TA$", "INDEX.TA$", "INDEX.JG$", "INDEX.BT$"}) {
     dir.write(name, "left by a killed run");
   }
+  const std::map<std::string, std::string> users = {{"OUT.$$$", "the user's"},
+                                                    {"budget.TG$", "the user's budget"},
+                                                    {"scan of negative.tga", "the user's scan"},
+                                                    {"C.TGS", "the user's"}};
+  for (const auto& [name, bytes] : users) dir.write(name, bytes);
   const RunResult cleanup = testing_support::runProgram("rasbat", {"CLEANUP"}, options);
   EXPECT_EQ(cleanup.exitCode, 0) << cleanup.output;
-  EXPECT_EQ(namesOf(cleanup), (std::vector<std::string>{"A.JPG", "B.JPG"}));
+  std::map<std::string, std::string> left = cleanup.files;
+  EXPECT_EQ(left.size(), 2 + users.size()) << cleanup.output;
+  for (const auto& [name, bytes] : users) EXPECT_EQ(left[name], bytes) << name;
+  EXPECT_TRUE(left.contains("A.JPG") && left.contains("B.JPG"));
 }
 
 // ---------------------------------------------------------------- a panorama

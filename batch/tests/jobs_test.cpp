@@ -217,12 +217,17 @@ TEST(Jobs, RunAHandEditedBlockSeriallyInItsPlace) {
   text.replace(at, line.size(), "ECHO P05.TGS is there already");
   writeFile(work.run() / "STAMPS.BAT", text);
 
+  // A whole stamp of the planned size, which the edited block takes.
+  ASSERT_EQ(runIn(work.run(), "rasbat", {"/J1", "STAMPS"}).exitCode, 0);
+  const std::string stamp = readFile(work.run() / "P05.TGS");
+  ASSERT_FALSE(stamp.empty());
+
   std::string consoles[2];
   const char* jobs[2] = {"/J1", "/J8"};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(jobs[i]);
     removeWorkFiles(work);
-    writeFile(work.run() / "P05.TGS", "");  // the edited block takes its other way
+    writeFile(work.run() / "P05.TGS", stamp);  // the edited block takes its other way
     const RunResult result = runIn(work.run(), "rasbat", {jobs[i], "STAMPS"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     consoles[i] = result.output;

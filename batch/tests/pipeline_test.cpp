@@ -411,8 +411,8 @@ constexpr std::string_view kErrorBlock =
     "An error occured during processing, keeping intact stamps.\r\n"
     "Please fix the problem, then run INDEX again to build the\r\n"
     "remaining stamps and the index image.\r\n"
-    "If you want to start from the beginning, delete all files\r\n"
-    "with a .TGS extension (DEL *.TGS).\r\n";
+    "If you want to start from the beginning, run CLEANUP\r\n"
+    "and plan again.\r\n";
 
 // ---------------------------------------------------------------- the tests
 
@@ -456,13 +456,16 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
   const RunResult plan = run(work.path(), "rasplan", {"/D-", pictures.string()}, environment);
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
-  const std::string merged =
-      lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0] + "\\INDEX";
+  // The merged image has a name of this plan's own there.
+  const std::string tempDos = lines(run(work.path(), RAS_DOSNAME, {temp.string()}).output)[0];
   const std::string batch = readFile(work.path() / "INDEX.BAT");
+  const std::size_t paste = batch.find("\r\nRASPASTE " + tempDos + "\\I");
+  ASSERT_NE(paste, std::string::npos) << batch;
+  const std::string merged = batch.substr(paste + 11, tempDos.size() + 9);
   for (const std::string& line :
        {"\r\nIF EXIST " + merged + ".TGA DEL " + merged + ".TGA >NUL\r\nRASPASTE " + merged + " ",
         "\r\nRASLABEL " + merged + " @INDEX.WRT\r\n",
-        "\r\nCOPY " + merged + ".TGA . >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
+        "\r\nCOPY " + merged + ".TGA INDEX.TGA >NUL\r\nDEL " + merged + ".TGA >NUL\r\n"}) {
     EXPECT_NE(batch.find(line), std::string::npos) << line << " in\n" << batch;
   }
   const RunResult index = run(work.path(), "rasbat", {"INDEX"}, environment);
@@ -510,7 +513,7 @@ TEST(Pipeline, MakesASheetThatPrintsAtThePapersSize) {
   const std::string batch = readFile(work.path() / "INDEX.BAT");
   EXPECT_NE(batch.find("\r\nRASPASTE INDEX 1748 2480 CW INDEX.MRG\r\n"), std::string::npos)
       << batch;
-  EXPECT_NE(batch.find("\r\nCJPEG -q 75 -o -sm 10 -dpi 300 INDEX.TGA\r\n"), std::string::npos);
+  EXPECT_NE(batch.find("\r\nCJPEG -q 75 -o -sm 10 -dpi 300 -mark "), std::string::npos);
   const RunResult index = run(work.path(), "rasbat", {"INDEX"});
   ASSERT_EQ(index.exitCode, 0) << index.output;
   EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
@@ -882,13 +885,28 @@ TEST(Pipeline, RefusesTheStampOfAPhotographReplacedAfterItWasMade) {
 }
 
 // Planned in the photographs' own folder, with a photograph named INDEX.JPG:
-// the sheet is written over that file, so it is left out of the plan, and
-// the sheet shows the others (with their labels apart from the work files').
-TEST(Pipeline, LeavesOutAPhotographThatTheSheetWouldOverwrite) {
+// the sheet would be written over it, so the plan is refused and nothing is
+// written. Once INDEX.JPG is a sheet of the suite (a run made it), it is left
+// out of a plan that names it, and the sheet shows the others (with their
+// labels apart from the work files').
+TEST(Pipeline, NeverWritesTheSheetOverAPhotographNamedIndexJpg) {
   WorkDir work;
   makePhotos(work.path(), {{"INDEX.JPG", recipe(320, 240, 91)},
                            {"CLEANUP.JPG", recipe(240, 320, 92)},
                            {"INDEX2.JPG", recipe(400, 300, 93)}});
+  const std::string photograph = readFile(work.path() / "INDEX.JPG");
+  const RunResult refused = run(work.path(), "rasplan", {"/D-", "."});
+  EXPECT_EQ(refused.exitCode, 20) << refused.output;
+  EXPECT_TRUE(refused.output.ends_with(
+      "\r\nError: INDEX.JPG in this folder is not an index image of this suite; move it or plan "
+      "in another folder\r\n"))
+      << refused.output;
+  EXPECT_EQ(refused.files.size(), 3u) << "nothing written";
+  EXPECT_EQ(readFile(work.path() / "INDEX.JPG"), photograph);
+
+  fs::rename(work.path() / "INDEX.JPG", work.path() / "MOVED.JPG");
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "CLEANUP.JPG", "INDEX2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
   const RunResult plan =
       run(work.path(), "rasplan", {"/D-", "INDEX.JPG", "CLEANUP.JPG", "INDEX2.JPG"});
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
@@ -1149,3 +1167,317 @@ TEST(Pipeline, StopsTheScalerOnCtrlC) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- safe in any folder
+
+// Planned, run and cleaned up in the photographs' own folder: the user's
+// files of names like the work files' (a Targa scan, a file ending in "$", a
+// stamp-like name) are there byte for byte at the end; a stamp cut short or of
+// another size, left under a stamp's name, is made again, never pasted.
+TEST(Pipeline, TouchesOnlyThePlansOwnFilesAndRemakesAWrongStamp) {
+  WorkDir work;
+  makePhotos(work.path(), {{"A1.JPG", recipe(320, 240, 41)}, {"A2.JPG", recipe(240, 320, 42)}});
+  const std::map<std::string, std::string> users = {{"scan of negative.tga", "a scan"},
+                                                    {"budget.TG$", "numbers"},
+                                                    {"OTHER.TGS", "not a stamp of this plan"}};
+  for (const auto& [name, bytes] : users) writeFile(work.path() / name, bytes);
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "A1.JPG", "A2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
+  const std::string sheet = readFile(work.path() / "INDEX.JPG");
+
+  // Stamps left wrong: one cut short, one of another plan's size.
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "A1.JPG", "A2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);  // leaves no stamps
+  const std::string batch = readFile(work.path() / "INDEX.BAT");
+  ASSERT_NE(batch.find("\r\nRASZOOM /Q A1.TGA A1.TGS "), std::string::npos) << batch;
+  writeFile(work.path() / "INDEX.JPG", sheet);
+  // Make the stamps, then spoil them.
+  std::string stampsOnly = batch.substr(0, batch.find("ECHO *** Merging"));
+  writeFile(work.path() / "STAMPS.BAT", stampsOnly);
+  ASSERT_EQ(run(work.path(), "rasbat", {"STAMPS"}).exitCode, 0);
+  const std::string a1 = readFile(work.path() / "A1.TGS");
+  writeFile(work.path() / "A1.TGS", a1.substr(0, a1.size() / 2));
+  writeFile(work.path() / "A2.TGS", a1);  // the size of A1's stamp, not A2's
+  fs::remove(work.path() / "STAMPS.BAT");
+  const RunResult remade = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(remade.exitCode, 0) << remade.output;
+  for (const char* stamp : {"A1.TGS", "A2.TGS"}) {
+    EXPECT_NE(remade.output.find(std::string("DJPEG: ") + stamp +
+                                 " is not a whole stamp of the planned size; it is made again\r\n"),
+              std::string::npos)
+        << remade.output;
+  }
+  EXPECT_EQ(remade.output.find("already exists"), std::string::npos) << remade.output;
+  EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == sheet) << "the sheet of the good stamps";
+
+  const RunResult cleanup = run(work.path(), "rasbat", {"CLEANUP"});
+  EXPECT_EQ(cleanup.exitCode, 0) << cleanup.output;
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : cleanup.files) left.push_back(name);
+  EXPECT_EQ(left, (std::vector<std::string>{"A1.JPG", "A2.JPG", "INDEX.JPG", "OTHER.TGS",
+                                            "budget.TG$", "scan of negative.tga"}));
+  for (const auto& [name, bytes] : users) EXPECT_EQ(cleanup.files.at(name), bytes) << name;
+}
+
+// Two plans in two folders with one TEMP, run at once, again and again: each
+// makes the sheet its own run alone makes (the merged images in TEMP are
+// the plans' own, and none is left there).
+TEST(Pipeline, TwoPlansWithOneTempRunAtOnce) {
+  WorkDir first, second;
+  const fs::path temp = first.path() / "TEMP";
+  fs::create_directories(temp);
+  const std::map<std::string, std::string> environment = {{"TEMP", temp.string()}};
+  makePhotos(first.path(), {{"A1.JPG", recipe(320, 240, 51)}, {"A2.JPG", recipe(200, 300, 52)}});
+  makePhotos(second.path(), {{"B1.JPG", recipe(300, 200, 53)},
+                             {"B2.JPG", recipe(240, 240, 54)},
+                             {"B3.JPG", recipe(160, 320, 55)}});
+  std::string solo[2];
+  const fs::path folders[2] = {first.path(), second.path()};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(run(folders[i], "rasplan", {"/D-", "*.JPG"}, environment).exitCode, 0);
+    ASSERT_EQ(run(folders[i], "rasbat", {"INDEX"}, environment).exitCode, 0);
+    solo[i] = readFile(folders[i] / "INDEX.JPG");
+  }
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    RunResult results[2];
+    std::thread other([&] { results[1] = run(folders[1], "rasbat", {"INDEX"}, environment); });
+    results[0] = run(folders[0], "rasbat", {"INDEX"}, environment);
+    other.join();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(results[i].exitCode, 0) << results[i].output;
+      EXPECT_TRUE(readFile(folders[i] / "INDEX.JPG") == solo[i]) << "sheet " << i;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// Two rasbat INDEX at once in one folder, again and again: each either makes
+// the sheet of a solo run or is refused whole by the plan's lock, touching
+// nothing; a later run completes.
+TEST(Pipeline, TwoRunsOfOnePlanAtOnceNeverMakeAWrongSheet) {
+  WorkDir work;
+  makePhotos(work.path(), {{"C1.JPG", recipe(320, 240, 61)}, {"C2.JPG", recipe(200, 300, 62)}});
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "C1.JPG", "C2.JPG"}).exitCode, 0);
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}).exitCode, 0);
+  const std::string solo = readFile(work.path() / "INDEX.JPG");
+  int refusals = 0;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    RunResult results[2];
+    std::thread other([&] { results[1] = run(work.path(), "rasbat", {"INDEX"}); });
+    results[0] = run(work.path(), "rasbat", {"INDEX"});
+    other.join();
+    for (const RunResult& result : results) {
+      if (result.exitCode == 20) {
+        ++refusals;
+        EXPECT_TRUE(result.output.starts_with("INDEX.BAT is already being run (process ") &&
+                    result.output.ends_with("); wait for it or stop it\r\n"))
+            << result.output;
+      } else {
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(result.output.ends_with(kReady)) << result.output;
+      }
+    }
+    EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == solo);
+  }
+  std::cout << "NOTE: " << refusals << " of 40 runs found the other running\n";
+  const RunResult later = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(later.exitCode, 0) << later.output;
+  EXPECT_TRUE(readFile(work.path() / "INDEX.JPG") == solo);
+}
+
+// ---------------------------------------------------------------- several sheets
+
+namespace {
+
+// Reads the text of `cells` 8 x 8 cells from a decoded JPEG at (x, y): each
+// cell must be nearest, in pixels bright or dark, to the glyph of its
+// character, and within a few pixels of it (the compression blurs edges).
+void expectTextAt(const Image& image, int x, int y, const std::string& text) {
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    const int cellX = x + 8 * static_cast<int>(c);
+    ASSERT_TRUE(cellX >= 0 && y >= 0 && cellX + 8 <= image.width && y + 8 <= image.height);
+    const auto mismatches = [&](const std::uint8_t* glyph) {
+      int wrong = 0;
+      for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+          const bool on = (glyph[row] >> (7 - col) & 1) != 0;
+          wrong += (brightness(image, cellX + col, y + row) >= 128) != on;
+        }
+      }
+      return wrong;
+    };
+    const std::uint8_t* expected = builtinFont[static_cast<unsigned char>(text[c])];
+    const int own = mismatches(expected);
+    EXPECT_LE(own, 4) << "character " << c << " of " << text;
+    for (int code = 0; code < 256; ++code) {
+      const std::uint8_t* other = builtinFont[code];
+      if (std::equal(other, other + 8, expected)) continue;
+      EXPECT_GT(mismatches(other), own)
+          << "character " << c << " of " << text << " reads as " << code;
+    }
+  }
+}
+
+std::vector<std::string> textLines(const fs::path& file) {
+  return lines(readFile(file));
+}
+
+// The photographs of INDEX.BAT's decoder lines, in order.
+std::vector<std::string> decodedPhotographs(const fs::path& work) {
+  std::vector<std::string> result;
+  for (const std::string& line : lines(readFile(work / "INDEX.BAT"))) {
+    const std::vector<std::string> w = words(line);
+    if (w.size() >= 3 && w[0] == "DJPEG" && w[1] == "-t") result.push_back(w.back());
+  }
+  return result;
+}
+
+}  // namespace
+
+// Nine photographs on three sheets: every sheet's names and its footer read
+// back from its JPEG; a run that fails at the second sheet keeps the stamps,
+// and the next run makes the same three sheets; CLEANUP.BAT leaves the
+// photographs' folder as it was and the sheets.
+TEST(Pipeline, MakesThreeSheetsResumesAFailedRunAndCleansUp) {
+  WorkDir work;
+  const fs::path shoot = work.path() / "SHOOT";
+  std::vector<Photo> list;
+  for (int i = 1; i <= 9; ++i) {
+    list.push_back(
+        {"IMG_000" + std::to_string(i) + ".JPG", recipe(i % 2 ? 320 : 240, 240, 300 + i)});
+  }
+  makePhotos(shoot, list);
+  const std::vector<std::string> before = filesBelow(shoot);
+  std::map<std::string, std::string> bytesBefore;
+  for (const std::string& name : before) bytesBefore[name] = readFile(shoot / name);
+
+  const RunResult plan = run(work.path(), "rasplan", {"/P3", "/D-", "/W480", "/H360", "SHOOT"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  EXPECT_NE(plan.output.find("------ 3 sheets of 3 photographs\r\n"), std::string::npos)
+      << plan.output;
+
+  fs::create_directory(work.path() / "INDEX02.JPG");  // the encoder cannot write the second
+  const RunResult failed = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(failed.exitCode, 20);
+  EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
+  EXPECT_TRUE(fs::is_regular_file(work.path() / "INDEX01.JPG"));
+  EXPECT_FALSE(fs::exists(work.path() / "INDEX03.JPG"));
+  EXPECT_EQ(stampsIn(work.path()).size(), 9u) << "every finished stamp stays";
+  const std::string firstSheet = readFile(work.path() / "INDEX01.JPG");
+
+  fs::remove(work.path() / "INDEX02.JPG");
+  const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
+  EXPECT_EQ(resumed.output.find("DJPEG"), std::string::npos);
+  EXPECT_NE(resumed.output.find("MG_0009.TGS already exists"), std::string::npos) << resumed.output;
+  EXPECT_EQ(readFile(work.path() / "INDEX01.JPG"), firstSheet);
+  EXPECT_TRUE(stampsIn(work.path()).empty());
+
+  // A run from the start, elsewhere, makes the same three sheets.
+  WorkDir fresh;
+  makePhotos(fresh.path() / "SHOOT", list);
+  ASSERT_EQ(run(fresh.path(), "rasplan", {"/P3", "/D-", "/W480", "/H360", "SHOOT"}).exitCode, 0);
+  ASSERT_EQ(run(fresh.path(), "rasbat", {"INDEX"}).exitCode, 0);
+
+  const std::vector<std::string> photographs = decodedPhotographs(work.path());
+  ASSERT_EQ(photographs.size(), 9u);
+  for (int sheet = 1; sheet <= 3; ++sheet) {
+    const std::string name = "INDEX0" + std::to_string(sheet);
+    SCOPED_TRACE(name);
+    const Image image = photos::decodeJpeg(work.path() / (name + ".JPG"));
+    ASSERT_EQ(image.width, 480) << "every sheet at the size asked for";
+    ASSERT_EQ(image.height, 360);
+    const std::vector<std::string> text = textLines(work.path() / (name + ".WRT"));
+    ASSERT_EQ(text.size(), 4u);
+    for (const std::string& line : text) {
+      const std::vector<std::string> fields = textLineFields(line);
+      ASSERT_EQ(fields.size(), 4u);
+      expectTextAt(image, std::stoi(fields[0]), std::stoi(fields[1]), fields[3]);
+    }
+    const std::string footer = std::to_string(sheet) + " / 3   IMG_000" +
+                               std::to_string(3 * sheet - 2) + " - IMG_000" +
+                               std::to_string(3 * sheet);
+    EXPECT_EQ(textLineFields(text.back())[3], footer);
+    EXPECT_EQ(std::stoi(textLineFields(text.back())[1]), 352);
+    // The marks name each folder's own plan; the pictures are the same.
+    EXPECT_EQ(image.pixels, photos::decodeJpeg(fresh.path() / (name + ".JPG")).pixels)
+        << "the resumed run's sheet is the fresh run's";
+  }
+
+  const RunResult cleanup = run(work.path(), "rasbat", {"CLEANUP"});
+  EXPECT_EQ(cleanup.exitCode, 0) << cleanup.output;
+  std::vector<std::string> expected;
+  for (const std::string& name : before) expected.push_back("SHOOT/" + name);
+  for (const char* sheet : {"INDEX01.JPG", "INDEX02.JPG", "INDEX03.JPG"}) expected.push_back(sheet);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(filesBelow(work.path()), expected);
+  for (const std::string& name : before) EXPECT_EQ(readFile(shoot / name), bytesBefore[name]);
+
+  // A new plan of the folder takes the photographs, not the sheets.
+  const RunResult again = run(work.path(), "rasplan", {"/P3", "/D-", "."});
+  EXPECT_EQ(again.exitCode, 20) << again.output;
+  EXPECT_NE(again.output.find("no files"), std::string::npos) << again.output;
+}
+
+// 300 photographs of two cameras (IMG_ and DSC_ names, taken in turn) in the
+// order they were taken, 40 a sheet: 8 sheets, each photograph on exactly one
+// of them, in shooting order, every name read back from the sheet.
+TEST(Pipeline, MakesTheSheetsOfAShootInShootingOrder) {
+  WorkDir work;
+  const fs::path shoot = work.path() / "DCIM";
+  std::vector<Photo> list;
+  std::vector<std::string> shotOrder;  // host names
+  for (int i = 0; i < 300; ++i) {
+    const bool first = i % 3 != 0;  // two shots of camera A to one of B
+    char name[32], taken[32];
+    std::snprintf(name, sizeof name, "%s_%04d.JPG", first ? "IMG" : "DSC", 1000 + i);
+    std::snprintf(taken, sizeof taken, "2024:06:01 %02d:%02d:%02d", 10 + i / 3600, i / 60 % 60,
+                  i % 60);
+    Photo photo{name, recipe(96, 72, static_cast<unsigned>(500 + i))};
+    photo.recipe.exif = true;
+    photo.recipe.taken = taken;
+    list.push_back(photo);
+    shotOrder.push_back(name);
+  }
+  // Camera B's clock runs an hour behind: its photographs were still taken
+  // in turn with A's, so its names sort apart from A's but not its times.
+  makePhotos(shoot, list);
+  const RunResult plan = run(work.path(), "rasplan", {"/ND", "/P40", "/D-", "DCIM"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  EXPECT_NE(plan.output.find("------ 8 sheets: 4 of 38 and 4 of 37 photographs\r\n"),
+            std::string::npos)
+      << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+
+  const std::vector<std::string> photographs = decodedPhotographs(work.path());
+  ASSERT_EQ(photographs.size(), 300u);
+  for (std::size_t i = 0; i < photographs.size(); ++i) {
+    EXPECT_TRUE(photographs[i].ends_with("\\" + shotOrder[i])) << i << ": " << photographs[i];
+  }
+  std::size_t stamps = 0;
+  for (int sheet = 1; sheet <= 8; ++sheet) {
+    const std::string name = "INDEX0" + std::to_string(sheet);
+    SCOPED_TRACE(name);
+    const Image image = photos::decodeJpeg(work.path() / (name + ".JPG"));
+    ASSERT_EQ(image.width, 800);
+    const std::vector<std::string> merge = textLines(work.path() / (name + ".MRG"));
+    const std::vector<std::string> text = textLines(work.path() / (name + ".WRT"));
+    ASSERT_EQ(merge.size(), sheet <= 4 ? 38u : 37u);
+    ASSERT_EQ(text.size(), merge.size() + 1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::vector<std::string> fields = textLineFields(text[i]);
+      ASSERT_EQ(fields.size(), 4u);
+      if (i < merge.size()) {
+        // The name under the stamp is its photograph's.
+        const std::string host = shotOrder[stamps + i];
+        EXPECT_EQ(fields[3], expectedLabel(host.substr(0, host.size() - 4), fields[3].size()));
+      }
+      expectTextAt(image, std::stoi(fields[0]), std::stoi(fields[1]), fields[3]);
+    }
+    stamps += merge.size();
+  }
+  EXPECT_EQ(stamps, 300u);
+}

@@ -3,6 +3,7 @@
 // rasprobe, found through PATH.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -116,13 +117,23 @@ TEST(Rasbat, RunsEchoParametersAndConditions) {
        "shown\r\n",
        0,
        {}},
-      {"an unknown program: the DOS message, and the batch goes on",
-       "@ECHO OFF\r\nNOSUCHPROGRAM 1 2\r\nECHO goes on\r\n",
+      {"an unknown program: the DOS message, ERRORLEVEL 9009, and the batch goes on; the exit "
+       "code of a level beyond 255 is 20",
+       "@ECHO OFF\r\nNOSUCHPROGRAM 1 2\r\nIF ERRORLEVEL 9009 ECHO 9009\r\n"
+       "IF NOT ERRORLEVEL 9010 ECHO not 9010\r\nECHO goes on\r\n",
        {},
        "",
-       "Bad command or file name\r\ngoes on\r\n",
-       0,
+       "Bad command or file name\r\n9009\r\nnot 9010\r\ngoes on\r\n",
+       20,
        {}},
+      {"a program that is there but cannot be started: the same",
+       "@ECHO OFF\r\nRASPROBE exit 0\r\n.\\NOEXEC.EXE\r\nIF ERRORLEVEL 20 ECHO caught\r\n",
+       {{"NOEXEC.EXE", "not a program"}},
+       "",
+       "probe:\nBad command or file name\r\ncaught\r\n",
+       20,
+       {}},
+      {"an empty batch file has not run to its end", "", {}, "", "", 1, {}},
   });
 }
 
@@ -255,20 +266,25 @@ TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
   TempDir dir;
   dir.write("T.BAT", "@ECHO OFF\r\nDJPEG\r\nIF ERRORLEVEL 1 ECHO ours said no\r\ncjpeg.exe\r\n");
   const RunResult result = runBatch(dir, {"T"});
-  EXPECT_EQ(result.output,
-            "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\r\n"
-            "       DJPEG -check -identity size time name.JPG\r\n"
-            "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
-            "  -outfile   the Targa image to write instead\r\n"
-            "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
-            "             time of last change (seconds since 1970)\r\n"
-            "  -check     test only that identity: decode nothing, write nothing\r\n"
-            "ours said no\r\n"
-            "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] name.TGA\r\n"
-            "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"
-            "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\r\n"
-            "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\r\n"
-            "  -dpi N the resolution the JPEG file gives, dots per inch (none)\r\n");
+  EXPECT_EQ(
+      result.output,
+      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time [dev:inode]] name.JPG\r\n"
+      "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\r\n"
+      "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
+      "  -outfile   the Targa image to write instead\r\n"
+      "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
+      "             time of last change (seconds since 1970) and is that file\r\n"
+      "  -check     test only that identity: decode nothing, write nothing;\r\n"
+      "             with -stamp, delete that stamp unless it is whole, of that\r\n"
+      "             size and colour (C) or grey (G)\r\n"
+      "ours said no\r\n"
+      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] [-mark DIGEST] name.TGA\r\n"
+      "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"
+      "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\r\n"
+      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\r\n"
+      "  -dpi N the resolution the JPEG file gives, dots per inch (none)\r\n"
+      "  -mark DIGEST  mark it as the index image of the plan of that digest\r\n"
+      "                (1 to 16 hexadecimal digits, as INDEX.BAT passes it)\r\n");
   EXPECT_EQ(result.exitCode, 1);
 }
 
@@ -364,7 +380,11 @@ TEST(Rasbat, RerunsTheFirstFailedBlockAloneWithoutTheOthersDecodedImages) {
     block.label = label;
     block.fileSize = "1";
     block.fileTime = "2";
+    block.device = "3";
+    block.inode = "4";
     block.photograph = std::string(label) + ".JPG";
+    block.stampWidth = "5";
+    block.stampHeight = "6";
     block.multiplier = "1";
     block.divisor = "8";
     for (const std::string& line : entryBlockLines(block)) text += line + "\r\n";
@@ -386,7 +406,20 @@ TEST(Rasbat, RerunsTheFirstFailedBlockAloneWithoutTheOthersDecodedImages) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
 
+// ---------------------------------------------------------------- one run of a plan at a time
+
 namespace {
+
+// Waits until the file exists (a probe that runs has made it), at most 10 s.
+bool waitForFile(const fs::path& file) {
+  for (int i = 0; i < 1000 && !fs::exists(file); ++i) ::usleep(10000);
+  return fs::exists(file);
+}
+
+std::string inUse(const std::string& batch, int pid) {
+  return batch + " is already being run (process " + std::to_string(pid) +
+         "); wait for it or stop it\r\n";
+}
 
 // Whether the process runs (a zombie, ended but not yet reaped, does not).
 bool processRuns(int pid) {
@@ -396,6 +429,76 @@ bool processRuns(int pid) {
 }
 
 }  // namespace
+
+// While INDEX.BAT runs, a second run of it, CLEANUP and the planner are each
+// refused with the holder named, exit code 20, nothing touched; killed with
+// SIGKILL, the run leaves no lock behind and the next one runs.
+TEST(PlanLock, LetsOneRunOfAPlanGoAtATimeAndEndsWithItsProcess) {
+  TempDir dir;
+  const std::string cleanup =
+      "@ECHO OFF\r\nREM Written by RASPLAN of rasindex, plan 0\r\nDEL INDEX.BAT\r\n";
+  dir.write("INDEX.BAT",
+            "@ECHO OFF\r\nREM Written by RASPLAN of rasindex, plan 0\r\nRASPROBE wait\r\n");
+  // Two photographs for the planner: the headers it reads (64 x 48, colour).
+  const std::string jpeg =
+      std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x30\x00\x40\x03", 12) + std::string(9, '\x11');
+  dir.write("A.JPG", jpeg);
+  dir.write("B.JPG", jpeg);
+  dir.write("CLEANUP.BAT", cleanup);
+  std::vector<RunResult> refused;
+  int holder = 0;
+  const RunResult first = runBatch(dir, {"INDEX"}, "", [&](int pid) {
+    holder = pid;
+    if (!waitForFile(dir.path() / "PROBE.RUN")) return;
+    refused.push_back(runBatch(dir, {"INDEX"}));
+    refused.push_back(runBatch(dir, {"cleanup"}));
+    RunOptions options;
+    options.directory = dir.path();
+    refused.push_back(runProgram("rasplan", {"/D-", "A.JPG", "B.JPG"}, options));
+    ::kill(pid, SIGKILL);
+    ::kill(std::stoi(dir.read("PROBE.RUN")), SIGINT);  // the program it ran
+  });
+  EXPECT_EQ(first.exitCode, 128 + SIGKILL);
+  ASSERT_EQ(refused.size(), 3u);
+  EXPECT_EQ(refused[0].output, inUse("INDEX.BAT", holder));
+  EXPECT_EQ(refused[1].output, inUse("INDEX.BAT", holder));
+  EXPECT_TRUE(refused[2].output.ends_with("\r\nError: " + inUse("INDEX.BAT", holder)))
+      << refused[2].output;
+  for (const RunResult& result : refused) EXPECT_EQ(result.exitCode, 20) << result.output;
+  EXPECT_EQ(dir.read("CLEANUP.BAT"), cleanup);
+  EXPECT_TRUE(dir.exists("INDEX.BAT"));
+
+  dir.write("INDEX.BAT", "@ECHO OFF\r\nECHO ran\r\n");
+  const RunResult next = runBatch(dir, {"INDEX"});
+  EXPECT_EQ(next.output, "ran\r\n");
+  EXPECT_EQ(next.exitCode, 0);
+
+  // Where there is no plan, none is locked: no lock file is left.
+  TempDir empty;
+  const RunResult none = runBatch(empty, {"INDEX"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_TRUE(none.files.empty()) << none.files.begin()->first;
+}
+
+// A line RASBAT INDEX inside INDEX.BAT is refused by the lock its own run
+// holds; a chain of other batch files that start RASBAT stops at the depth
+// limit with its message, once, and the failure goes back up the chain.
+TEST(PlanLock, EndsBatchFilesThatStartRasbatWithinThemselves) {
+  TempDir dir;
+  dir.write("INDEX.BAT", "@ECHO OFF\r\nRASBAT INDEX\r\nIF ERRORLEVEL 20 ECHO refused\r\n");
+  int pid = 0;
+  const RunResult nested = runBatch(dir, {"INDEX"}, "", [&](int child) { pid = child; });
+  EXPECT_EQ(nested.output, inUse("INDEX.BAT", pid) + "refused\r\n");
+  EXPECT_EQ(nested.exitCode, 20);
+
+  dir.write("LOOP.BAT", "@ECHO OFF\r\nECHO in\r\nRASBAT LOOP\r\n");
+  const RunResult chain = runBatch(dir, {"LOOP"});
+  std::string expected;
+  for (int i = 0; i < 8; ++i) expected += "in\r\n";
+  expected += "Batch files nested too deeply: more than 8 RASBAT runs within one another\r\n";
+  EXPECT_EQ(chain.output, expected);
+  EXPECT_EQ(chain.exitCode, 20);
+}
 
 // kill -9 of rasbat while a program it started runs, a plain command line or
 // a job of the per-entry blocks: the program ends with it instead of running

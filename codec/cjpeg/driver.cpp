@@ -12,6 +12,7 @@
 #include "common/common.h"
 #include "common/help.h"
 #include "common/pending_output.h"
+#include "common/plan_files.h"
 #include "common/targa.h"
 #include "common/tool_driver.h"
 #include "platform/console.h"
@@ -73,6 +74,9 @@ void readCommandLine(const std::vector<std::string>& words) {
       encodeRun.dotsPerInch = dotsPerInch(words, i);
     } else if (switchMatches(word, "grayscale", 2) || switchMatches(word, "greyscale", 3)) {
       encodeRun.greyscale = true;
+    } else if (switchMatches(word, "mark", 2)) {
+      if (++i >= words.size() || !isPlanDigest(words[i])) printUsage();
+      encodeRun.mark = words[i];
     } else if (word.empty() || word[0] == '-' || !encodeRun.targaName.empty()) {
       printUsage();
     } else {
@@ -134,6 +138,12 @@ void createJpeg() {
 // Reads the rows in blocks of about 256 KiB and hands them over one by one.
 void encodeRows() {
   jpeg_start_compress(&encodeRun.cinfo, TRUE);
+  if (!encodeRun.mark.empty()) {
+    // The mark by which the planner knows the sheet as a plan's own.
+    const std::string comment = indexImageComment(encodeRun.mark);
+    jpeg_write_marker(&encodeRun.cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
+                      static_cast<unsigned>(comment.size()));
+  }
   const std::size_t rowSize = rowBytes(encodeRun.header);
   const std::size_t rowsPerBlock =
       std::max<std::size_t>(1, (1u << 18) / std::max<std::size_t>(rowSize, 1));

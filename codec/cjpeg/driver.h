@@ -21,6 +21,7 @@ struct EncodeRun {
   bool optimize = false;
   bool greyscale = false;
   std::int64_t dotsPerInch = 0;  // -dpi: the JFIF density; 0 leaves libjpeg's (no unit, 1:1)
+  std::string mark;              // -mark: the plan's digest, written as the index image's comment
   dos::Handle targa = dos::kNoHandle;
   PendingOutput jpeg;  // the JPEG file being built
   TargaHeader header;

@@ -8,11 +8,13 @@
 namespace msg {
 inline constexpr std::string_view programPrefix = "CJPEG: ";
 inline constexpr std::string_view usage[] = {
-    "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] name.TGA",
+    "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] [-mark DIGEST] name.TGA",
     "Compresses the Targa image into the JPEG file name.JPG beside it.",
     "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables",
     "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file",
     "  -dpi N the resolution the JPEG file gives, dots per inch (none)",
+    "  -mark DIGEST  mark it as the index image of the plan of that digest",
+    "                (1 to 16 hexadecimal digits, as INDEX.BAT passes it)",
 };
 inline constexpr std::string_view cannotOpen = "cannot open ";
 inline constexpr std::string_view cannotCreate = "cannot create ";

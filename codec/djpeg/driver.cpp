@@ -52,6 +52,27 @@ const std::string& switchValue(const std::vector<std::string>& words, std::size_
   return words[i];
 }
 
+// DEVICE:INODE, two whole numbers.
+bool readFileKey(std::string_view text, dos::FileKey& key) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::int64_t device = 0, inode = 0;
+  if (!readDecimal(text.substr(0, colon), device) || !readDecimal(text.substr(colon + 1), inode) ||
+      device < 0 || inode < 0) {
+    return false;
+  }
+  key.device = static_cast<std::uint64_t>(device);
+  key.inode = static_cast<std::uint64_t>(inode);
+  return true;
+}
+
+// A stamp's width or height, 1 to 65535.
+std::int64_t stampSide(const std::vector<std::string>& words, std::size_t& i) {
+  std::int64_t value = 0;
+  if (!readDecimal(switchValue(words, i), value) || value < 1 || value > 65535) printUsage();
+  return value;
+}
+
 }  // namespace
 
 void discardUnfinishedTarga() {
@@ -76,6 +97,19 @@ void readCommandLine(const std::vector<std::string>& words) {
         printUsage();
       }
       decodeRun.identityGiven = true;
+      // The file's key, when the next word is one (a photograph's DOS name
+      // begins with its drive, never with a digit).
+      if (i + 1 < words.size() && readFileKey(words[i + 1], decodeRun.plannedKey)) {
+        decodeRun.keyGiven = true;
+        ++i;
+      }
+    } else if (switchMatches(word, "stamp", 2)) {
+      decodeRun.stampName = switchValue(words, i);
+      decodeRun.stampWidth = stampSide(words, i);
+      decodeRun.stampHeight = stampSide(words, i);
+      const std::string kind = upperCase(switchValue(words, i));
+      if (kind != "C" && kind != "G") printUsage();
+      decodeRun.greyStamp = kind == "G";
     } else if (word.empty() || word[0] == '-' || !decodeRun.sourceName.empty()) {
       printUsage();
     } else {
@@ -86,6 +120,7 @@ void readCommandLine(const std::vector<std::string>& words) {
   // A check without an identity would pass anything; with an output named, it
   // would leave the caller waiting for an image that never comes.
   if (decodeRun.checkOnly && (!decodeRun.identityGiven || !outfile.empty())) printUsage();
+  if (!decodeRun.stampName.empty() && !decodeRun.checkOnly) printUsage();
   decodeRun.targaName = outfile.empty() ? replaceExtension(decodeRun.sourceName, ".TGA") : outfile;
 }
 
@@ -105,6 +140,40 @@ void checkIdentity() {
   }
   if (size != decodeRun.plannedSize || modified != decodeRun.plannedTime)
     refusePhotograph(msg::changed);
+  // Equal size and time are not enough: with the photograph before it
+  // removed, a neighbour of the same size and time takes over its DOS name.
+  dos::FileKey key;
+  if (decodeRun.keyGiven && (dos::fileKey(decodeRun.sourceName, key) != dos::kSuccess ||
+                             !(key == decodeRun.plannedKey))) {
+    refusePhotograph(msg::changed);
+  }
+}
+
+void checkStamp() {
+  if (decodeRun.stampName.empty()) return;
+  std::int64_t size = 0, modified = 0;
+  const int status = dos::fileIdentity(decodeRun.stampName, size, modified);
+  if (status == dos::kFileNotFound) return;  // nothing to take: the batch makes it
+  dos::Handle handle = dos::kNoHandle;
+  TargaHeader header;
+  const TargaCheck check =
+      status == dos::kSuccess
+          ? readTargaHeader(decodeRun.stampName, dos::Access::read, handle, header)
+          : TargaCheck::cannotOpen;
+  if (handle != dos::kNoHandle) dos::closeFile(handle);
+  const std::int64_t pixels = decodeRun.stampWidth * decodeRun.stampHeight;
+  const bool planned =
+      check == TargaCheck::ok && header.width == decodeRun.stampWidth &&
+      header.height == decodeRun.stampHeight && isGreyscale(header) == decodeRun.greyStamp &&
+      size == static_cast<std::int64_t>(kTargaHeaderSize) + pixels * bytesPerPixel(header);
+  if (planned) return;
+  // A stamp cut short by a run that was killed, or one of another plan:
+  // pasting it would give a wrong sheet.
+  if (dos::deleteFile(decodeRun.stampName) != dos::kSuccess) {
+    fatalError(std::string(msg::cannotDelete) + decodeRun.stampName);
+  }
+  dos::writeLine(std::string(msg::programPrefix) + decodeRun.stampName +
+                 std::string(msg::notPlannedStamp));
 }
 
 // ---------------------------------------------------------------- decoding

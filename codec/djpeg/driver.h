@@ -25,6 +25,12 @@ struct DecodeRun {
   bool checkOnly = false;      // -check: the identity test alone
   std::int64_t plannedSize = 0;
   std::int64_t plannedTime = 0;
+  bool keyGiven = false;  // -identity with DEVICE:INODE: which file it must be
+  dos::FileKey plannedKey;
+  std::string stampName;  // -stamp: the stamp made earlier that -check tests
+  std::int64_t stampWidth = 0;
+  std::int64_t stampHeight = 0;
+  bool greyStamp = false;
   dos::Handle source = dos::kNoHandle;
   BlockWriter targa;
   OrientedImage upright;
@@ -40,6 +46,9 @@ void discardUnfinishedTarga();
 void readCommandLine(const std::vector<std::string>& words);
 // With -identity: refuses a photograph that is not the planned one.
 void checkIdentity();
+// With -stamp: deletes a stamp that is not whole or not of the planned size
+// and kind, so that the batch makes it again.
+void checkStamp();
 // Opens the photograph and reads its header and its Exif orientation.
 void openPhotograph();
 // Decodes the rows into the Targa image, upright.

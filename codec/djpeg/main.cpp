@@ -1,15 +1,18 @@
 // rasdjpeg, called DJPEG in the batch files: decodes a JPEG photograph into
 // an uncompressed Targa image next to it.
 //
-//   DJPEG -t [-gr] [-outfile out.TGA] [-identity SIZE TIME] name.JPG
-//   DJPEG -check -identity SIZE TIME name.JPG
+//   DJPEG -t [-gr] [-outfile out.TGA] [-identity SIZE TIME [DEV:INODE]] name.JPG
+//   DJPEG -check [-gr] [-stamp S.TGS W H C|G] -identity SIZE TIME [DEV:INODE] name.JPG
 //
 // writes name.TGA, or out.TGA when named. With -identity, the photograph must
-// still be the one that was planned: SIZE bytes long and last changed at TIME
-// (whole seconds since 1970-01-01 00:00 UTC); a photograph that differs, or
-// that is gone, is refused with the advice to plan again. With -check, only
-// that test is made: nothing is decoded and nothing written, the batch file's
-// way of making sure that a stamp made earlier is still the photograph's.
+// still be the one that was planned: SIZE bytes long, last changed at TIME
+// (whole seconds since 1970-01-01 00:00 UTC) and, with DEV:INODE, that very
+// file; a photograph that differs, or that is gone, is refused with the
+// advice to plan again. With -check, only that test is made: nothing is
+// decoded, the batch file's way of making sure that a stamp made earlier is
+// still the photograph's; with -stamp it also deletes the stamp S.TGS unless
+// it is whole (18 header bytes and W x H pixels), W x H and colour (C) or
+// grey (G), so that the batch makes it again.
 //
 // The Targa image is of the subset the image tools read: top row first
 // (descriptor 32), 24 bits in blue-green-red order (type 2) or 8 bits of grey
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
   dos::addExitHandler(discardUnfinishedTarga);
   readCommandLine(dos::commandWords(argc, argv));
   checkIdentity();
+  checkStamp();
   if (decodeRun.checkOnly) dos::exitProgram(0);
   openPhotograph();
   decodeRows();

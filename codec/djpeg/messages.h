@@ -8,17 +8,23 @@
 namespace msg {
 inline constexpr std::string_view programPrefix = "DJPEG: ";
 inline constexpr std::string_view usage[] = {
-    "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG",
-    "       DJPEG -check -identity size time name.JPG",
+    "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time [dev:inode]] name.JPG",
+    "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG",
     "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).",
     "  -outfile   the Targa image to write instead",
     "  -identity  refuse the JPEG file unless it has this size in bytes and this",
-    "             time of last change (seconds since 1970)",
-    "  -check     test only that identity: decode nothing, write nothing",
+    "             time of last change (seconds since 1970) and is that file",
+    "  -check     test only that identity: decode nothing, write nothing;",
+    "             with -stamp, delete that stamp unless it is whole, of that",
+    "             size and colour (C) or grey (G)",
 };
 inline constexpr std::string_view cannotOpen = "cannot open ";
 inline constexpr std::string_view cannotCreate = "cannot create ";
 inline constexpr std::string_view cannotWrite = "cannot write ";
+inline constexpr std::string_view cannotDelete = "cannot delete ";
+// After a stamp's name: -check deleted it.
+inline constexpr std::string_view notPlannedStamp =
+    " is not a whole stamp of the planned size; it is made again";
 inline constexpr std::string_view changed = " has changed since it was planned; run RASPLAN again";
 inline constexpr std::string_view gone = " no longer exists; run RASPLAN again";
 }  // namespace msg

@@ -412,13 +412,15 @@ TEST(Djpeg, CheckTellsOnlyWhetherThePhotographIsThePlannedOne) {
 
 TEST(Djpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time] name.JPG\n"
-      "       DJPEG -check -identity size time name.JPG\n"
+      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time [dev:inode]] name.JPG\n"
+      "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\n"
       "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n"
       "  -outfile   the Targa image to write instead\n"
       "  -identity  refuse the JPEG file unless it has this size in bytes and this\n"
-      "             time of last change (seconds since 1970)\n"
-      "  -check     test only that identity: decode nothing, write nothing\n");
+      "             time of last change (seconds since 1970) and is that file\n"
+      "  -check     test only that identity: decode nothing, write nothing;\n"
+      "             with -stamp, delete that stamp unless it is whole, of that\n"
+      "             size and colour (C) or grey (G)\n");
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{},
         {"-t"},
@@ -431,7 +433,11 @@ TEST(Djpeg, ShowsItsUsageForWrongWords) {
         {"-t", "-identity", "12", "$3", "A.JPG"},
         {"-check", "A.JPG"},
         {"-check", "-identity", "12", "3"},
-        {"-check", "-outfile", "B.TGA", "-identity", "12", "3", "A.JPG"}}) {
+        {"-check", "-outfile", "B.TGA", "-identity", "12", "3", "A.JPG"},
+        {"-t", "-stamp", "S.TGS", "4", "3", "C", "A.JPG"},
+        {"-check", "-stamp", "S.TGS", "0", "3", "C", "-identity", "12", "3", "A.JPG"},
+        {"-check", "-stamp", "S.TGS", "4", "3", "X", "-identity", "12", "3", "A.JPG"},
+        {"-check", "-stamp", "S.TGS", "4", "-identity", "12", "3", "A.JPG"}}) {
     TempDir dir;
     const RunResult result = run(dir, "rasdjpeg", words);
     EXPECT_EQ(result.exitCode, 1);
@@ -450,6 +456,83 @@ void makeTarga(const TempDir& dir, const std::string& name, bool grey) {
   ASSERT_EQ(run(dir, "rasdjpeg", words).exitCode, 0);
   fs::rename(dir.path() / "SRC.TGA", dir.path() / name);
   fs::remove(dir.path() / "SRC.JPG");
+}
+
+// The same photograph in every way but which file it is (a neighbour that
+// took over its DOS name): refused by its device and inode.
+TEST(Djpeg, CheckRefusesAnotherFileOfTheSameSizeAndTime) {
+  TempDir dir;
+  dir.write("P.JPG", "not decoded");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "P.JPG").c_str(), &st), 0);
+  const std::string size = std::to_string(st.st_size), time = std::to_string(st.st_mtime);
+  const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  const std::string otherKey = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino + 1);
+  EXPECT_EQ(run(dir, "rasdjpeg", {"-check", "-identity", size, time, key, "P.JPG"}).exitCode, 0);
+  const RunResult other =
+      run(dir, "rasdjpeg", {"-check", "-identity", size, time, otherKey, "P.JPG"});
+  EXPECT_EQ(other.exitCode, 20);
+  EXPECT_EQ(other.output, "DJPEG: P.JPG has changed since it was planned; run RASPLAN again\r\n");
+}
+
+// A stamp left by an earlier run is taken only when whole and of the planned
+// size and kind: any other is deleted (and the batch makes it again); the
+// photograph's identity is tested all the same.
+TEST(Djpeg, CheckDeletesAStampThatIsNotThePlannedOne) {
+  TempDir source;
+  makeTarga(source, "GOOD.TGS", false);  // 257 x 131, colour
+  makeTarga(source, "GREY.TGS", true);
+  const std::string good = source.read("GOOD.TGS"), grey = source.read("GREY.TGS");
+  const std::string deleted =
+      "DJPEG: L.TGS is not a whole stamp of the planned size; it is made again\r\n";
+  struct Case {
+    const char* note;
+    std::string stamp;  // the bytes of L.TGS; empty: none there
+    std::vector<std::string> planned;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"the planned stamp", good, {"257", "131", "C"}, true},
+      {"a grey stamp planned grey", grey, {"257", "131", "G"}, true},
+      {"no stamp", "", {"257", "131", "C"}, false},
+      {"cut short by a killed run", good.substr(0, good.size() - 1), {"257", "131", "C"}, false},
+      {"one byte too long", good + "x", {"257", "131", "C"}, false},
+      {"another width", good, {"256", "131", "C"}, false},
+      {"another height", good, {"257", "132", "C"}, false},
+      {"grey where colour is planned", grey, {"257", "131", "C"}, false},
+      {"colour where grey is planned", good, {"257", "131", "G"}, false},
+      {"a decoded image of full size", std::string(40, 'x'), {"257", "131", "C"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    dir.write("P.JPG", "not decoded");
+    if (!c.stamp.empty()) dir.write("L.TGS", c.stamp);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "P.JPG").c_str(), &st), 0);
+    std::vector<std::string> words = {"-check", "-stamp", "L.TGS"};
+    words.insert(words.end(), c.planned.begin(), c.planned.end());
+    for (const std::string& word : {std::string("-identity"), std::to_string(st.st_size),
+                                    std::to_string(st.st_mtime), std::string("P.JPG")}) {
+      words.push_back(word);
+    }
+    const RunResult result = run(dir, "rasdjpeg", words);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(dir.exists("L.TGS"), c.kept);
+    EXPECT_EQ(result.output, c.kept || c.stamp.empty() ? "" : deleted);
+    if (c.kept) {
+      EXPECT_EQ(dir.read("L.TGS"), c.stamp);
+    }
+  }
+  // A photograph that changed is refused before the stamp is looked at.
+  TempDir dir;
+  dir.write("P.JPG", "not decoded");
+  dir.write("L.TGS", "not a stamp");
+  const RunResult changed =
+      run(dir, "rasdjpeg",
+          {"-check", "-stamp", "L.TGS", "257", "131", "C", "-identity", "1", "2", "P.JPG"});
+  EXPECT_EQ(changed.exitCode, 20);
+  EXPECT_TRUE(dir.exists("L.TGS"));
 }
 
 TEST(Cjpeg, WritesTheJpegFileLibjpegTurbosCjpegWrites) {
@@ -592,13 +675,40 @@ TEST(Cjpeg, FailsOnAFullDiskAndLeavesNoJpegFile) {
   }
 }
 
+// The mark by which the planner knows a sheet as the suite's: a comment
+// segment with the plan's digest and nothing of the run (no time, no path),
+// so one plan gives one file, byte for byte.
+TEST(Cjpeg, MarksTheIndexImageWithThePlansDigestOnly) {
+  std::string marked[2];
+  for (std::string& bytes : marked) {
+    TempDir dir;
+    makeTarga(dir, "INDEX.TGA", false);
+    ASSERT_EQ(run(dir, "rascjpeg", {"-q", "75", "-mark", "0123456789ABCDEF", "INDEX.TGA"}).exitCode,
+              0);
+    bytes = dir.read("INDEX.JPG");
+  }
+  EXPECT_EQ(marked[0], marked[1]);
+  const std::string comment = "rasindex index image, plan 0123456789ABCDEF";
+  const std::size_t at = marked[0].find(comment);
+  ASSERT_NE(at, std::string::npos);
+  // FF FE, the length (its own two bytes and the text), then the text.
+  EXPECT_EQ(marked[0].substr(at - 4, 4),
+            std::string("\xFF\xFE\x00", 3) + static_cast<char>(comment.size() + 2));
+  TempDir plain;
+  makeTarga(plain, "INDEX.TGA", false);
+  ASSERT_EQ(run(plain, "rascjpeg", {"-q", "75", "INDEX.TGA"}).exitCode, 0);
+  EXPECT_EQ(plain.read("INDEX.JPG").find("rasindex"), std::string::npos);
+}
+
 TEST(Cjpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] name.TGA\n"
+      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] [-mark DIGEST] name.TGA\n"
       "Compresses the Targa image into the JPEG file name.JPG beside it.\n"
       "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\n"
       "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\n"
-      "  -dpi N the resolution the JPEG file gives, dots per inch (none)\n");
+      "  -dpi N the resolution the JPEG file gives, dots per inch (none)\n"
+      "  -mark DIGEST  mark it as the index image of the plan of that digest\n"
+      "                (1 to 16 hexadecimal digits, as INDEX.BAT passes it)\n");
   for (const std::vector<std::string>& words : {std::vector<std::string>{},
                                                 {"-q", "101", "A.TGA"},
                                                 {"-q"},
@@ -607,6 +717,9 @@ TEST(Cjpeg, ShowsItsUsageForWrongWords) {
                                                 {"-dpi", "65536", "A.TGA"},
                                                 {"-dpi", "A.TGA"},
                                                 {"-z", "A.TGA"},
+                                                {"-mark", "A.TGA"},
+                                                {"-mark", "12G4", "A.TGA"},
+                                                {"-mark", "0123456789ABCDEF0", "A.TGA"},
                                                 {"A.TGA", "B.TGA"}}) {
     TempDir dir;
     const RunResult result = run(dir, "rascjpeg", words);

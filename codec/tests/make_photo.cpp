@@ -1,6 +1,7 @@
 // make_photo FILE WIDTH HEIGHT SEED [words]: writes one generated photograph,
 // for the sample run and the benchmark. Words: grey cmyk ycck, progressive
-// arithmetic extended, exif, restart, 444, q=N, comment=TEXT, held=N (the
+// arithmetic extended, exif, restart, 444, q=N, comment=TEXT,
+// taken=YYYY:MM:DD_HH:MM:SS (an Exif segment with that DateTimeOriginal), held=N (the
 // scene stored as a camera held at Exif orientation N stores it, with that
 // tag: the upright picture is WIDTH x HEIGHT; baseline colour or grey only).
 #include <cstdio>
@@ -43,7 +44,11 @@ int main(int argc, char** argv) {
       recipe.quality = std::atoi(word.c_str() + 2);
     else if (word.rfind("held=", 0) == 0)
       held = std::atoi(word.c_str() + 5);
-    else if (word.rfind("comment=", 0) == 0)
+    else if (word.rfind("taken=", 0) == 0) {
+      recipe.exif = true;
+      recipe.taken = word.substr(6);
+      for (char& c : recipe.taken) c = c == '_' ? ' ' : c;
+    } else if (word.rfind("comment=", 0) == 0)
       recipe.comment = word.substr(8);
     else {
       std::fprintf(stderr, "make_photo: unknown word %s\n", word.c_str());

@@ -170,8 +170,9 @@ void sceneRow(const Scene& s, const std::vector<double>& horizonOfColumn, int wi
 }
 
 // The parts of an Exif segment a camera always writes: a TIFF header and a
-// first directory with the orientation and the maker.
-std::vector<JOCTET> cameraExifSegment(int orientation) {
+// first directory with the orientation and the maker; with a date, also the
+// pointer to an Exif directory that holds it as DateTimeOriginal.
+std::vector<JOCTET> cameraExifSegment(int orientation, const std::string& taken = "") {
   const char make[] = "RASTEST";
   std::vector<JOCTET> d = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
   auto put16 = [&](unsigned v) {
@@ -182,17 +183,37 @@ std::vector<JOCTET> cameraExifSegment(int orientation) {
     put16(v & 0xFFFF);
     put16(v >> 16);
   };
-  put16(2);
+  const unsigned entries = taken.empty() ? 2 : 3;
+  const unsigned makeAt = 8 + 2 + entries * 12 + 4;
+  const unsigned exifAt = makeAt + sizeof make + 1;  // after a pad byte
+  put16(entries);
   put16(0x010F);  // Make, ASCII, stored after the directory
   put16(2);
   put32(sizeof make);
-  put32(8 + 2 + 2 * 12 + 4);
+  put32(makeAt);
   put16(0x0112);  // Orientation, SHORT
   put16(3);
   put32(1);
   put32(static_cast<unsigned>(orientation));
+  if (!taken.empty()) {
+    put16(0x8769);  // the Exif directory
+    put16(4);
+    put32(1);
+    put32(exifAt);
+  }
   put32(0);  // no further directory
   for (char c : make) d.push_back(static_cast<JOCTET>(c));
+  if (!taken.empty()) {
+    d.push_back(0);
+    put16(1);
+    put16(0x9003);  // DateTimeOriginal, ASCII, after the directory
+    put16(2);
+    put32(static_cast<unsigned>(taken.size() + 1));
+    put32(exifAt + 2 + 12 + 4);
+    put32(0);
+    for (char c : taken) d.push_back(static_cast<JOCTET>(c));
+    d.push_back(0);
+  }
   d.resize(d.size() + 200, 0);  // room a camera fills with its maker notes
   return d;
 }
@@ -227,7 +248,7 @@ bool writePhoto(const std::filesystem::path& file, const PhotoRecipe& recipe, st
     if (recipe.exif) c.write_JFIF_header = FALSE;
     jpeg_start_compress(&c, TRUE);
     if (recipe.exif) {
-      const std::vector<JOCTET> exif = cameraExifSegment(recipe.orientation);
+      const std::vector<JOCTET> exif = cameraExifSegment(recipe.orientation, recipe.taken);
       jpeg_write_marker(&c, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
     }
     if (!recipe.comment.empty()) {

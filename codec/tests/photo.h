@@ -40,6 +40,7 @@ struct PhotoRecipe {
   int quality = 90;
   bool exif = false;     // an APP1 Exif segment, and no JFIF segment
   int orientation = 1;   // the segment's orientation tag (how the camera was held)
+  std::string taken;     // DateTimeOriginal of the segment ("2024:06:01 10:00:00") when not empty
   std::string comment;   // a COM segment when not empty
   int restartRows = 0;   // restart interval in MCU rows
   int lumaSampling = 2;  // 2: 4:2:0, 1: 4:4:4 (colour photographs)

@@ -14,7 +14,11 @@ EntryBlock sunset() {
   block.label = "UNSET12";
   block.fileSize = "48213";
   block.fileTime = "1700000000";
+  block.device = "2049";
+  block.inode = "131077";
   block.photograph = "C:\\PIC\\SUNSET12.JPG";
+  block.stampWidth = "100";
+  block.stampHeight = "75";
   block.multiplier = "1";
   block.divisor = "8";
   return block;
@@ -26,8 +30,10 @@ bool reads(const std::vector<std::string>& lines, EntryBlock& block) {
 
 bool sameBlock(const EntryBlock& a, const EntryBlock& b) {
   return a.label == b.label && a.grey == b.grey && a.fileSize == b.fileSize &&
-         a.fileTime == b.fileTime && a.photograph == b.photograph && a.multiplier == b.multiplier &&
-         a.divisor == b.divisor;
+         a.fileTime == b.fileTime && a.device == b.device && a.inode == b.inode &&
+         a.photograph == b.photograph && a.stampWidth == b.stampWidth &&
+         a.stampHeight == b.stampHeight && a.greyStamp == b.greyStamp &&
+         a.multiplier == b.multiplier && a.divisor == b.divisor;
 }
 
 }  // namespace
@@ -35,23 +41,25 @@ bool sameBlock(const EntryBlock& a, const EntryBlock& b) {
 TEST(EntryBlock, WritesTheThirteenLinesOfAGreyBlock) {
   EntryBlock block = sunset();
   block.grey = true;
-  EXPECT_EQ(
-      entryBlockLines(block),
-      (std::vector<std::string>{
-          "IF EXIST UNSET12.TGS GOTO UNSET12S",
-          "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL",
-          "DJPEG -t -gr -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG",
-          "IF ERRORLEVEL 20 GOTO SCRPTERR",
-          "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8",
-          "IF ERRORLEVEL 20 GOTO SCRPTERR",
-          "GOTO UNSET12A",
-          ":UNSET12S",
-          "DJPEG -check -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG",
-          "IF ERRORLEVEL 20 GOTO SCRPTERR",
-          "ECHO UNSET12.TGS already exists",
-          ":UNSET12A",
-          "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL",
-      }));
+  block.greyStamp = true;
+  EXPECT_EQ(entryBlockLines(block),
+            (std::vector<std::string>{
+                "IF EXIST UNSET12.TGS DJPEG -check -gr -stamp UNSET12.TGS 100 75 G -identity 48213 "
+                "1700000000 2049:131077 C:\\PIC\\SUNSET12.JPG",
+                "IF ERRORLEVEL 20 GOTO SCRPTERR",
+                "IF EXIST UNSET12.TGS GOTO UNSET12S",
+                "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL",
+                "DJPEG -t -gr -outfile UNSET12.TGA -identity 48213 1700000000 2049:131077 "
+                "C:\\PIC\\SUNSET12.JPG",
+                "IF ERRORLEVEL 20 GOTO SCRPTERR",
+                "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8",
+                "IF ERRORLEVEL 20 GOTO SCRPTERR",
+                "GOTO UNSET12A",
+                ":UNSET12S",
+                "ECHO UNSET12.TGS already exists",
+                ":UNSET12A",
+                "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL",
+            }));
 }
 
 TEST(EntryBlock, ReadsBackEveryValueItWrote) {
@@ -63,12 +71,20 @@ TEST(EntryBlock, ReadsBackEveryValueItWrote) {
   cases.push_back({"colour", sunset()});
   EntryBlock grey = sunset();
   grey.grey = true;
+  grey.greyStamp = true;
   cases.push_back({"grey", grey});
+  EntryBlock greyPhotograph = sunset();
+  greyPhotograph.greyStamp = true;
+  cases.push_back({"a grey photograph on a colour sheet", greyPhotograph});
   EntryBlock widest;
   widest.label = "_-~!#$'";
   widest.fileSize = "18446744073709551615";
   widest.fileTime = "99999999999999999999";
+  widest.device = "18446744073709551615";
+  widest.inode = "18446744073709551615";
   widest.photograph = "D:\\A.B\\(X)\\IMG_20~1.JPG";
+  widest.stampWidth = "65535";
+  widest.stampHeight = "65535";
   widest.multiplier = "999";
   widest.divisor = "100";
   cases.push_back({"the widest values of each field", widest});
@@ -97,35 +113,44 @@ TEST(EntryBlock, TakesNoBlockThatDiffersInAnyLine) {
     std::size_t line;  // the line replaced
     std::string text;
   };
+  const std::string identity = " -identity 48213 1700000000 2049:131077 C:\\PIC\\SUNSET12.JPG";
+  const std::string check = "IF EXIST UNSET12.TGS DJPEG -check -stamp UNSET12.TGS ";
+  const std::string decoder = "DJPEG -t -outfile UNSET12.TGA";
   const std::vector<Case> cases = {
       {"another label in the last line", 12, "IF EXIST UNSET13.TGA DEL UNSET13.TGA >NUL"},
-      {"another label in a jump", 6, "GOTO UNSET13A"},
-      {"a label of eight characters", 0, "IF EXIST SUNSET12.TGS GOTO SUNSET12S"},
-      {"a label in lower case", 0, "IF EXIST unset12.TGS GOTO unset12S"},
-      {"a label with a character the batch would change", 0, "IF EXIST UN%ET12.TGS GOTO UN%ET12S"},
-      {"a grey switch twice", 2,
-       "DJPEG -t -gr -gr -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG"},
-      {"a switch of another kind", 2,
-       "DJPEG -t -fast -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG"},
-      {"no identity", 2, "DJPEG -t -outfile UNSET12.TGA C:\\PIC\\SUNSET12.JPG"},
-      {"a size that is no number", 2,
-       "DJPEG -t -outfile UNSET12.TGA -identity 48K 1700000000 C:\\PIC\\SUNSET12.JPG"},
-      {"a word after the photograph", 2,
-       "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG X"},
-      {"a blank at the end", 2,
-       "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG "},
-      {"a photograph the interpreter would change", 2,
-       "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\100%.JPG"},
-      {"the check names another photograph", 8,
-       "DJPEG -check -identity 48213 1700000000 C:\\PIC\\OTHER.JPG"},
-      {"the check names another time", 8,
-       "DJPEG -check -identity 48213 1700000001 C:\\PIC\\SUNSET12.JPG"},
-      {"two multipliers", 4, "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*2 X/8 Y/8"},
-      {"a divisor of four digits", 4, "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/1000 Y/1000"},
-      {"the scaler without /Q", 4, "RASZOOM UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8"},
-      {"another error level", 3, "IF ERRORLEVEL 2 GOTO SCRPTERR"},
+      {"another label in a jump", 8, "GOTO UNSET13A"},
+      {"a label of eight characters", 2, "IF EXIST SUNSET12.TGS GOTO SUNSET12S"},
+      {"a label in lower case", 2, "IF EXIST unset12.TGS GOTO unset12S"},
+      {"a label with a character the batch would change", 2, "IF EXIST UN%ET12.TGS GOTO UN%ET12S"},
+      {"a grey switch twice", 4, "DJPEG -t -gr -gr -outfile UNSET12.TGA" + identity},
+      {"a grey decode of a colour check", 4, "DJPEG -t -gr -outfile UNSET12.TGA" + identity},
+      {"a switch of another kind", 4, "DJPEG -t -fast -outfile UNSET12.TGA" + identity},
+      {"no identity", 4, decoder + " C:\\PIC\\SUNSET12.JPG"},
+      {"no file key", 4, decoder + " -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG"},
+      {"a size that is no number", 4,
+       decoder + " -identity 48K 1700000000 2049:131077 C:\\PIC\\SUNSET12.JPG"},
+      {"another inode in the decoder", 4,
+       decoder + " -identity 48213 1700000000 2049:131078 C:\\PIC\\SUNSET12.JPG"},
+      {"a word after the photograph", 4, decoder + identity + " X"},
+      {"a blank at the end", 4, decoder + identity + " "},
+      {"a photograph the interpreter would change", 4,
+       decoder + " -identity 48213 1700000000 2049:131077 C:\\PIC\\100%.JPG"},
+      {"the check names another photograph", 0,
+       check + "100 75 C -identity 48213 1700000000 2049:131077 C:\\PIC\\OTHER.JPG"},
+      {"the check names another time", 0,
+       check + "100 75 C -identity 48213 1700000001 2049:131077 C:\\PIC\\SUNSET12.JPG"},
+      {"the check names another stamp", 0,
+       "IF EXIST UNSET12.TGS DJPEG -check -stamp UNSET13.TGS 100 75 C" + identity},
+      {"the check without the stamp", 0, "IF EXIST UNSET12.TGS DJPEG -check" + identity},
+      {"a stamp of no kind", 0, check + "100 75 X" + identity},
+      {"a stamp width of six digits", 0, check + "100000 75 C" + identity},
+      {"the check not followed by its test", 1, "IF ERRORLEVEL 21 GOTO SCRPTERR"},
+      {"two multipliers", 6, "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*2 X/8 Y/8"},
+      {"a divisor of four digits", 6, "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/1000 Y/1000"},
+      {"the scaler without /Q", 6, "RASZOOM UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8"},
+      {"another error level", 5, "IF ERRORLEVEL 2 GOTO SCRPTERR"},
       {"another message", 10, "ECHO UNSET12.TGS is there already"},
-      {"two blanks", 1, "IF EXIST UNSET12.TGA  DEL UNSET12.TGA >NUL"},
+      {"two blanks", 3, "IF EXIST UNSET12.TGA  DEL UNSET12.TGA >NUL"},
   };
   EntryBlock block;
   ASSERT_TRUE(reads(entryBlockLines(sunset()), block));
@@ -138,8 +163,12 @@ TEST(EntryBlock, TakesNoBlockThatDiffersInAnyLine) {
   twelve.pop_back();
   EXPECT_FALSE(reads(twelve, block)) << "a line short";
   for (const char* first :
-       {"IF EXIST UNSET12.TGS GOTO UNSET12A", "IF EXIST UNSET12.TGA GOTO UNSET12S",
-        "IF EXIST .TGS GOTO S", "REM IF EXIST UNSET12.TGS GOTO UNSET12S"}) {
+       {"IF EXIST UNSET12.TGS GOTO UNSET12S",
+        "IF EXIST UNSET12.TGA DJPEG -check -stamp UNSET12.TGS 1 1 C -identity 1 "
+        "2 3:4 C:\\A.JPG",
+        "IF EXIST .TGS DJPEG -check -stamp .TGS 1 1 C -identity 1 2 3:4 C:\\A.JPG",
+        "REM IF EXIST A.TGS DJPEG -check -stamp A.TGS 1 1 C -identity 1 2 3:4 "
+        "C:\\A.JPG"}) {
     EXPECT_FALSE(beginsEntryBlock(first)) << first;
   }
 }

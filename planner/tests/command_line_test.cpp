@@ -56,6 +56,12 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
   const auto gap = [](const std::string& argument) {
     return "\r\n(in " + argument + ": the space between a stamp and its name, 0 to 2048 pixels)";
   };
+  const auto perSheet = [](const std::string& argument) {
+    return "\r\n(in " + argument + ": the most photographs on a sheet, 1 to 65535)";
+  };
+  const auto leastStamp = [](const std::string& argument) {
+    return "\r\n(in " + argument + ": the smallest stamp's longer side, 1 to 32768 pixels)";
+  };
   const std::vector<Case> cases = {
       {{"/W2048", "A"}, with([](PlannerOptions& o) { o.indexWidth = 2048; }), ""},
       {{"/W2400", "/h32768", "A"},
@@ -124,6 +130,38 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/dx"}, {}, ": \"+\" or \"-\" expected in \"/DX\""},
       {{"/A"}, {}, ": \"+\" or \"-\" expected in \"/A\""},
       {{"/A*"}, {}, ": \"+\" or \"-\" expected in \"/A*\""},
+      // Several sheets, equal stamps, the order taken; /ND is one of the /N
+      // forms, so a later one replaces it and it replaces an earlier one.
+      {{"/P35", "/m64", "/E", "A"},
+       with([](PlannerOptions& o) {
+         o.photosPerSheet = 35;
+         o.leastStampSide = 64;
+         o.equalStamps = true;
+       }),
+       ""},
+      {{"/P1", "A"}, with([](PlannerOptions& o) { o.photosPerSheet = 1; }), ""},
+      {{"/N*", "/nd", "A"}, with([](PlannerOptions& o) { o.sortByDate = true; }), ""},
+      {{"/ND", "/N-", "A"}, with([](PlannerOptions& o) { o.sortByName = false; }), ""},
+      {{"/ND", "/N*", "/A-", "A"},
+       with([](PlannerOptions& o) {
+         o.sortByName = false;
+         o.optimizeOrder = true;
+       }),
+       ""},
+      {{"/M800", "A"}, with([](PlannerOptions& o) { o.leastStampSide = 800; }), ""},
+      {{"/P0"}, {}, number + perSheet("/P0")},
+      {{"/PX"}, {}, number + perSheet("/PX")},
+      {{"/P"}, {}, number + perSheet("/P")},
+      {{"/M0"}, {}, number + leastStamp("/M0")},
+      {{"/M1O"}, {}, number + leastStamp("/M1O")},
+      {{"/M801", "A"}, {}, ": stamp size larger than the index image"},
+      {{"/M1000", "/W1000", "A"},
+       with([](PlannerOptions& o) {
+         o.leastStampSide = 1000;
+         o.indexWidth = 1000;
+       }),
+       ""},
+      {{"/W1000", "/M1001", "A"}, {}, ": stamp size larger than the index image"},
   };
   for (const Case& c : cases) {
     if (c.error.empty()) {
@@ -141,6 +179,10 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       EXPECT_EQ(o.optimizeOrder, e.optimizeOrder) << describe(c.words);
       EXPECT_EQ(o.shiftVertically, e.shiftVertically) << describe(c.words);
       EXPECT_EQ(o.showArrangement, e.showArrangement) << describe(c.words);
+      EXPECT_EQ(o.photosPerSheet, e.photosPerSheet) << describe(c.words);
+      EXPECT_EQ(o.leastStampSide, e.leastStampSide) << describe(c.words);
+      EXPECT_EQ(o.equalStamps, e.equalStamps) << describe(c.words);
+      EXPECT_EQ(o.sortByDate, e.sortByDate) << describe(c.words);
     } else {
       testing_support::TempDir directory;
       const auto result = runPlanner(directory, c.words);
@@ -170,8 +212,13 @@ std::string usageText(const std::string& width, const std::string& gap) {
       "\n"
       "  /N-  -  don't sort image stamps by filenames (by default: /N+)\n"
       "  /N*  -  sort images in order to optimize index image size\n"
+      "  /ND  -  sort images by the time they were taken\n"
       "  /D-  -  don't display the image arrangement (by default: /D+)\n"
       "  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)\n"
+      "  /Px  -  at most x images per index image: as many index images as needed\n"
+      "  /Mx  -  stamps of at least x pixels (the median image): as many index images\n"
+      "          as needed\n"
+      "  /E   -  all image stamps of equal size, each image scaled by its own factor\n"
       "  /G   -  make a greyscale index image (saves time and disk space)\n"
       "  /C   -  make a true colour index image\n"
       "  /Wx and /Hx also take a length: 210MM, 21CM, 8.5IN (a sheet on paper)\n"

@@ -92,7 +92,9 @@ TEST_F(FilePass, TakesABareDriveAsItsCurrentDirectory) {
   options.directory = tree.path() / "PICS";
   const auto result = testing_support::runProgram("rasplan", {"C:", "/D-"}, options);
   EXPECT_EQ(throughSummary(result.output),
-            kBanner + folder() + folderDropped() + a() + b() + c() + total(3));
+            kBanner + "Warning: " + pics +
+                "INDEX.JPG is the index image this plan writes, left out\r\n" + folder() +
+                folderDropped() + a() + b() + c() + total(3));
 }
 
 TEST_F(FilePass, PatternsSkipPlainDirectoriesHiddenFilesAndTheIndexImage) {
@@ -114,10 +116,13 @@ TEST_F(FilePass, AcceptsHiddenFilesAndTheIndexImageByName) {
 }
 
 // Planned in the folder of the photographs, the batch file writes its index
-// image over INDEX.JPG there: a photograph that is that file, by its own name
-// or another one (a link), is left out with a warning. Elsewhere an INDEX.JPG
-// is a photograph like any other (the test above).
+// image over INDEX.JPG there (one that an earlier run made, so marked): a
+// photograph that is that file, by its own name or another one (a link), or
+// found in a directory named, is left out with a warning. Elsewhere an
+// INDEX.JPG is a photograph like any other (the test above).
 TEST_F(FilePass, LeavesOutThePhotographThatIsTheIndexImageOfThePlan) {
+  tree.write("PICS/INDEX.JPG", startOfImage() + segment(0xFE, "rasindex index image, plan 1A2B") +
+                                   frameHeader(0xC0, 400, 80, 3));
   std::filesystem::create_symlink("INDEX.JPG", tree.path() / "PICS" / "SHEET.JPG");
   std::filesystem::create_hard_link(tree.path() / "PICS" / "INDEX.JPG",
                                     tree.path() / "OTHER" / "COPY.JPG");
@@ -133,7 +138,8 @@ TEST_F(FilePass, LeavesOutThePhotographThatIsTheIndexImageOfThePlan) {
       {{"/D-", "index", "A.JPG", "C"}, leftOut(pics + "INDEX.JPG") + a() + c() + total(2)},
       {{"/D-", "A", "..\\OTHER\\COPY", "C"}, leftOut(other + "COPY.JPG") + a() + c() + total(2)},
       {{"/D-", "."},
-       leftOut(pics + "SHEET.JPG") + folder() + folderDropped() + a() + b() + c() + total(3)},
+       leftOut(pics + "INDEX.JPG") + leftOut(pics + "SHEET.JPG") + folder() + folderDropped() +
+           a() + b() + c() + total(3)},
   };
   testing_support::RunOptions options;
   options.directory = tree.path() / "PICS";

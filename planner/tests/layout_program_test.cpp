@@ -124,12 +124,13 @@ TEST(PlannerSearch, AdvisesTheSmallestIndexOfTheSameShapeThatTakesThePhotographs
   const std::string error = "Error: reached minimum scaling factor 0.01\r\n";
   const std::size_t at = failed.output.find(error);
   ASSERT_NE(at, std::string::npos) << failed.output;
-  int width = 0, height = 0;
+  int width = 0, height = 0, perSheet = 0, sheetCount = 0;
   ASSERT_EQ(std::sscanf(failed.output.c_str() + at + error.size(),
-                        "Try /W%d /H%d for a larger index image.\r\n", &width, &height),
-            2)
+                        "Try /W%d /H%d for a larger index image, or /P%d for %d sheets.\r\n",
+                        &width, &height, &perSheet, &sheetCount),
+            4)
       << failed.output;
-  EXPECT_TRUE(failed.output.ends_with(" for a larger index image.\r\n")) << failed.output;
+  EXPECT_TRUE(failed.output.ends_with(" sheets.\r\n")) << failed.output;
   EXPECT_EQ(width % 16, 0);
   EXPECT_EQ(height, (width * 600 * 2 + 800) / (800 * 2)) << "the shape of 800 x 600";
 
@@ -143,6 +144,19 @@ TEST(PlannerSearch, AdvisesTheSmallestIndexOfTheSameShapeThatTakesThePhotographs
     EXPECT_TRUE(smaller.exitCode == 20 || smaller.medianStamp < 64)
         << w << " x " << h << ": " << smaller.medianStamp;
   }
+
+  // The sheets advised keep the median stamp at 64 pixels; one sheet fewer
+  // does not.
+  const Plan paged = planFourHundred({"/P" + std::to_string(perSheet)});
+  EXPECT_EQ(paged.exitCode, 0) << paged.output;
+  EXPECT_GE(paged.medianStamp, 64);
+  EXPECT_NE(paged.output.find("------ " + std::to_string(sheetCount) + " sheets"),
+            std::string::npos)
+      << paged.output;
+  ASSERT_GT(sheetCount, 1);
+  const int fewer = (400 + sheetCount - 2) / (sheetCount - 1);
+  const Plan crowded = planFourHundred({"/P" + std::to_string(fewer)});
+  EXPECT_TRUE(crowded.exitCode == 20 || crowded.medianStamp < 64) << crowded.medianStamp;
 }
 
 TEST(PlannerSearch, SaysWhenNoIndexImageCouldTakeThePhotographs) {

@@ -279,7 +279,11 @@ TEST(SheetScripts, CarryTheSizeTheResolutionAndTheInk) {
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::vector<std::string> batch = scriptLines(directory.read("INDEX.BAT"));
     EXPECT_TRUE(lineStarting(batch, "RASPASTE ").ends_with(c.paste)) << directory.read("INDEX.BAT");
-    EXPECT_EQ(lineStarting(batch, "CJPEG "), c.compress);
+    // The plan's mark follows the switches; it names the plan, not the sheet's size.
+    const std::string compress = lineStarting(batch, "CJPEG ");
+    const std::size_t mark = compress.find(" -mark ");
+    ASSERT_NE(mark, std::string::npos) << compress;
+    EXPECT_EQ(compress.substr(0, mark) + compress.substr(compress.find(' ', mark + 7)), c.compress);
     const std::vector<std::string> text = scriptLines(directory.read("INDEX.WRT"));
     ASSERT_EQ(text.size(), 3u);
     for (const std::string& line : text) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/plan_files.h"
 #include "planner/tests/planner_fixtures.h"
 #include "tests/support/run_program.h"
 
@@ -28,16 +29,21 @@ JpegRecipe photo(int width, int height, int components) {
   return r;
 }
 
-// The size and the time of last change of a file, as the decoder is told them.
+// The size, the time of last change and the device and inode of a file, as
+// the decoder is told them.
 std::string identity(const std::filesystem::path& file) {
   struct stat st {};
   EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
-  return std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
+  return std::to_string(st.st_size) + " " + std::to_string(st.st_mtime) + " " +
+         std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
 std::string block(const std::string& label, const std::string& photograph,
-                  const std::string& identity, const std::string& scale) {
-  return crlf("IF EXIST " + label + ".TGS GOTO " + label + "S\n" +                 //
+                  const std::string& identity, const std::string& stamp, const std::string& scale) {
+  return crlf("IF EXIST " + label + ".TGS DJPEG -check -stamp " + label + ".TGS " + stamp +
+              " -identity " + identity + " " + photograph + "\n" +                 //
+              "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
+              "IF EXIST " + label + ".TGS GOTO " + label + "S\n" +                 //
               "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL\n" +          //
               "DJPEG -t -outfile " + label + ".TGA -identity " + identity + " " +  //
               photograph + "\n" +                                                  //
@@ -46,10 +52,20 @@ std::string block(const std::string& label, const std::string& photograph,
               "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "GOTO " + label + "A\n" +                                            //
               ":" + label + "S\n" +                                                //
-              "DJPEG -check -identity " + identity + " " + photograph + "\n" +     //
-              "IF ERRORLEVEL 20 GOTO SCRPTERR\n" +                                 //
               "ECHO " + label + ".TGS already exists\n" + ":" + label + "A\n" +    //
               "IF EXIST " + label + ".TGA DEL " + label + ".TGA >NUL\n");
+}
+
+// The scripts as an earlier version of the planner wrote them: the batch
+// files are known by their first two lines, the scripts by the batch files.
+std::string earlierScript(const std::string& name) {
+  if (name == "INDEX.BAT") {
+    return crlf("@ECHO OFF\nECHO *** Decompressing and scaling JPEG images ***\nREM earlier\n");
+  }
+  if (name == "CLEANUP.BAT") {
+    return crlf("@ECHO OFF\nECHO *** Deleting unnecessary files ***\nREM earlier\n");
+  }
+  return "earlier " + name;
 }
 
 }  // namespace
@@ -80,52 +96,66 @@ TEST(WholeRun, WritesTheFourFilesOfThePlan) {
   const std::string scale = "X*2 Y*2 X/1 Y/1";
   const std::string a = here + "AAAAAAAA.JPG", s = here + "SUNSET12.JPG", z = here + "ZZZZZZZZ.JPG";
   const std::filesystem::path hostDirectory = directory.path();
-  EXPECT_EQ(directory.read("INDEX.BAT"),
-            crlf("@ECHO OFF\n"
-                 "ECHO *** Decompressing and scaling JPEG images ***\n") +
-                block("AAAAAAA", a, identity(hostDirectory / "AAAAAAAA.JPG"), scale) +
-                block("UNSET12", s, identity(hostDirectory / "SUNSET12.JPG"), scale) +
-                block("ZZZZZZZ", z, identity(hostDirectory / "ZZZZZZZZ.JPG"), scale) +
-                crlf("ECHO *** Merging scaled images ***\n"
-                     "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
-                     "IF EXIST " +
-                     work + "INDEX.TGA DEL " + work + "INDEX.TGA >NUL\n" + "RASPASTE " + work +
-                     "INDEX 164 90 C INDEX.MRG\n" +
-                     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
-                     "ECHO *** Writing image names ***\n"
-                     "RASLABEL " +
-                     work + "INDEX @INDEX.WRT\n" +
-                     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
-                     "IF EXIST INDEX.TGA GOTO SCRPTLAB\n"
-                     "COPY " +
-                     work + "INDEX.TGA . >NUL\n" + "DEL " + work + "INDEX.TGA >NUL\n" +
-                     ":SCRPTLAB\n"
-                     "ECHO *** Compressing index image ***\n"
-                     "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
-                     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
-                     "ECHO *** Cleaning up ***\n"
-                     "IF EXIST AAAAAAA.TGS DEL AAAAAAA.TGS >NUL\n"
-                     "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
-                     "IF EXIST ZZZZZZZ.TGS DEL ZZZZZZZ.TGS >NUL\n"
-                     "ECHO *** Ready, index image successfully built ***\n"
-                     "GOTO SCRPTEND\n"
-                     ":SCRPTERR\n"
-                     "ECHO **********************************************************\n"
-                     "ECHO An error occured during processing, keeping intact stamps.\n"
-                     "ECHO Please fix the problem, then run INDEX again to build the\n"
-                     "ECHO remaining stamps and the index image.\n"
-                     "ECHO If you want to start from the beginning, delete all files\n"
-                     "ECHO with a .TGS extension (DEL *.TGS).\n"
-                     ":SCRPTEND\n"));
-  EXPECT_EQ(directory.read("CLEANUP.BAT"), crlf("@ECHO OFF\n"
-                                                "ECHO *** Deleting unnecessary files ***\n"
-                                                "IF EXIST *.TGS DEL *.TGS >NUL\n"
-                                                "IF EXIST *.TGA DEL *.TGA >NUL\n"
-                                                "IF EXIST *.??$ DEL *.??$ >NUL\n"
-                                                "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL\n"
-                                                "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\n"
-                                                "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL\n") +
-                                               "DEL CLEANUP.BAT");
+  const std::string blocks =
+      block("AAAAAAA", a, identity(hostDirectory / "AAAAAAAA.JPG"), "40 60 C", scale) +
+      block("UNSET12", s, identity(hostDirectory / "SUNSET12.JPG"), "60 80 G", scale) +
+      block("ZZZZZZZ", z, identity(hostDirectory / "ZZZZZZZZ.JPG"), "48 48 C", scale);
+  const std::string digest = planDigest(blocks);
+  // The merged image's name in TEMP is the plan's own: I and 7 digits.
+  const std::string batch = directory.read("INDEX.BAT");
+  const std::size_t paste = batch.find("RASPASTE " + work + "I");
+  ASSERT_NE(paste, std::string::npos) << batch;
+  const std::string merged = batch.substr(paste + 9, work.size() + 8);
+  EXPECT_EQ(batch, crlf("@ECHO OFF\n"
+                        "REM Written by RASPLAN of rasindex, plan " +
+                        digest +
+                        "\n"
+                        "ECHO *** Decompressing and scaling JPEG images ***\n") +
+                       blocks +
+                       crlf("ECHO *** Merging scaled images ***\n"
+                            "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
+                            "IF EXIST " +
+                            merged + ".TGA DEL " + merged + ".TGA >NUL\n" + "RASPASTE " + merged +
+                            " 164 90 C INDEX.MRG\n" +
+                            "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+                            "ECHO *** Writing image names ***\n"
+                            "RASLABEL " +
+                            merged + " @INDEX.WRT\n" +
+                            "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+                            "COPY " +
+                            merged + ".TGA INDEX.TGA >NUL\n" + "DEL " + merged + ".TGA >NUL\n" +
+                            "ECHO *** Compressing index image ***\n"
+                            "IF EXIST INDEX.JPG DEL INDEX.JPG >NUL\n"
+                            "CJPEG -q 75 -o -sm 10 -mark " +
+                            digest +
+                            " INDEX.TGA\n"
+                            "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+                            "IF NOT EXIST INDEX.JPG GOTO SCRPTERR\n"
+                            "ECHO *** Cleaning up ***\n"
+                            "IF EXIST AAAAAAA.TGS DEL AAAAAAA.TGS >NUL\n"
+                            "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
+                            "IF EXIST ZZZZZZZ.TGS DEL ZZZZZZZ.TGS >NUL\n"
+                            "ECHO *** Ready, index image successfully built ***\n"
+                            "GOTO SCRPTEND\n"
+                            ":SCRPTERR\n"
+                            "ECHO **********************************************************\n"
+                            "ECHO An error occured during processing, keeping intact stamps.\n"
+                            "ECHO Please fix the problem, then run INDEX again to build the\n"
+                            "ECHO remaining stamps and the index image.\n"
+                            "ECHO If you want to start from the beginning, run CLEANUP\n"
+                            "ECHO and plan again.\n"
+                            ":SCRPTEND\n"));
+  std::string cleanup = "@ECHO OFF\nREM Written by RASPLAN of rasindex, plan " + digest +
+                        "\nECHO *** Deleting unnecessary files ***\n";
+  for (const std::string& name : std::vector<std::string>{
+           "AAAAAAA.TGS",   "AAAAAAA.TS$", "AAAAAAA.TGA", "AAAAAAA.TA$", "UNSET12.TGS",
+           "UNSET12.TS$",   "UNSET12.TGA", "UNSET12.TA$", "ZZZZZZZ.TGS", "ZZZZZZZ.TS$",
+           "ZZZZZZZ.TGA",   "ZZZZZZZ.TA$", "INDEX.TGA",   "INDEX.TA$",   merged + ".TGA",
+           merged + ".TA$", "INDEX.JG$",   "INDEX.BT$",   "CLEANUP.BT$", "INDEX.MG$",
+           "INDEX.WT$",     "INDEX.LCK",   "INDEX.BAT",   "INDEX.MRG",   "INDEX.WRT"}) {
+    cleanup += "IF EXIST " + name + " DEL " + name + " >NUL\n";
+  }
+  EXPECT_EQ(directory.read("CLEANUP.BAT"), crlf(cleanup) + "DEL CLEANUP.BAT");
   EXPECT_EQ(directory.read("INDEX.MRG"), crlf("0 10 AAAAAAA.TGS\n"
                                               "48 0 UNSET12.TGS\n"
                                               "116 16 ZZZZZZZ.TGS\n"));
@@ -151,7 +181,7 @@ TEST(WholeRun, AScriptThatCannotBeReplacedLeavesTheEarlierPlanAsItWas) {
       std::map<std::string, std::string> earlier;
       for (const std::string& name : scripts) {
         if (name == blocked && !readOnly) continue;
-        earlier[name] = "earlier " + name;
+        earlier[name] = earlierScript(name);
         const auto file = directory.write(name, earlier[name]);
         if (name == blocked) {
           ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
@@ -160,12 +190,18 @@ TEST(WholeRun, AScriptThatCannotBeReplacedLeavesTheEarlierPlanAsItWas) {
       if (!readOnly) std::filesystem::create_directory(directory.path() / blocked);
       const auto result = runPlanner(directory, {"/D-", "A", "B"});
       EXPECT_EQ(result.exitCode, 20);
-      EXPECT_TRUE(result.output.ends_with("\r\nError #5 opening " + blocked +
-                                          " for writing (access denied)\r\n"))
+      // A directory under a batch file's name is no batch file of the plan's.
+      const bool refused = !readOnly && blocked.ends_with(".BAT");
+      EXPECT_TRUE(result.output.ends_with(
+          refused ? "\r\nError: " + blocked +
+                        " in this folder was not written by RASPLAN; move it or plan in another "
+                        "folder\r\n"
+                  : "\r\nError #5 opening " + blocked + " for writing (access denied)\r\n"))
           << result.output;
       std::map<std::string, std::string> left = result.files;
       left.erase("A.JPG");
       left.erase("B.JPG");
+      left.erase("INDEX.LCK");
       EXPECT_EQ(left, earlier);
     }
   }
@@ -173,48 +209,58 @@ TEST(WholeRun, AScriptThatCannotBeReplacedLeavesTheEarlierPlanAsItWas) {
 
 // A full disk while any of the four files is written, or a rename that fails
 // while they are put in place: never a batch file beside scripts of another
-// plan. Until the renames begin the earlier plan stays as it was; once one of
-// them is done, a later failure takes the earlier INDEX.BAT away. No temp
-// file is left either way.
+// plan. Until the renames begin the earlier plan stays as it was; the earlier
+// INDEX.BAT goes before the first rename, and a plan that cannot delete it
+// stops there. No temp file is left either way.
 TEST(WholeRun, AFaultWhileThePlanIsWrittenNeverLeavesAMixOfPlans) {
   const std::vector<std::string> scripts = {"INDEX.BAT", "CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"};
   struct Case {
     std::string fault;                  // RAS_FAULT
     std::string message;                // the last line
+    bool renamesBegun;                  // the earlier INDEX.BAT is gone
     std::vector<std::string> replaced;  // scripts of the new plan in place
   };
   const std::vector<Case> cases = {
-      {"write:1+:ENOSPC:INDEX.BT$", "Error #39 writing batch file (disk full)", {}},
-      {"write:1+:ENOSPC:CLEANUP.BT$", "Error #39 writing batch file (disk full)", {}},
-      {"write:1+:ENOSPC:INDEX.MG$", "Error #39 writing merge script file (disk full)", {}},
-      {"write:1+:ENOSPC:INDEX.WT$", "Error #39 writing text script file (disk full)", {}},
-      {"close:1:EIO:INDEX.WT$", "Error #29 closing text script file (write fault)", {}},
-      {"rename:1:EACCES", "Error #5 renaming CLEANUP.BT$ to CLEANUP.BAT (permission denied)", {}},
+      {"write:1+:ENOSPC:INDEX.BT$", "Error #39 writing batch file (disk full)", false, {}},
+      {"write:1+:ENOSPC:CLEANUP.BT$", "Error #39 writing batch file (disk full)", false, {}},
+      {"write:1+:ENOSPC:INDEX.MG$", "Error #39 writing merge script file (disk full)", false, {}},
+      {"write:1+:ENOSPC:INDEX.WT$", "Error #39 writing text script file (disk full)", false, {}},
+      {"close:1:EIO:INDEX.WT$", "Error #29 closing text script file (write fault)", false, {}},
+      {"delete:1:EACCES:INDEX.BAT", "Error #5 deleting INDEX.BAT (permission denied)", false, {}},
+      {"rename:1:EACCES",
+       "Error #5 renaming CLEANUP.BT$ to CLEANUP.BAT (permission denied)",
+       true,
+       {}},
+      {"rename:2:EACCES",
+       "Error #5 renaming INDEX.MG$ to INDEX.MRG (permission denied)",
+       true,
+       {"CLEANUP.BAT"}},
       {"rename:3:EACCES",
        "Error #5 renaming INDEX.WT$ to INDEX.WRT (permission denied)",
+       true,
        {"CLEANUP.BAT", "INDEX.MRG"}},
       {"rename:4:EACCES",
        "Error #5 renaming INDEX.BT$ to INDEX.BAT (permission denied)",
+       true,
        {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}},
   };
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
     directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
-    for (const std::string& name : scripts) directory.write(name, "earlier " + name);
+    for (const std::string& name : scripts) directory.write(name, earlierScript(name));
     const auto result = runPlanner(directory, {"/D-", "A", "B"}, {{"RAS_FAULT", c.fault}});
     EXPECT_EQ(result.exitCode, 20) << c.fault;
     EXPECT_TRUE(result.output.ends_with("\r\n" + c.message + "\r\n")) << result.output;
     std::vector<std::string> earlier, replaced;
     for (const auto& [name, bytes] : result.files) {
-      if (name.ends_with(".JPG")) continue;
-      (bytes == "earlier " + name ? earlier : replaced).push_back(name);
+      if (name.ends_with(".JPG") || name == "INDEX.LCK") continue;
+      (bytes == earlierScript(name) ? earlier : replaced).push_back(name);
     }
     std::vector<std::string> expectedEarlier;
     for (const std::string& name : scripts) {
       const bool isNew = std::find(c.replaced.begin(), c.replaced.end(), name) != c.replaced.end();
-      // The earlier batch file goes once a script of the new plan is in place.
-      if (!isNew && (c.replaced.empty() || name != "INDEX.BAT")) expectedEarlier.push_back(name);
+      if (!isNew && !(c.renamesBegun && name == "INDEX.BAT")) expectedEarlier.push_back(name);
     }
     std::sort(expectedEarlier.begin(), expectedEarlier.end());
     std::vector<std::string> expectedReplaced = c.replaced;
@@ -258,7 +304,7 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
         << c.fault;
     std::vector<std::string> left;
     for (const auto& [name, bytes] : result.files) left.push_back(name);
-    EXPECT_EQ(left, (std::vector<std::string>{"A.JPG", "B.JPG"})) << c.fault;
+    EXPECT_EQ(left, (std::vector<std::string>{"A.JPG", "B.JPG", "INDEX.LCK"})) << c.fault;
   }
 }
 
@@ -276,7 +322,7 @@ TEST(WholeRun, ThePlanAfterAKilledOneLeavesNoTempFile) {
   std::vector<std::string> left;
   for (const auto& [name, bytes] : result.files) left.push_back(name);
   EXPECT_EQ(left, (std::vector<std::string>{"A.JPG", "B.JPG", "CLEANUP.BAT", "INDEX.BAT",
-                                            "INDEX.MRG", "INDEX.WRT"}));
+                                            "INDEX.LCK", "INDEX.MRG", "INDEX.WRT"}));
 }
 
 // A plan is built from its own stamps only: what an earlier plan left under
@@ -381,6 +427,62 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
     }
     EXPECT_EQ(result.exitCode, 20) << c.fault;
     EXPECT_TRUE(result.output.ends_with("\r\n" + ending)) << c.fault << "\n" << result.output;
+  }
+}
+
+// A plan replaces only its own files: a file of one of its names that the
+// planner (or, for the sheet, the encoder) did not write stops it before
+// anything is written, with what to do; files of an earlier version of the
+// planner, and a sheet beside such a batch file, are its own.
+TEST(WholeRun, RefusesToReplaceAFileThatIsNotThePlans) {
+  const std::string photograph = makeJpeg(photo(64, 48, 3));
+  const std::string comment = "rasindex index image, plan 7F";
+  const std::string marked = "\xFF\xD8\xFF\xFE" + std::string(1, '\0') +
+                             static_cast<char>(comment.size() + 2) + comment + photograph.substr(2);
+  const std::string jpegRefusal =
+      "Error: INDEX.JPG in this folder is not an index image of this suite; move it or plan in "
+      "another folder";
+  auto notWritten = [](const std::string& name) {
+    return "Error: " + name +
+           " in this folder was not written by RASPLAN; move it or plan in another folder";
+  };
+  struct Case {
+    const char* note;
+    std::map<std::string, std::string> files;
+    std::string refusal;  // empty: planned
+  };
+  const std::vector<Case> cases = {
+      {"a photograph INDEX.JPG", {{"INDEX.JPG", photograph}}, jpegRefusal},
+      {"a sheet of the suite", {{"INDEX.JPG", marked}}, ""},
+      {"an unmarked sheet beside an earlier plan",
+       {{"INDEX.JPG", photograph}, {"INDEX.BAT", earlierScript("INDEX.BAT")}},
+       ""},
+      {"a user's INDEX.BAT", {{"INDEX.BAT", "@ECHO OFF\r\nDEL *.*\r\n"}}, notWritten("INDEX.BAT")},
+      {"a user's CLEANUP.BAT", {{"CLEANUP.BAT", "REM mine\r\n"}}, notWritten("CLEANUP.BAT")},
+      {"an INDEX.MRG without a plan", {{"INDEX.MRG", "0 0 A.TGS\r\n"}}, notWritten("INDEX.MRG")},
+      {"an INDEX.WRT without a plan", {{"INDEX.WRT", "mine"}}, notWritten("INDEX.WRT")},
+      {"the scripts of an earlier plan",
+       {{"CLEANUP.BAT", earlierScript("CLEANUP.BAT")},
+        {"INDEX.MRG", "0 0 A.TGS\r\n"},
+        {"INDEX.WRT", "0 0 R A\r\n"}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    testing_support::TempDir directory;
+    directory.write("A.JPG", photograph);
+    directory.write("B.JPG", makeJpeg(photo(48, 64, 3)));
+    for (const auto& [name, bytes] : c.files) directory.write(name, bytes);
+    const auto before = directory.files();
+    const auto result = runPlanner(directory, {"/D-", "A", "B"});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(result.exitCode, 0) << result.output;
+      EXPECT_TRUE(directory.exists("INDEX.BAT"));
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 20);
+    EXPECT_TRUE(result.output.ends_with("\r\n" + c.refusal + "\r\n")) << result.output;
+    EXPECT_EQ(result.files, before) << "nothing written";
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "common/common.h"
 #include "common/entry_block.h"
+#include "common/plan_files.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "planner/tests/planner_fixtures.h"
@@ -69,7 +70,9 @@ class Scripts : public testing::Test {
       e->name = p.name;
       e->hostName = nameWithExtension(p.name);  // the host name is the DOS name here
       e->fileSize = 48213 + 1000 * number;      // as the probe would have seen them
-      e->fileTime = 1700000000 + number++;
+      e->fileTime = 1700000000 + number;
+      e->fileDevice = 2049;
+      e->fileInode = static_cast<std::uint64_t>(131077 + number++);
       e->x = static_cast<std::uint16_t>(p.x);
       e->y = static_cast<std::uint16_t>(p.y);
       e->stampWidth = static_cast<std::uint16_t>(p.stampWidth);
@@ -87,23 +90,27 @@ class Scripts : public testing::Test {
   std::filesystem::path previous;
 };
 
-// The work files are made here under the label; the decoder is told which
-// photograph was planned and its failure is tested; a stamp already there is
-// taken only when the photograph is still the planned one.
+// The work files are made here under the label; a stamp already there is
+// taken only when the photograph is still the planned one and the stamp is
+// whole and of the planned size; the decoder is told which photograph was
+// planned and its failure is tested.
 const std::string kSunsetBlock = crlf(
+    "IF EXIST UNSET12.TGS DJPEG -check -stamp UNSET12.TGS 100 75 C -identity 48213 1700000000 "
+    "2049:131077 C:\\PIC\\SUNSET12.JPG\n"
+    "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "IF EXIST UNSET12.TGS GOTO UNSET12S\n"
     "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n"
-    "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG\n"
+    "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 2049:131077 "
+    "C:\\PIC\\SUNSET12.JPG\n"
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8\n"
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "GOTO UNSET12A\n"
     ":UNSET12S\n"
-    "DJPEG -check -identity 48213 1700000000 C:\\PIC\\SUNSET12.JPG\n"
-    "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "ECHO UNSET12.TGS already exists\n"
     ":UNSET12A\n"
     "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n");
+const std::string kSunsetDigest = planDigest(kSunsetBlock);
 
 const std::string kErrorBlock = crlf(
     ":SCRPTERR\n"
@@ -111,8 +118,8 @@ const std::string kErrorBlock = crlf(
     "ECHO An error occured during processing, keeping intact stamps.\n"
     "ECHO Please fix the problem, then run INDEX again to build the\n"
     "ECHO remaining stamps and the index image.\n"
-    "ECHO If you want to start from the beginning, delete all files\n"
-    "ECHO with a .TGS extension (DEL *.TGS).\n"
+    "ECHO If you want to start from the beginning, run CLEANUP\n"
+    "ECHO and plan again.\n"
     ":SCRPTEND\n");
 
 }  // namespace
@@ -121,10 +128,12 @@ TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
   place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75}});
   writeScripts();
   EXPECT_EQ(file("INDEX.BAT"), crlf("@ECHO OFF\n"
+                                    "REM Written by RASPLAN of rasindex, plan " +
+                                    kSunsetDigest +
+                                    "\n"
                                     "ECHO *** Decompressing and scaling JPEG images ***\n") +
                                    kSunsetBlock +
                                    crlf("ECHO *** Merging scaled images ***\n"
-                                        "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
                                         "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
                                         "RASPASTE INDEX 800 600 C INDEX.MRG\n"
                                         "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
@@ -132,24 +141,40 @@ TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
                                         "RASLABEL INDEX @INDEX.WRT\n"
                                         "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
                                         "ECHO *** Compressing index image ***\n"
-                                        "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
+                                        "IF EXIST INDEX.JPG DEL INDEX.JPG >NUL\n"
+                                        "CJPEG -q 75 -o -sm 10 -mark " +
+                                        kSunsetDigest +
+                                        " INDEX.TGA\n"
                                         "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+                                        "IF NOT EXIST INDEX.JPG GOTO SCRPTERR\n"
                                         "ECHO *** Cleaning up ***\n"
                                         "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
                                         "ECHO *** Ready, index image successfully built ***\n"
                                         "GOTO SCRPTEND\n") +
                                    kErrorBlock);
-  // The batch deletes itself last: no line end after that.
-  EXPECT_EQ(file("CLEANUP.BAT"),
-            "@ECHO OFF\r\n"
-            "ECHO *** Deleting unnecessary files ***\r\n"
-            "IF EXIST *.TGS DEL *.TGS >NUL\r\n"
-            "IF EXIST *.TGA DEL *.TGA >NUL\r\n"
-            "IF EXIST *.??$ DEL *.??$ >NUL\r\n"
-            "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL\r\n"
-            "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\r\n"
-            "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL\r\n"
-            "DEL CLEANUP.BAT");
+  // Every file of the plan by its name, never by a pattern; the batch deletes
+  // itself last: no line end after that.
+  EXPECT_EQ(file("CLEANUP.BAT"), crlf("@ECHO OFF\n"
+                                      "REM Written by RASPLAN of rasindex, plan " +
+                                      kSunsetDigest +
+                                      "\n"
+                                      "ECHO *** Deleting unnecessary files ***\n"
+                                      "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
+                                      "IF EXIST UNSET12.TS$ DEL UNSET12.TS$ >NUL\n"
+                                      "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n"
+                                      "IF EXIST UNSET12.TA$ DEL UNSET12.TA$ >NUL\n"
+                                      "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
+                                      "IF EXIST INDEX.TA$ DEL INDEX.TA$ >NUL\n"
+                                      "IF EXIST INDEX.JG$ DEL INDEX.JG$ >NUL\n"
+                                      "IF EXIST INDEX.BT$ DEL INDEX.BT$ >NUL\n"
+                                      "IF EXIST CLEANUP.BT$ DEL CLEANUP.BT$ >NUL\n"
+                                      "IF EXIST INDEX.MG$ DEL INDEX.MG$ >NUL\n"
+                                      "IF EXIST INDEX.WT$ DEL INDEX.WT$ >NUL\n"
+                                      "IF EXIST INDEX.LCK DEL INDEX.LCK >NUL\n"
+                                      "IF EXIST INDEX.BAT DEL INDEX.BAT >NUL\n"
+                                      "IF EXIST INDEX.MRG DEL INDEX.MRG >NUL\n"
+                                      "IF EXIST INDEX.WRT DEL INDEX.WRT >NUL\n") +
+                                     "DEL CLEANUP.BAT");
   EXPECT_EQ(file("INDEX.MRG"), "16 8 UNSET12.TGS\r\n");
   EXPECT_EQ(file("INDEX.WRT"), "34 85 R SUNSET12\r\n");
 }
@@ -164,18 +189,19 @@ TEST_F(Scripts, AddsTheGreyscaleSwitchesInGreyMode) {
   writeScripts();
   const std::string batch = file("INDEX.BAT");
   for (const char* line : {
-           "DJPEG -t -gr -outfile ABCDEFG.TGA -identity 48213 1700000000 C:\\PICS\\ABCDEFG.JPG\r\n"
+           "IF EXIST ABCDEFG.TGS DJPEG -check -gr -stamp ABCDEFG.TGS 30 20 G -identity 48213 "
+           "1700000000 2049:131077 C:\\PICS\\ABCDEFG.JPG\r\n",
+           "DJPEG -t -gr -outfile ABCDEFG.TGA -identity 48213 1700000000 2049:131077 "
+           "C:\\PICS\\ABCDEFG.JPG\r\n"
            "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
            "RASZOOM /Q ABCDEFG.TGA ABCDEFG.TGS X*3 Y*3 X/10 Y/10\r\n",
-           ":ABCDEFGS\r\n"
-           "DJPEG -check -identity 48213 1700000000 C:\\PICS\\ABCDEFG.JPG\r\n"
-           "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
-           "ECHO ABCDEFG.TGS already exists\r\n:ABCDEFGA\r\n",
-           "DJPEG -t -gr -outfile B.TGA -identity 49213 1700000001 C:\\PICS\\B.JPG\r\n",
+           "DJPEG -t -gr -outfile B.TGA -identity 49213 1700000001 2049:131078 C:\\PICS\\B.JPG\r\n",
            "IF EXIST B.TGS GOTO BS\r\n",
            "RASPASTE INDEX 786 590 G INDEX.MRG\r\n",
-           "CJPEG -q 75 -o -sm 10 -gr INDEX.TGA\r\n"
+           "CJPEG -q 75 -o -sm 10 -gr -mark ",
+           " INDEX.TGA\r\n"
            "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
+           "IF NOT EXIST INDEX.JPG GOTO SCRPTERR\r\n"
            "ECHO *** Cleaning up ***\r\n"
            "IF EXIST ABCDEFG.TGS DEL ABCDEFG.TGS >NUL\r\n"
            "IF EXIST B.TGS DEL B.TGS >NUL\r\n",
@@ -225,31 +251,66 @@ TEST_F(Scripts, FindsTheDirectoryOfTheMergedImageInTempThenTmp) {
   }
 }
 
+// The merged image in TEMP has a name of the plan's own (from the folder and
+// the plan), so that the plans of two folders that share TEMP never meet
+// there; it is brought here as INDEX.TGA, and CLEANUP.BAT knows it.
 TEST_F(Scripts, MakesTheMergedImageInTheTempDirectoryAndFetchesIt) {
+  testing_support::TempDir other;  // made while TEMP is a directory of the host
   ::setenv("TEMP", "D:", 1);
   place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75}});
   writeScripts();
   const std::string batch = file("INDEX.BAT");
+  const std::size_t paste = batch.find("RASPASTE D:\\I");
+  ASSERT_NE(paste, std::string::npos) << batch;
+  const std::string merged = batch.substr(paste + 9, 11);  // D:\ and 8 characters
+  EXPECT_EQ(merged.substr(4).find_first_not_of("0123456789ABCDEF"), std::string::npos) << merged;
   const std::string merge = crlf(
       "ECHO *** Merging scaled images ***\n"
       "IF EXIST INDEX.TGA DEL INDEX.TGA >NUL\n"
-      "IF EXIST D:\\INDEX.TGA DEL D:\\INDEX.TGA >NUL\n"
-      "RASPASTE D:\\INDEX 800 600 C INDEX.MRG\n"
+      "IF EXIST " +
+      merged + ".TGA DEL " + merged +
+      ".TGA >NUL\n"
+      "RASPASTE " +
+      merged +
+      " 800 600 C INDEX.MRG\n"
       "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
       "ECHO *** Writing image names ***\n"
-      "RASLABEL D:\\INDEX @INDEX.WRT\n"
+      "RASLABEL " +
+      merged +
+      " @INDEX.WRT\n"
       "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
-      "IF EXIST INDEX.TGA GOTO SCRPTLAB\n"
-      "COPY D:\\INDEX.TGA . >NUL\n"
-      "DEL D:\\INDEX.TGA >NUL\n"
-      ":SCRPTLAB\n"
+      "COPY " +
+      merged +
+      ".TGA INDEX.TGA >NUL\n"
+      "DEL " +
+      merged +
+      ".TGA >NUL\n"
       "ECHO *** Compressing index image ***\n"
-      "CJPEG -q 75 -o -sm 10 INDEX.TGA\n"
+      "IF EXIST INDEX.JPG DEL INDEX.JPG >NUL\n"
+      "CJPEG -q 75 -o -sm 10 -mark " +
+      kSunsetDigest +
+      " INDEX.TGA\n"
       "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
+      "IF NOT EXIST INDEX.JPG GOTO SCRPTERR\n"
       "ECHO *** Cleaning up ***\n"
       "IF EXIST UNSET12.TGS DEL UNSET12.TGS >NUL\n"
       "ECHO *** Ready, index image successfully built ***\n");
   EXPECT_NE(batch.find(kSunsetBlock + merge), std::string::npos) << batch;
+  const std::string cleanup = file("CLEANUP.BAT");
+  for (const std::string& name : {merged + ".TGA", merged + ".TA$"}) {
+    EXPECT_NE(cleanup.find("IF EXIST " + name + " DEL " + name + " >NUL\r\n"), std::string::npos)
+        << cleanup;
+  }
+
+  // The same plan in the same folder: the same name; in another folder, another.
+  writeScripts();
+  EXPECT_EQ(file("INDEX.BAT"), batch);
+  std::filesystem::current_path(other.path());
+  writeScripts();
+  const std::string elsewhere = other.read("INDEX.BAT");
+  EXPECT_EQ(elsewhere.find(merged), std::string::npos) << elsewhere;
+  EXPECT_NE(elsewhere.find("RASPASTE D:\\I"), std::string::npos) << elsewhere;
+  std::filesystem::current_path(directory.path());
 }
 
 TEST(BatchLabel, DropsTheFirstOfEightCharacters) {
@@ -404,7 +465,7 @@ TEST_F(Scripts, WritesEveryBlockInTheFormTheJobsTake) {
       lines.push_back(batch.substr(at, end - at));
     }
     const std::vector<std::string> labels = distinctBatchLabels();
-    const std::size_t first = 2;  // after "@ECHO OFF" and the heading
+    const std::size_t first = 3;  // after "@ECHO OFF", the mark and the heading
     ASSERT_GT(lines.size(), first + kEntryBlockLines * c.entries.size()) << c.note;
     for (std::size_t i = 0; i < c.entries.size(); ++i) {
       const auto from = lines.begin() + static_cast<std::ptrdiff_t>(first + kEntryBlockLines * i);
