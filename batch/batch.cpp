@@ -510,8 +510,7 @@ bool findProgram(std::string_view name, std::string& hostPath) {
   if (name.find_first_of("\\/:") != std::string_view::npos) {
     std::string host;
     if (dos::hostPath(name, host) != dos::kSuccess) return false;
-    const std::size_t cut = host.rfind('/');
-    return dos::findExecutable(host.substr(0, cut == 0 ? 1 : cut), host.substr(cut + 1), hostPath);
+    return dos::findExecutableAt(host, hostPath);
   }
   std::string key = upperCase(name);
   if (key.size() > 4 && (key.ends_with(".EXE") || key.ends_with(".COM"))) {

@@ -28,6 +28,11 @@ bool findExecutable(std::string_view directory, std::string_view name, std::stri
   return true;
 }
 
+bool findExecutableAt(const std::string& path, std::string& hostPath) {
+  hostPath = path;
+  return true;
+}
+
 bool findOnSearchPath(std::string_view name, std::string& hostPath) {
   return findExecutable("/fuzz/path", name, hostPath);
 }

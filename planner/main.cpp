@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
     applyVerticalShift();  // once more on the final arrangement: it stays as it is
   }
   selectSheet(0);
-  writeScripts();      // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
-  warnOfLikeLabels();  // labels that read alike, and the size that tells them apart
+  writeScripts();          // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
+  warnOfLikeLabels();      // labels that read alike, and the size that tells them apart
+  checkFrontEndsOnPath();  // Windows: the DJPEG and CJPEG that INDEX.BAT will start
   if (options.showArrangement) previewArrangement();
 
   dos::writeLine("Ok.");

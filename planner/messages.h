@@ -167,6 +167,13 @@ inline constexpr char removed[] = "Removed ";  // + count + workFile(s) + ofEarl
 inline constexpr char workFile[] = " work file";
 inline constexpr char workFiles[] = " work files";
 inline constexpr char ofEarlierPlan[] = " of an earlier plan.";
+// Where the host's command interpreter runs INDEX.BAT: its DJPEG and CJPEG
+// must be the suite's front ends.
+inline constexpr char frontEndFirst[] = "the first ";  // + DJPEG or CJPEG + frontEndForeign
+inline constexpr char frontEndForeign[] =
+    " on PATH is not the one beside RASPLAN: put RASPLAN's folder first on PATH";
+inline constexpr char frontEndMissing[] =
+    " is not on PATH: put RASPLAN's folder on PATH before INDEX.BAT runs";
 
 // ---------------------------------------------------------------- preview
 inline constexpr char previewMemory[] = "not enough memory to display graphics";

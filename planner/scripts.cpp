@@ -16,6 +16,7 @@
 #include "planner/sheets.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -490,4 +491,17 @@ void writeScripts() {
   head = first;
   commitScripts();
   dos::releasePlanLock(lock);
+}
+
+void checkFrontEndsOnPath() {
+  if (!dos::hostRunsBatchFiles()) return;
+  for (const std::string_view name : {"DJPEG", "CJPEG"}) {
+    std::string first, own;
+    if (!dos::findOnSearchPath(name, first)) {
+      warning(std::string(name) + msg::frontEndMissing);
+    } else if (!dos::findExecutable(dos::programDirectory(), name, own) ||
+               dos::upperCase(first) != dos::upperCase(own)) {
+      warning(msg::frontEndFirst + std::string(name) + msg::frontEndForeign);
+    }
+  }
 }

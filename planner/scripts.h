@@ -16,6 +16,12 @@
 // earlier plan's files stay.
 void writeScripts();
 
+// Where the host's command interpreter runs INDEX.BAT (Windows), warns when
+// the DJPEG or CJPEG that it would find first on PATH is not the suite's own
+// front end beside the planner (libjpeg's djpeg rejects the switches the
+// batch file passes).
+void checkFrontEndsOnPath();
+
 // The base name, cut to 8 characters, less its first one when it has 8; one
 // letter more makes a batch label. The entry's decoded image and stamp are
 // made in the current directory under its (distinct) label, with ".TGA" and

@@ -1,18 +1,13 @@
-// The table of host operations behind the file services: the POSIX
-// operations, the table in use, and the fault rules of RAS_FAULT and
-// injectFaults laid over the POSIX operations.
+// The table of host operations behind the file services: the table in use,
+// and the fault rules of RAS_FAULT and injectFaults laid over the host
+// operations (file_operations_posix.cpp, file_operations_win32.cpp).
 //
-// Divisions: the POSIX operations; the fault rules (reading them, and the
-// operations that apply them); the table in use.
+// Divisions: the fault rules (reading them, and the operations that apply
+// them); the table in use.
 #include "platform/file_operations.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -20,178 +15,7 @@
 
 namespace dos {
 
-// ---------------------------------------------------------------- the POSIX operations
-
 namespace {
-
-int hostOpen(const char* path, Access access) {
-  const int flags = access == Access::read ? O_RDONLY : access == Access::write ? O_WRONLY : O_RDWR;
-  return ::open(path, flags | O_CLOEXEC | O_NOCTTY);
-}
-
-int hostCreate(const char* path, bool exclusive) {
-  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : O_TRUNC);
-  return ::open(path, flags, 0666);
-}
-
-std::int64_t hostRead(int handle, void* buffer, std::size_t count) {
-  return ::read(handle, buffer, count);
-}
-
-std::int64_t hostWrite(int handle, const void* buffer, std::size_t count) {
-  return ::write(handle, buffer, count);
-}
-
-std::int64_t hostSeek(int handle, std::int64_t offset, Origin origin) {
-  const int whence = origin == Origin::start     ? SEEK_SET
-                     : origin == Origin::current ? SEEK_CUR
-                                                 : SEEK_END;
-  return ::lseek(handle, static_cast<off_t>(offset), whence);
-}
-
-std::int64_t hostSize(int handle) {
-  struct stat st {};
-  if (::fstat(handle, &st) != 0) return -1;
-  return st.st_size;
-}
-
-int hostClose(int handle) {
-  return ::close(handle);
-}
-
-int hostRemove(const char* path) {
-  return ::unlink(path);
-}
-
-int hostRename(const char* from, const char* to) {
-  return ::rename(from, to);
-}
-
-// What the file services need of a host entry. `path` is the entry's, for
-// the write permission of a file (none for an open file: not writable).
-void fillStatus(const struct stat& st, const char* path, FileStatus& status) {
-  status = FileStatus{};
-  status.directory = S_ISDIR(st.st_mode);
-  status.regular = S_ISREG(st.st_mode);
-  // No write permission for anybody counts for root too.
-  status.writable = path != nullptr && !status.directory && !S_ISLNK(st.st_mode) &&
-                    (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
-  status.size = st.st_size;
-  status.modified = st.st_mtim.tv_sec;
-  status.modifiedNanoseconds = st.st_mtim.tv_nsec;
-  status.changed = st.st_ctim.tv_sec;
-  status.changedNanoseconds = st.st_ctim.tv_nsec;
-  status.device = static_cast<std::uint64_t>(st.st_dev);
-  status.inode = static_cast<std::uint64_t>(st.st_ino);
-}
-
-int hostStat(const char* path, FileStatus& status) {
-  struct stat st {};
-  if (::stat(path, &st) != 0) return -1;
-  fillStatus(st, path, status);
-  return 0;
-}
-
-int hostLstat(const char* path, FileStatus& status) {
-  struct stat st {};
-  if (::lstat(path, &st) != 0) return -1;
-  fillStatus(st, path, status);
-  return 0;
-}
-
-int hostList(const char* path, std::vector<std::string>& names) {
-  DIR* listing = ::opendir(path);
-  if (listing == nullptr) return -1;
-  errno = 0;
-  while (const dirent* entry = ::readdir(listing)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    names.emplace_back(name);
-  }
-  const int error = errno;
-  ::closedir(listing);
-  errno = error;
-  return error == 0 ? 0 : -1;
-}
-
-int hostMayExecute(const char* path) {
-  return ::access(path, X_OK);
-}
-
-int hostCurrentDirectory(std::string& path) {
-  std::string buffer(4096, '\0');
-  for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
-      buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-      path = std::move(buffer);
-      return 0;
-    }
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return -1;
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-int hostLock(int handle) {
-  return ::flock(handle, LOCK_EX | LOCK_NB);
-}
-
-int hostDuplicate(int handle) {
-  return ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
-}
-
-int hostHandleStatus(int handle, FileStatus& status) {
-  struct stat st {};
-  if (::fstat(handle, &st) != 0) return -1;
-  fillStatus(st, nullptr, status);
-  return 0;
-}
-
-int hostReadLink(const char* path, std::string& target) {
-  std::string buffer(256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink(path, buffer.data(), buffer.size());
-    if (n < 0) return -1;
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      buffer.resize(static_cast<std::size_t>(n));
-      target = std::move(buffer);
-      return 0;
-    }
-    if (buffer.size() > (1u << 16)) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-// A fixed figure: the heap grows on demand, and the programs' plans (how many
-// row buffers the scaler keeps, say) must not depend on the machine.
-std::uint32_t hostLargestFreeBlock() {
-  return 64u << 20;
-}
-
-constexpr FileOperations kHostOperations = {
-    hostOpen,
-    hostCreate,
-    hostRead,
-    hostWrite,
-    hostSeek,
-    hostSize,
-    hostClose,
-    hostRemove,
-    hostRename,
-    hostStat,
-    hostLstat,
-    hostStat,
-    hostList,
-    hostMayExecute,
-    hostCurrentDirectory,
-    hostLargestFreeBlock,
-    hostLock,
-    hostDuplicate,
-    hostHandleStatus,
-    hostReadLink,
-};
 
 // ---------------------------------------------------------------- the fault rules
 
@@ -242,11 +66,14 @@ struct ErrorName {
   int error;
 };
 constexpr ErrorName kErrorNames[] = {
-    {"EACCES", EACCES}, {"EBADF", EBADF},   {"EBUSY", EBUSY},     {"EDQUOT", EDQUOT},
-    {"EEXIST", EEXIST}, {"EFBIG", EFBIG},   {"EINVAL", EINVAL},   {"EIO", EIO},
-    {"EISDIR", EISDIR}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE},   {"ENOENT", ENOENT},
-    {"ENOMEM", ENOMEM}, {"ENOSPC", ENOSPC}, {"ENOTDIR", ENOTDIR}, {"EPERM", EPERM},
-    {"EROFS", EROFS},   {"EXDEV", EXDEV},
+    {"EACCES", EACCES}, {"EBADF", EBADF},     {"EBUSY", EBUSY},   {"EEXIST", EEXIST},
+    {"EFBIG", EFBIG},   {"EINVAL", EINVAL},   {"EIO", EIO},       {"EISDIR", EISDIR},
+    {"EMFILE", EMFILE}, {"ENFILE", ENFILE},   {"ENOENT", ENOENT}, {"ENOMEM", ENOMEM},
+    {"ENOSPC", ENOSPC}, {"ENOTDIR", ENOTDIR}, {"EPERM", EPERM},   {"EROFS", EROFS},
+    {"EXDEV", EXDEV},
+#ifdef EDQUOT  // a quota is no error of every host
+    {"EDQUOT", EDQUOT},
+#endif
 };
 
 struct FaultRule {
@@ -382,89 +209,107 @@ bool failed(const FaultRule* rule) {
 
 int faultyOpen(const char* path, Access access) {
   if (failed(faultFor(Operation::open, path))) return -1;
-  const int handle = kHostOperations.open(path, access);
+  const int handle = hostFileOperations().open(path, access);
   if (handle >= 0) handlePaths()[handle] = path;
   return handle;
 }
 
 int faultyCreate(const char* path, bool exclusive) {
   if (failed(faultFor(Operation::create, path))) return -1;
-  const int handle = kHostOperations.create(path, exclusive);
+  const int handle = hostFileOperations().create(path, exclusive);
   if (handle >= 0) handlePaths()[handle] = path;
   return handle;
 }
 
 std::int64_t faultyRead(int handle, void* buffer, std::size_t count) {
   if (failed(faultFor(Operation::read, pathOfHandle(handle)))) return -1;
-  return kHostOperations.read(handle, buffer, count);
+  return hostFileOperations().read(handle, buffer, count);
 }
 
 std::int64_t faultyWrite(int handle, const void* buffer, std::size_t count) {
   if (failed(faultFor(Operation::write, pathOfHandle(handle)))) return -1;
-  return kHostOperations.write(handle, buffer, count);
+  return hostFileOperations().write(handle, buffer, count);
 }
 
 std::int64_t faultySeek(int handle, std::int64_t offset, Origin origin) {
   if (failed(faultFor(Operation::seek, pathOfHandle(handle)))) return -1;
-  return kHostOperations.seek(handle, offset, origin);
+  return hostFileOperations().seek(handle, offset, origin);
 }
 
 std::int64_t faultySize(int handle) {
   if (failed(faultFor(Operation::size, pathOfHandle(handle)))) return -1;
-  return kHostOperations.size(handle);
+  return hostFileOperations().size(handle);
 }
 
 // A failed close closes the handle all the same, as on the host.
 int faultyClose(int handle) {
   const FaultRule* rule = faultFor(Operation::close, pathOfHandle(handle));
   handlePaths().erase(handle);
-  const int result = kHostOperations.close(handle);
+  const int result = hostFileOperations().close(handle);
   return failed(rule) ? -1 : result;
 }
 
 int faultyRemove(const char* path) {
   if (failed(faultFor(Operation::remove, path))) return -1;
-  return kHostOperations.remove(path);
+  return hostFileOperations().remove(path);
 }
 
 int faultyRename(const char* from, const char* to) {
   if (failed(faultFor(Operation::rename, from, to))) return -1;
-  return kHostOperations.rename(from, to);
+  return hostFileOperations().rename(from, to);
 }
 
 int faultyStat(const char* path, FileStatus& status) {
   if (failed(faultFor(Operation::stat, path))) return -1;
-  return kHostOperations.stat(path, status);
+  return hostFileOperations().stat(path, status);
 }
 
 int faultyLstat(const char* path, FileStatus& status) {
   if (failed(faultFor(Operation::lstat, path))) return -1;
-  return kHostOperations.lstat(path, status);
+  return hostFileOperations().lstat(path, status);
 }
 
 int faultyDirectoryStatus(const char* path, FileStatus& status) {
   if (failed(faultFor(Operation::directoryStatus, path))) return -1;
-  return kHostOperations.directoryStatus(path, status);
+  return hostFileOperations().directoryStatus(path, status);
 }
 
 int faultyList(const char* path, std::vector<std::string>& names) {
   if (failed(faultFor(Operation::list, path))) return -1;
-  return kHostOperations.list(path, names);
+  return hostFileOperations().list(path, names);
 }
 
 int faultyMayExecute(const char* path) {
   if (failed(faultFor(Operation::execute, path))) return -1;
-  return kHostOperations.mayExecute(path);
+  return hostFileOperations().mayExecute(path);
 }
 
 int faultyCurrentDirectory(std::string& path) {
   if (failed(faultFor(Operation::currentDirectory, nullptr))) return -1;
-  return kHostOperations.currentDirectory(path);
+  return hostFileOperations().currentDirectory(path);
 }
 
 std::uint32_t faultyLargestFreeBlock() {
   const FaultRule* rule = faultFor(Operation::memory, nullptr);
-  return rule != nullptr ? rule->freeBytes : kHostOperations.largestFreeBlock();
+  return rule != nullptr ? rule->freeBytes : hostFileOperations().largestFreeBlock();
+}
+
+// The lock, duplicates, the status of an open file and links have no fault
+// rules of their own.
+int faultyLock(int handle) {
+  return hostFileOperations().lock(handle);
+}
+
+int faultyDuplicate(int handle) {
+  return hostFileOperations().duplicate(handle);
+}
+
+int faultyHandleStatus(int handle, FileStatus& status) {
+  return hostFileOperations().handleStatus(handle, status);
+}
+
+int faultyReadLink(const char* path, std::string& target) {
+  return hostFileOperations().readLink(path, target);
 }
 
 constexpr FileOperations kFaultyOperations = {
@@ -484,10 +329,10 @@ constexpr FileOperations kFaultyOperations = {
     faultyMayExecute,
     faultyCurrentDirectory,
     faultyLargestFreeBlock,
-    hostLock,
-    hostDuplicate,
-    hostHandleStatus,
-    hostReadLink,
+    faultyLock,
+    faultyDuplicate,
+    faultyHandleStatus,
+    faultyReadLink,
 };
 
 // ---------------------------------------------------------------- the table in use
@@ -495,10 +340,10 @@ constexpr FileOperations kFaultyOperations = {
 // The rules of RAS_FAULT, when it is set, over the host operations.
 FileOperations startingTable() {
   const char* rules = std::getenv("RAS_FAULT");
-  if (rules == nullptr || *rules == 0) return kHostOperations;
+  if (rules == nullptr || *rules == 0) return hostFileOperations();
   if (!readRules(rules, faultRules())) {
     const std::string line = std::string("RAS_FAULT: no rules in \"") + rules + "\"\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(2, line.data(), line.size());
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::_Exit(125);
   }
   return kFaultyOperations;
@@ -510,10 +355,6 @@ FileOperations& table() {
 }
 
 }  // namespace
-
-const FileOperations& hostFileOperations() {
-  return kHostOperations;
-}
 
 const FileOperations& fileOperations() {
   return table();
@@ -530,7 +371,7 @@ bool injectFaults(std::string_view rules) {
   if (!readRules(rules, read)) return false;
   faultRules() = std::move(read);
   handlePaths().clear();
-  table() = faultRules().empty() ? kHostOperations : kFaultyOperations;
+  table() = faultRules().empty() ? hostFileOperations() : kFaultyOperations;
   return true;
 }
 

@@ -7,8 +7,6 @@
 // truncated, replaced or deleted, also where the host would allow it (root).
 #include "platform/files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -322,9 +320,8 @@ std::string fileBehind(std::string_view destination) {
   for (int depth = 0; depth < 40; ++depth) {
     std::string target;
     if (host().readLink(path.c_str(), target) != 0 || target.empty()) break;
-    if (target[0] != '/') {
-      const std::size_t slash = path.rfind('/');
-      target = path.substr(0, slash + 1) + target;
+    if (internal::hostRootLength(target) == 0) {
+      target = internal::joinHost(internal::hostParentOf(path), target);
     }
     path = std::move(target);
     followed = true;
@@ -370,8 +367,7 @@ int removeLeftoverTemp(const std::string& path) {
 }
 
 void forgetDirectoryOf(const std::string& hostPath) {
-  const std::size_t slash = hostPath.rfind('/');
-  internal::forgetDirectory(slash == 0 ? "/" : hostPath.substr(0, slash));
+  internal::forgetDirectory(internal::hostParentOf(hostPath));
 }
 
 }  // namespace
@@ -519,8 +515,7 @@ int findFirst(std::string_view pattern, std::uint8_t attributes, FindState& stat
             (plain && entry.host == named.host))) {
         continue;
       }
-      const std::string entryHost =
-          hostDirectory == "/" ? "/" + entry.host : hostDirectory + "/" + entry.host;
+      const std::string entryHost = internal::joinHost(hostDirectory, entry.host);
       FileStatus st;
       if (host().stat(entryHost.c_str(), st) != 0) continue;  // gone, or a dangling link
       const std::uint8_t entryAttributes = attributesOf(entry.host, st);

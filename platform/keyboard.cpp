@@ -12,9 +12,6 @@
 // consumed from an input that later programs share.
 #include "platform/keyboard.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/internal.h"
@@ -203,33 +200,14 @@ int popKey() {
   return key;
 }
 
-// One byte of standard input, waiting up to timeoutMs (-1: as long as it
-// takes). 1: a byte; 0: none yet (or a signal came); -1: the input has ended.
+// One byte of standard input (terminal::readInputByte); once the input has
+// ended it stays ended.
 int readByte(unsigned char& byte, int timeoutMs) {
   if (inputEnded) return -1;
-  pollfd wanted{0, POLLIN, 0};
-  const int ready = ::poll(&wanted, 1, timeoutMs);
-  if (ready < 0) {
-    if (errno == EINTR || errno == EAGAIN) {
-      internal::checkTermination();
-      return 0;
-    }
-    inputEnded = true;
-    return -1;
-  }
-  if (ready == 0) return 0;
-  if ((wanted.revents & POLLNVAL) != 0) {
-    inputEnded = true;
-    return -1;
-  }
-  const ssize_t n = ::read(0, &byte, 1);
-  if (n == 1) return 1;
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-    internal::checkTermination();
-    return 0;
-  }
-  inputEnded = true;
-  return -1;
+  const int got = terminal::readInputByte(byte, timeoutMs);
+  if (got == 0) internal::checkTermination();
+  if (got < 0) inputEnded = true;
+  return got;
 }
 
 bool sequenceByte(unsigned char& byte) {
@@ -288,7 +266,7 @@ void decodeEscape() {
 void fetchKeys(int timeoutMs) {
   unsigned char byte = 0;
   if (readByte(byte, timeoutMs) != 1) return;
-  if (!terminal::inputIsTerminal()) {
+  if (!terminal::sendsEscapeSequences()) {
     if (byte != 0) {
       pushKey(keyOfCharacter(byte));
       return;

@@ -4,8 +4,6 @@
 // every handle is closed on exec) cannot take it either.
 #include "platform/plan_lock.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 
@@ -64,7 +62,7 @@ int takePlanLock(std::string_view name, std::string_view doing, PlanLock& lock,
     host.close(fd);
     return kAccessDenied;
   }
-  std::string record = std::to_string(static_cast<long>(::getpid())) + " " + std::string(doing);
+  std::string record = std::to_string(internal::processNumber()) + " " + std::string(doing);
   record.resize(kRecordSize - 2, ' ');
   record += "\r\n";
   // The line is a courtesy to whoever finds the lock taken: the lock holds

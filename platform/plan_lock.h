@@ -5,8 +5,9 @@
 // that finds it taken learns who holds it: the holder writes one line into
 // the file, its process number and what it is doing.
 //
-// The POSIX form is plan_lock.cpp (an flock through the table of host
-// operations, so a test can make the open or the lock fail).
+// One form for every host, plan_lock.cpp: the lock is the table's (an flock
+// on POSIX, a byte-range lock on Windows), so a test can make the open or the
+// lock fail.
 #pragma once
 
 #include <string>

@@ -22,12 +22,17 @@ namespace dos {
 std::string programDirectory();
 
 // Looks in the host directory for an executable regular file named `name`:
-// the exact name first, then one whose name differs only in letter case.
-// Gives its host path. False when there is none.
+// the exact name first, then one whose name differs only in letter case (on
+// Windows also with ".exe" or ".com" added). Gives its host path. False when
+// there is none.
 bool findExecutable(std::string_view directory, std::string_view name, std::string& hostPath);
 
+// findExecutable for the directory and last component of a host path.
+bool findExecutableAt(const std::string& hostPath, std::string& found);
+
 // findExecutable in each directory of the PATH variable in turn (an empty
-// entry stands for the current directory, as for POSIX shells).
+// entry stands for the current directory, as for POSIX shells; on Windows the
+// current directory comes first, as for its command interpreter).
 bool findOnSearchPath(std::string_view name, std::string& hostPath);
 
 struct ProgramResult {
@@ -87,6 +92,11 @@ CollectedSignals takeCollectedSignals();
 
 // The number of processors this process may run on (at least 1).
 int usableProcessorCount();
+
+// True where the host's own command interpreter runs the batch files the
+// planner writes (Windows: cmd.exe finds DJPEG and CJPEG on PATH); false where
+// only rasbat runs them (POSIX).
+bool hostRunsBatchFiles();
 
 // The running program's own executable, as a host path.
 std::string programPath();

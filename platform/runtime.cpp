@@ -6,22 +6,20 @@
 // restored. exitProgram does this and ends the process; a return from main
 // reaches it through atexit.
 //
-// Termination signals (SIGTERM, SIGHUP, SIGPIPE, and SIGINT until the break
-// flag is enabled) only note the request in the handler. The program ends at
+// Termination requests (on POSIX the signals SIGTERM, SIGHUP, SIGPIPE, and
+// SIGINT until the break flag is enabled; on Windows Ctrl-C, Ctrl-Break and
+// the console's closing; runtime_posix.cpp and runtime_win32.cpp) only note
+// the request in the handler. The program ends at
 // the next service of the layer it calls (every service checks; a blocking
 // read or write is interrupted and checks too), so the exit handlers run in the
 // program's own context, never inside a signal handler. Should the program not
 // reach a service within kGraceSeconds, or a second request arrive, the handler
 // ends the run itself with what is safe there: pending temp files removed,
-// terminal restored, _exit(20).
+// terminal restored, exit code 20.
 #include "platform/runtime.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +33,6 @@
 namespace dos {
 
 namespace {
-
-constexpr unsigned kGraceSeconds = 3;
 
 volatile std::sig_atomic_t breakFlag = 0;
 volatile std::sig_atomic_t breakEnabled = 0;
@@ -67,12 +63,7 @@ TempSlot tempSlots[kMostTemps];
 void removeTemps() {
   for (TempSlot& slot : tempSlots) {
     if (slot.used != 0) {
-      struct stat st {};
-      if (::stat(slot.hostPath, &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == slot.device &&
-          static_cast<std::uint64_t>(st.st_ino) == slot.inode) {
-        ::unlink(slot.hostPath);
-      }
-      if (slot.lockHandle >= 0) ::close(slot.lockHandle);
+      internal::removeTempAtOnce(slot.hostPath, slot.device, slot.inode, slot.lockHandle);
       slot.used = 0;
     }
   }
@@ -82,24 +73,7 @@ void removeTemps() {
 [[noreturn]] void endAtOnce() {
   removeTemps();
   terminal::restore();
-  ::_exit(kExitFailure);
-}
-
-extern "C" void onTerminationSignal(int signal) {
-  const int savedErrno = errno;
-  if (signal == SIGINT && breakEnabled != 0) {
-    breakFlag = 1;
-  } else if (terminationSignal != 0) {
-    endAtOnce();
-  } else {
-    terminationSignal = signal;
-    ::alarm(kGraceSeconds);
-  }
-  errno = savedErrno;
-}
-
-extern "C" void onGraceEnd(int) {
-  if (terminationSignal != 0) endAtOnce();
+  std::_Exit(kExitFailure);
 }
 
 void finishRun() {
@@ -120,38 +94,14 @@ void atProgramEnd() {
   if (exitCodeSet) std::_Exit(exitCode);
 }
 
-void installTerminationHandling() {
-  struct sigaction action {};
-  action.sa_handler = onTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM}) sigaddset(&action.sa_mask, s);
-  action.sa_flags = 0;  // no SA_RESTART: a blocking call returns and checks
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    struct sigaction previous {};
-    // A signal ignored when the program started (nohup, a background job of a
-    // script) stays ignored.
-    if (::sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    ::sigaction(s, &action, nullptr);
-  }
-  struct sigaction grace = action;
-  grace.sa_handler = onGraceEnd;
-  ::sigaction(SIGALRM, &grace, nullptr);
-  // A write beyond the file-size limit (ulimit -f) then fails with EFBIG and
-  // is reported like a full disk, instead of killing the program mid-file.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
 struct Startup {
   Startup() {
-    installTerminationHandling();
+    internal::installTerminationHandling();
     std::atexit(atProgramEnd);
     // A program run by a person has its keyboard set up at once, so that keys
     // typed while it works are not echoed. Otherwise (output captured, as
     // under a test runner) the terminal is touched only when keys are read.
-    if (::isatty(1) != 0) terminal::setUp();
+    if (internal::outputIsTerminal()) terminal::setUp();
   }
 } startup;
 
@@ -160,6 +110,20 @@ struct Startup {
 // ---------------------------------------------------------------- internal
 
 namespace internal {
+
+bool noteEndRequest(bool interrupt) {
+  if (interrupt && breakEnabled != 0) {
+    breakFlag = 1;
+    return false;
+  }
+  if (terminationSignal != 0) endAtOnce();
+  terminationSignal = 1;
+  return true;
+}
+
+void graceEnded() {
+  if (terminationSignal != 0) endAtOnce();
+}
 
 void checkTermination() {
   if (terminationSignal != 0 && ending == 0) exitProgram(kExitFailure);
@@ -261,30 +225,6 @@ void clearBreakFlag() {
 }
 
 // ---------------------------------------------------------------- command line
-
-std::vector<std::string> commandWords(int argc, char** argv) {
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    bool hostPath = false;
-    if (word.size() > 1 && word[0] == '/') {
-      const std::size_t slash = word.find('/', 1);
-      FileStatus st;
-      hostPath = slash != std::string::npos || fileOperations().lstat(word.c_str(), st) == 0;
-    }
-    words.push_back(hostPath ? dosPathOfHost(word) : word);
-  }
-  return words;
-}
-
-std::string environmentValue(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value != nullptr ? value : "";
-}
-
-void setEnvironmentValue(std::string_view name, std::string_view value) {
-  ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
-}
 
 std::uint32_t largestFreeBlock() {
   return fileOperations().largestFreeBlock();

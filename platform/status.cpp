@@ -44,7 +44,9 @@ int nearestStatus(int error) {
     case EXDEV:
       return kNotSameDevice;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
       return kDiskFull;
     case EEXIST:
@@ -64,10 +66,13 @@ struct HostCause {
 };
 
 constexpr HostCause kHostCauses[] = {
-    {ENOSPC, "disk full"},        {EDQUOT, "disk quota exceeded"},
-    {EFBIG, "file too large"},    {EACCES, "permission denied"},
-    {EPERM, "permission denied"}, {EROFS, "read-only file system"},
-    {EISDIR, "is a directory"},   {EIO, "input/output error"},
+    {ENOSPC, "disk full"},
+#ifdef EDQUOT  // a quota is no error of every host
+    {EDQUOT, "disk quota exceeded"},
+#endif
+    {EFBIG, "file too large"},       {EACCES, "permission denied"},
+    {EPERM, "permission denied"},    {EROFS, "read-only file system"},
+    {EISDIR, "is a directory"},      {EIO, "input/output error"},
 };
 
 }  // namespace

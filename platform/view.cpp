@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -105,14 +105,22 @@ constexpr unsigned kLargestAliasNumber = 9999999;  // "~" and 7 digits fill the 
 
 }  // namespace
 
-std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHostNames) {
+std::vector<std::string> assignDosNames(const std::vector<std::string>& sortedHostNames,
+                                        const std::vector<std::string>& systemNames) {
   const std::size_t count = sortedHostNames.size();
   std::vector<std::string> names(count);
   std::unordered_set<std::string> taken;
   taken.reserve(count * 2);
+  // The names the file system keeps come first: every program of the host
+  // knows the entry by them.
+  for (std::size_t i = 0; i < count && i < systemNames.size(); ++i) {
+    std::string upper = upperCase(systemNames[i]);
+    if (isValidDosName(upper) && taken.insert(upper).second) names[i] = std::move(upper);
+  }
   // Valid names first, so that no alias can take a name that an entry owns.
   // A closing dot stands for an empty extension, as in DOS: "out." is OUT.
   for (std::size_t i = 0; i < count; ++i) {
+    if (!names[i].empty()) continue;
     std::string upper = upperCase(sortedHostNames[i]);
     if (upper.size() >= 2 && upper.back() == '.' && upper.find('.') == upper.size() - 1) {
       upper.pop_back();
@@ -234,7 +242,7 @@ struct DirectoryView {
   std::unordered_map<std::string, std::uint32_t> byUpperHostName;  // the first in sorted order
 };
 
-constexpr time_t kSettleSeconds = 2;  // the coarsest granularity in use (FAT)
+constexpr std::int64_t kSettleSeconds = 2;  // the coarsest granularity in use (FAT)
 constexpr std::size_t kMostViews = 256;
 
 // Never destroyed: exit handlers may still resolve names while the program ends.
@@ -256,12 +264,12 @@ bool sameVersion(const FileStatus& a, const FileStatus& b) {
          a.changedNanoseconds == b.changedNanoseconds;
 }
 
-bool settled(const FileStatus& st, const timespec& listedAt) {
+bool settled(const FileStatus& st, std::int64_t listedAt) {
   const bool changedLater =
       st.changed > st.modified ||
       (st.changed == st.modified && st.changedNanoseconds > st.modifiedNanoseconds);
   const std::int64_t latest = changedLater ? st.changed : st.modified;
-  return listedAt.tv_sec > latest + kSettleSeconds;
+  return listedAt > latest + kSettleSeconds;
 }
 
 // The names of a directory without "." and "..", in the order the host lists
@@ -282,7 +290,8 @@ bool readNames(const std::string& directory, std::vector<std::string>& names,
 void buildView(const std::string& directory, DirectoryView& view, std::vector<std::string>& names) {
   ++buildCounts()[directory];
   std::sort(names.begin(), names.end());
-  const std::vector<std::string> dosNames = assignDosNames(names);
+  const std::vector<std::string> dosNames =
+      assignDosNames(names, systemShortNames(directory, names));
   view.entries.clear();
   view.byDosName.clear();
   view.byHostName.clear();
@@ -298,8 +307,9 @@ void buildView(const std::string& directory, DirectoryView& view, std::vector<st
 }
 
 DirectoryView* viewOf(const std::string& directory) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
   FileStatus st;
   const bool statted = fileOperations().directoryStatus(directory.c_str(), st) == 0;
   if (!statted || !st.directory) {
@@ -336,13 +346,6 @@ DirectoryView* viewOf(const std::string& directory) {
   return &view;
 }
 
-std::string joinHost(const std::string& directory, std::string_view name) {
-  std::string result = directory;
-  if (result.empty() || result.back() != '/') result += '/';
-  result += name;
-  return result;
-}
-
 // "NAME." stands for NAME without extension; "." and ".." are not names.
 bool endsInLoneDot(std::string_view component) {
   return component.size() >= 2 && component.back() == '.' &&
@@ -350,6 +353,20 @@ bool endsInLoneDot(std::string_view component) {
 }
 
 }  // namespace
+
+std::string joinHost(const std::string& directory, std::string_view name) {
+  std::string result = directory;
+  if (result.empty() || result.back() != '/') result += '/';
+  result += name;
+  return result;
+}
+
+std::string hostParentOf(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return hostPath;
+  const std::size_t root = hostRootLength(hostPath);
+  return slash < root ? hostPath.substr(0, root) : hostPath.substr(0, std::max(slash, root));
+}
 
 const std::vector<ViewEntry>* directoryEntries(const std::string& hostDirectory) {
   const DirectoryView* view = viewOf(hostDirectory);
@@ -433,23 +450,26 @@ bool dosNameOfHostEntry(const std::string& directory, const std::string& name, s
 
 std::string hostCurrentDirectory() {
   std::string path;
-  return fileOperations().currentDirectory(path) == 0 ? path : "/";
+  if (fileOperations().currentDirectory(path) == 0 && hostRootLength(path) > 0) return path;
+  std::string root;
+  hostRootOfDrive(kFirstDrive, root);
+  return root;
 }
 
 std::string ResolvedPath::hostPath() const {
-  std::string result;
-  for (const PathPart& part : parts) result += "/" + part.host;
-  return result.empty() ? "/" : result;
+  std::string result = root;
+  for (const PathPart& part : parts) result = joinHost(result, part.host);
+  return result;
 }
 
 std::string ResolvedPath::hostDirectory() const {
-  std::string result;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) result += "/" + parts[i].host;
-  return result.empty() ? "/" : result;
+  std::string result = root;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) result = joinHost(result, parts[i].host);
+  return result;
 }
 
 std::string ResolvedPath::dosPath() const {
-  std::string result = "C:";
+  std::string result = std::string(1, drive) + ":";
   for (const PathPart& part : parts) result += "\\" + part.dos;
   if (parts.empty() || trailingSeparator) result += "\\";
   return result;
@@ -459,8 +479,16 @@ int resolvePath(std::string_view dosName, ResolvedPath& resolved) {
   resolved = ResolvedPath{};
   std::string_view rest = dosName;
   bool driveGiven = false;
+  const std::string current = hostCurrentDirectory();
+  const std::size_t currentRoot = hostRootLength(current);
+  resolved.drive = driveOfHostRoot(current.substr(0, currentRoot));
+  resolved.root = current.substr(0, currentRoot);
   if (rest.size() >= 2 && rest[1] == ':') {
-    if (rest[0] != 'C' && rest[0] != 'c') return kInvalidDrive;
+    const char drive = upperCase(rest.substr(0, 1))[0];
+    if (drive != resolved.drive) {
+      if (!hostRootOfDrive(drive, resolved.root)) return kInvalidDrive;
+      resolved.drive = drive;
+    }
     rest.remove_prefix(2);
     driveGiven = true;
   }
@@ -469,8 +497,10 @@ int resolvePath(std::string_view dosName, ResolvedPath& resolved) {
     bool fromHost;  // a component of the host's current directory
   };
   std::vector<Item> items;
-  if (rest.empty() || !isSeparator(rest[0])) {
-    for (auto& part : splitComponents(hostCurrentDirectory(), true)) items.push_back({part, true});
+  if ((rest.empty() || !isSeparator(rest[0])) && resolved.root == current.substr(0, currentRoot)) {
+    for (auto& part : splitComponents(current.substr(currentRoot), true)) {
+      items.push_back({part, true});
+    }
   }
   for (auto& part : splitComponents(rest, false)) {
     if (part == ".") continue;
@@ -483,7 +513,7 @@ int resolvePath(std::string_view dosName, ResolvedPath& resolved) {
   resolved.trailingSeparator =
       (!rest.empty() && isSeparator(rest.back())) || (driveGiven && rest.empty());
 
-  std::string directory = "/";
+  std::string directory = resolved.root;
   bool existing = true;
   for (const Item& item : items) {
     PathPart part;
@@ -523,7 +553,8 @@ int fullPath(std::string_view name, std::string& result) {
 
 std::string currentDirectory() {
   internal::ResolvedPath resolved;
-  internal::resolvePath("C:", resolved);
+  internal::resolvePath(".", resolved);  // on the current drive, whichever it is
+  resolved.trailingSeparator = true;
   return resolved.dosPath();
 }
 
@@ -550,10 +581,14 @@ int hostName(std::string_view dosName, std::string& result) {
 
 std::string dosPathOfHost(std::string_view host) {
   std::vector<std::string> components;
-  if (host.empty() || host[0] != '/') {
-    components = internal::splitComponents(internal::hostCurrentDirectory(), true);
+  std::string root(host.substr(0, internal::hostRootLength(host)));
+  if (root.empty()) {
+    const std::string current = internal::hostCurrentDirectory();
+    const std::size_t currentRoot = internal::hostRootLength(current);
+    root = current.substr(0, currentRoot);
+    components = internal::splitComponents(current.substr(currentRoot), true);
   }
-  for (auto& part : internal::splitComponents(host, true)) {
+  for (auto& part : internal::splitComponents(host.substr(internal::hostRootLength(host)), true)) {
     if (part == ".") continue;
     if (part == "..") {
       if (!components.empty()) components.pop_back();
@@ -561,8 +596,8 @@ std::string dosPathOfHost(std::string_view host) {
     }
     components.push_back(part);
   }
-  std::string result = "C:";
-  std::string directory = "/";
+  std::string result = std::string(1, internal::driveOfHostRoot(root)) + ":";
+  std::string directory = root;
   bool existing = true;
   for (const std::string& part : components) {
     std::string dos;
@@ -576,7 +611,7 @@ std::string dosPathOfHost(std::string_view host) {
     result += "\\" + dos;
     directory = internal::joinHost(directory, part);
   }
-  if (components.empty() || (host.size() > 1 && host.back() == '/')) result += "\\";
+  if (components.empty() || (host.size() > root.size() && host.back() == '/')) result += "\\";
   return result;
 }
 

@@ -3,6 +3,8 @@
 // Every program of the suite sees drive C: with DOS full paths ("C:\PICS\A.JPG"),
 // 8.3 names and DOS status codes:
 // - Drive C: is the host root "/"; other drive letters are invalid (status 15).
+//   On Windows the drives are the system's, and the DOS name of a long name is
+//   the short name the file system keeps for it, where it keeps one.
 // - A host entry's DOS name is its name upper-cased when that is a valid 8.3
 //   name of A-Z 0-9 _ - ~ ! # $ ' ( ) @ { } (a closing "." dropped) and no
 //   earlier entry in sorted host-name order has it; every other entry gets a

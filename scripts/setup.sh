@@ -39,6 +39,23 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# ---------------------------------------------------------------- the Windows build
+# The cross tools and wine for scripts/build_windows.sh and its tests; a
+# machine that cannot have them still builds and tests the rest.
+windows_packages=(g++-mingw-w64-x86-64-posix nasm dpkg-dev zip wine wine64)
+windows_missing=()
+for p in "${windows_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    windows_missing+=("$p")
+  fi
+done
+if ((${#windows_missing[@]})); then
+  echo "Installing for the Windows build: ${windows_missing[*]}"
+  if ((updated == 0)); then "${sudo_cmd[@]}" apt-get update -qq || true; updated=1; fi
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${windows_missing[@]}" ||
+    echo "Note: the Windows build's tools could not be installed; its tests will be skipped."
+fi
+
 # ---------------------------------------------------------------- sample photographs
 # The photographs of Debian's python3-skimage package: its JPEG files, and some
 # of its PNG pictures turned into JPEG files by ImageMagick (camera and moon are

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: once in a normal
 # build and once under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer (the build points LeakSanitizer at
-# tests/lsan.supp). Compiler warnings fail the build here.
+# tests/lsan.supp), and between the two the Windows build under wine
+# (scripts/test_windows.sh). Compiler warnings fail the build here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,6 +11,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/build.sh build -DRAS_WERROR=ON
 (cd build && ctest --output-on-failure -j "$jobs")
+# The Windows build under wine, against the Linux programs just built.
+scripts/test_windows.sh build
 
 scripts/build.sh build-asan -DRAS_SANITIZE=ON -DRAS_WERROR=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0

@@ -336,6 +336,24 @@ TEST(DosNames, ValidNamesAreEightDotThreeOfTheAllowedCharacters) {
   }
 }
 
+// Where the file system keeps short names (Windows), they are the entries'
+// DOS names; the view's own rule names the rest around them.
+TEST(DosNames, ShortNamesOfTheFileSystemComeFirst) {
+  const std::vector<std::string> hosts = {"IMG_20240101_120000.jpg", "IMG_20240101_130000.jpg",
+                                          "Readme.txt", "my photo.jpeg", "x"};
+  const std::vector<std::string> system = {"", "img_20~1.jpg", "README.TXT", "my photo.jpeg",
+                                           "readme.txt"};
+  // An alias skips the names the system gave; a system "name" that is no 8.3
+  // name (a volume without short names gives the long name) counts for nothing;
+  // two entries never share a name, the earlier keeps it.
+  const std::vector<std::string> expected = {"IMG_20~2.JPG", "IMG_20~1.JPG", "README.TXT",
+                                             "MYPHOT~1.JPE", "X"};
+  EXPECT_EQ(dos::internal::assignDosNames(hosts, system), expected);
+  EXPECT_EQ(dos::internal::assignDosNames(hosts, {}),
+            (std::vector<std::string>{"IMG_20~1.JPG", "IMG_20~2.JPG", "README.TXT", "MYPHOT~1.JPE",
+                                      "X"}));
+}
+
 TEST(DosNames, WildcardsFollowTheDosRules) {
   struct Case {
     const char* mask;

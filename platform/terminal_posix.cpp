@@ -1,6 +1,7 @@
-// The terminal behind the keyboard; see terminal.h.
+// The terminal behind the keyboard on POSIX; see terminal.h.
 #include "platform/terminal.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -91,6 +92,21 @@ void forget() {
 
 bool inputIsTerminal() {
   return inputTerminal;
+}
+
+bool sendsEscapeSequences() {
+  return inputTerminal;
+}
+
+int readInputByte(unsigned char& byte, int timeoutMs) {
+  pollfd wanted{0, POLLIN, 0};
+  const int ready = ::poll(&wanted, 1, timeoutMs);
+  if (ready < 0) return errno == EINTR || errno == EAGAIN ? 0 : -1;
+  if (ready == 0) return 0;
+  if ((wanted.revents & POLLNVAL) != 0) return -1;
+  const ssize_t n = ::read(0, &byte, 1);
+  if (n == 1) return 1;
+  return n < 0 && (errno == EINTR || errno == EAGAIN) ? 0 : -1;
 }
 
 }  // namespace terminal

@@ -1,5 +1,5 @@
-// Starting programs: a child made by fork that sets itself up and executes
-// the program (no shell in between); see process.h.
+// Starting programs on POSIX: a child made by fork that sets itself up and
+// executes the program (no shell in between); see process.h.
 #include "platform/process.h"
 
 #include <fcntl.h>
@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/file_operations.h"
 #include "platform/files.h"
+#include "platform/internal.h"
 
 extern char** environ;
 
@@ -154,9 +155,7 @@ int spawnStatus(int error) {
 
 std::string programDirectory() {
   const std::string path = programPath();
-  const std::size_t cut = path.rfind('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
+  return path.find('/') == std::string::npos ? "." : internal::hostParentOf(path);
 }
 
 bool findExecutable(std::string_view directory, std::string_view name, std::string& hostPath) {
@@ -179,6 +178,12 @@ bool findExecutable(std::string_view directory, std::string_view name, std::stri
     }
   }
   return false;
+}
+
+bool findExecutableAt(const std::string& hostPath, std::string& found) {
+  const std::size_t cut = hostPath.rfind('/');
+  if (cut == std::string::npos) return findExecutable(".", hostPath, found);
+  return findExecutable(internal::hostParentOf(hostPath), hostPath.substr(cut + 1), found);
 }
 
 bool findOnSearchPath(std::string_view name, std::string& hostPath) {
@@ -411,6 +416,10 @@ int usableProcessorCount() {
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   return std::max(1, CPU_COUNT(&set));
+}
+
+bool hostRunsBatchFiles() {
+  return false;
 }
 
 std::string programPath() {
