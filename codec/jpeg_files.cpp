@@ -1,6 +1,7 @@
 #include "codec/jpeg_files.h"
 
 #include "common/common.h"
+#include "common/jpeg_process.h"
 #include "common/tool_driver.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
@@ -20,9 +21,27 @@ const std::string* messageFile = nullptr;
 // read or write of libjpeg's names.
 int lastFileStatus = dos::kSuccess;
 
+// What keeps the library from a JPEG file of a process it does not read
+// (lossless, hierarchical, 12-bit), in the planner's words; empty for any
+// other message.
+std::string unsupportedKind(j_common_ptr cinfo) {
+  const int code = cinfo->err->msg_code;
+  const int parameter = cinfo->err->msg_parm.i[0];
+  const auto marker = static_cast<std::uint8_t>(parameter);
+  if (code == JERR_SOF_UNSUPPORTED || (code == JERR_UNKNOWN_MARKER && isHierarchyMarker(marker))) {
+    return unsupportedJpegKind(marker, 8);
+  }
+  if (code == JERR_BAD_PRECISION) return unsupportedJpegKind(0xC0, parameter);
+  return {};
+}
+
 // The file's name, ": " and libjpeg's text of the message at hand; a failed
-// read or write adds its cause in words.
+// read or write adds its cause in words. A process the library does not read
+// is named instead: "NAME.JPG is a lossless JPEG (not supported)".
 std::string libraryMessage(j_common_ptr cinfo) {
+  if (const std::string kind = unsupportedKind(cinfo); !kind.empty()) {
+    return *messageFile + " is " + kind + " (not supported)";
+  }
   char text[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, text);
   std::string message = *messageFile + ": " + text;

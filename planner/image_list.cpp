@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/common.h"
+#include "common/host_text.h"
 #include "planner/jpeg_probe.h"
-#include "planner/label_text.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/console.h"
@@ -97,6 +97,7 @@ void probeImages() {
   for (cursor = head; cursor != nullptr; cursor = cursor->next) {
     ImageEntry& entry = *cursor;
     probeJpegHeader(entry.name, entry.width, entry.height, entry.components, entry.timeTaken);
+    if (entry.components == 0) entry.refusal = probeRefusal;
     if (entry.components != 0) {
       recordIoError(dos::fileIdentity(entry.name, entry.fileSize, entry.fileTime));
       checkIo(msg::readingFile + entry.name);
@@ -142,7 +143,8 @@ std::string summaryLine(const ImageEntry& entry) {
 void dropNonJpegEntries() {
   for (ImageEntry* entry = head; entry != nullptr; entry = entry->next) {
     if (entry->components != 0) continue;
-    dos::writeLine(padFileName(entry->name) + msg::notJpeg);
+    dos::writeLine(padFileName(entry->name) +
+                   (entry->refusal.empty() ? msg::notJpeg : entry->refusal));
     if (entry == head) head = entry->next;
     if (entry->prev != nullptr) entry->prev->next = entry->next;
     if (entry->next != nullptr) entry->next->prev = entry->prev;

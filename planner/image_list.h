@@ -30,6 +30,7 @@ struct ImageEntry {
   std::uint16_t row = 0;
   std::uint16_t savedRow = 0;
   std::uint8_t components = 0;  // 0: not a JPEG file (or not probed yet)
+  std::string refusal;          // components 0: why, after the name (probeRefusal)
   // The photograph as the probe saw it; the batch's decoder refuses another.
   std::int64_t fileSize = 0;
   std::int64_t fileTime = 0;     // seconds since 1970-01-01 00:00 UTC

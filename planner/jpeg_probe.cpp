@@ -9,12 +9,14 @@
 
 #include "common/exif_date.h"
 #include "common/exif_orientation.h"
+#include "common/jpeg_process.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
 #include "platform/files.h"
 
 std::uint16_t maxWidth = 0;
 std::uint16_t maxHeight = 0;
+std::string probeRefusal;
 
 namespace {
 
@@ -62,11 +64,11 @@ void readHeaderBytes(HeaderReader& reader, std::uint8_t* bytes, std::size_t coun
   }
 }
 
-// The frame headers the decoder of the batch run reads: baseline, extended
-// sequential, progressive, and the two arithmetic-coded forms. All carry
-// precision, height, width and component count in the same places.
-bool isFrameHeader(std::uint8_t code) {
-  return code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA;
+// The warning for a file the batch's decoder cannot read, and its reason for
+// the line of the dropped entry.
+void refuseKind(const std::string& file, const std::string& kind) {
+  probeRefusal = msg::isKind + kind + msg::notSupported;
+  warning(file + probeRefusal);
 }
 
 // Reads the rest of an APP1 segment (its length already read) and takes the
@@ -102,6 +104,7 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   width = 0;
   height = 0;
   components = 0;
+  probeRefusal = msg::notJpeg;
   const std::string file(name);
   const std::string readingMessage = msg::readingFile + file;
 
@@ -131,6 +134,7 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   // on the way says how the photograph stands.
   bool exifSeen = false;
   int orientation = kUpright;
+  std::uint8_t code = 0;
   for (;;) {
     readHeaderBytes(reader, bytes, 2);  // marker byte, marker code
     checkIo(readingMessage);
@@ -139,7 +143,7 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
       dos::closeFile(reader.handle);
       return;
     }
-    std::uint8_t code = bytes[1];
+    code = bytes[1];
     while (code == 0xFF) {  // fill bytes before the marker code
       readHeaderBytes(reader, &code, 1);
       checkIo(readingMessage);
@@ -150,9 +154,16 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
       dos::closeFile(reader.handle);
       return;
     }
+    if (isHierarchyMarker(code)) {  // before the frames of a hierarchical file
+      refuseKind(file, unsupportedJpegKind(code, 8));
+      dos::closeFile(reader.handle);
+      return;
+    }
     readHeaderBytes(reader, bytes, 2);  // segment length, its own two bytes included
     checkIo(readingMessage);
-    if (isFrameHeader(code)) break;
+    // Every frame header carries precision, height, width and component count
+    // in the same places.
+    if (isFrameMarker(code)) break;
     const std::size_t length = bytes[0] * 256u + bytes[1];
     if (code == 0xE1 && !exifSeen) {
       readExifSegment(reader, length, exifSeen, orientation, timeTaken);
@@ -168,6 +179,10 @@ void probeJpegHeader(std::string_view name, std::uint16_t& width, std::uint16_t&
   recordIoError(dos::closeFile(reader.handle));
   checkIo(msg::closingFile + file);
 
+  if (const std::string kind = unsupportedJpegKind(code, bytes[0]); !kind.empty()) {
+    refuseKind(file, kind);
+    return;
+  }
   const auto frameHeight = static_cast<std::uint16_t>(bytes[1] * 256 + bytes[2]);
   const auto frameWidth = static_cast<std::uint16_t>(bytes[3] * 256 + bytes[4]);
   if (frameWidth == 0 || frameHeight == 0) {

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The largest upright width and height the probe has read (probeImages sets
@@ -11,8 +12,14 @@
 extern std::uint16_t maxWidth;
 extern std::uint16_t maxHeight;
 
+// What the last probe that found no usable photograph found instead, after
+// the name: " is not a JPEG file", or " is a lossless JPEG (not supported)"
+// and the like for a JPEG file that the batch's decoder cannot read.
+extern std::string probeRefusal;
+
 // Reads width, height and component count from the frame header of one file
-// (all 0 when it is not a usable JPEG file) and raises maxWidth and maxHeight.
+// (all 0 when it is not a usable JPEG file, with probeRefusal saying why) and
+// raises maxWidth and maxHeight.
 // Width and height are those of the upright photograph: an Exif orientation
 // of 5 to 8 (the camera held on its side) swaps them.
 // File errors end the program.

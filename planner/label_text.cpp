@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "common/host_text.h"
 #include "font/font.h"
 #include "font/wide_font.h"
 #include "font/wide_text.h"
 
 namespace {
-
-constexpr std::uint32_t kNotDrawable = 0xFFFFFFFF;
 
 // The end of a shortened name keeps at least this many characters: a
 // camera's counter (IMG_1234, DSC_0042) or the minutes and seconds of a time
@@ -47,48 +46,6 @@ std::array<CodeOfCharacter, 256> sortedCharacters(std::size_t& count) {
   return table;
 }
 
-// The code point of the UTF-8 sequence at `position`, moving position past
-// it; kNotDrawable (moving on by one byte) for a byte that starts no valid
-// sequence: a stray continuation byte, a cut sequence, an overlong form, a
-// surrogate or a value beyond U+10FFFF.
-std::uint32_t nextCharacter(std::string_view text, std::size_t& position) {
-  const auto lead = static_cast<unsigned char>(text[position]);
-  std::size_t length = 0;
-  std::uint32_t value = 0;
-  std::uint32_t smallest = 0;
-  if (lead < 0x80) {
-    ++position;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, smallest = 0x10000;
-  } else {
-    ++position;
-    return kNotDrawable;
-  }
-  if (text.size() - position < length) {
-    ++position;
-    return kNotDrawable;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[position + i]);
-    if ((next & 0xC0) != 0x80) {
-      ++position;
-      return kNotDrawable;
-    }
-    value = value << 6 | (next & 0x3F);
-  }
-  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    ++position;
-    return kNotDrawable;
-  }
-  position += length;
-  return value;
-}
-
 }  // namespace
 
 std::uint8_t fontCodeOf(std::uint32_t codePoint) {
@@ -112,30 +69,13 @@ std::string fontCodesOfUtf8(std::string_view utf8) {
   std::string codes;
   std::size_t position = 0;
   while (position < utf8.size()) {
-    const std::uint32_t character = nextCharacter(utf8, position);
-    codes +=
-        static_cast<char>(character == kNotDrawable ? kReplacementGlyph : fontCodeOf(character));
+    const std::uint32_t character = nextUtf8Character(utf8, position);
+    codes += static_cast<char>(character == kNotUtf8 ? kReplacementGlyph : fontCodeOf(character));
   }
   // The script reader trims blanks at both ends; a blank cell of code 255 stays.
   if (!codes.empty() && codes.front() == ' ') codes.front() = static_cast<char>(kBlankGlyph);
   if (!codes.empty() && codes.back() == ' ') codes.back() = static_cast<char>(kBlankGlyph);
   return codes;
-}
-
-std::string consoleText(std::string_view hostName) {
-  std::string text;
-  std::size_t position = 0;
-  while (position < hostName.size()) {
-    const std::size_t start = position;
-    const std::uint32_t character = nextCharacter(hostName, position);
-    const bool control = character < 32 || (character >= 127 && character < 0xA0);
-    if (character == kNotDrawable || control) {
-      text += '?';
-    } else {
-      text += hostName.substr(start, position - start);
-    }
-  }
-  return text;
 }
 
 int textHeight(LabelFont font) {
@@ -145,8 +85,8 @@ int textHeight(LabelFont font) {
 bool needsTallFont(std::string_view hostName) {
   std::size_t position = 0;
   while (position < hostName.size()) {
-    const std::uint32_t character = nextCharacter(hostName, position);
-    if (character == kNotDrawable || fontCodeOf(character) != kReplacementGlyph) continue;
+    const std::uint32_t character = nextUtf8Character(hostName, position);
+    if (character == kNotUtf8 || fontCodeOf(character) != kReplacementGlyph) continue;
     // U+25A0 is the 8 x 8 font's own black square.
     if (character != 0x25A0 && hasWideGlyph(character) && wideAdvance(character) > 0) return true;
   }

@@ -77,13 +77,6 @@ std::size_t sharedBeginning(const std::vector<std::string>& texts, LabelFont fon
 // The UTF-8 bytes turned into font codes as described above (no shortening).
 std::string fontCodesOfUtf8(std::string_view utf8);
 
-// The host name as the console may print it: valid UTF-8 stays as it is;
-// every control character (codes 0 to 31 and 127, and U+0080 to U+009F,
-// which some terminals obey too) and every byte that starts no valid UTF-8
-// sequence is printed as "?", so that a name never splits a line or sends
-// the terminal a command.
-std::string consoleText(std::string_view hostName);
-
 // The font code of one Unicode character, or kReplacementGlyph.
 std::uint8_t fontCodeOf(std::uint32_t codePoint);
 

@@ -78,6 +78,10 @@ inline constexpr char shortReadMeaning[] = "unexpected end of file";
 // After the name: the probe's warning and the line of a dropped entry.
 inline constexpr char notJpeg[] = " is not a JPEG file";
 inline constexpr char notRegular[] = " is not a regular file";
+// A JPEG file the batch's decoder cannot read: isKind + "a lossless JPEG" (and the
+// like, common/jpeg_process.h) + notSupported.
+inline constexpr char isKind[] = " is ";
+inline constexpr char notSupported[] = " (not supported)";
 inline constexpr char missingMarker[] = "missing segment marker in ";  // + name
 inline constexpr char missingFrame[] = "missing frame header in ";     // + name
 inline constexpr char zeroSize[] = "zero width or height in ";         // + name
@@ -133,6 +137,17 @@ inline constexpr char noSideFits[] = ": no stamp side fits";
 inline constexpr char diskEstimate[] = "Using max. ";  // + Kb + kbOfDisk + bytes
 inline constexpr char kbOfDisk[] = " Kb of temporary disk space (";
 inline constexpr char bytesEnd[] = " bytes).";
+// A disk with less room than that: planNeeds + MB + mbOfTemporarySpace + MB +
+// mbAreFree + freeHere; for the folder of TEMP indexImageNeeds ... mbAreFree +
+// freeIn + the folder + inTemp or inTmp.
+inline constexpr char planNeeds[] = "the plan needs about ";
+inline constexpr char indexImageNeeds[] = "the index image needs about ";
+inline constexpr char mbOfTemporarySpace[] = " MB of temporary space, ";
+inline constexpr char mbAreFree[] = " MB are free";
+inline constexpr char freeHere[] = " here";
+inline constexpr char freeIn[] = " in ";
+inline constexpr char inTemp[] = " (TEMP)";
+inline constexpr char inTmp[] = " (TMP)";  // TEMP unset or empty
 
 // ---------------------------------------------------------------- scripts
 inline constexpr char openingIndexBatch[] = " # opening INDEX.BAT for writing";
@@ -178,6 +193,10 @@ inline constexpr char frontEndMissing[] =
 // ---------------------------------------------------------------- preview
 inline constexpr char previewMemory[] = "not enough memory to display graphics";
 inline constexpr char noVga[] = "no VGA detected";
+// The legend in the window, each after a cell of its box's pattern.
+inline constexpr char legendStamp[] = " stamp  ";
+inline constexpr char legendName[] = " its name  ";
+inline constexpr char legendIndex[] = " index image";
 inline constexpr char pressAKey[] =
     "Press a key in the preview window to go on (rasplan /D- plans without it)";
 }  // namespace msg

@@ -99,6 +99,50 @@ void writeLabel(int x, int y, const std::string& text) {
   }
 }
 
+// The virtual size on black at the top right of the screen. The glyphs keep
+// their left column free, not their right one: the text ends one pixel
+// inside the screen so that its last stroke is not lost at the edge.
+void drawVirtualSize() {
+  const int sw = preview.screenWidth;
+  const std::string label = sizeText(preview.virtualWidth, preview.virtualHeight);
+  vga::setFillStyle(vga::FillStyle::solid, kBlack);
+  vga::fillBar(sw - textWidth(label) - 2, 0, sw - 1, kGlyphSize - 1);
+  vga::setColour(kWhite);
+  vga::setTextAlignment(vga::TextAlign::right);
+  vga::writeText(sw - 2, 0, label);
+  vga::setTextAlignment(vga::TextAlign::left);
+}
+
+// What the boxes mean, on black at the bottom right of the screen: a cell of
+// each box's pattern and colour, then its word, the last one ending one pixel
+// inside the screen.
+void drawLegend() {
+  struct Key {
+    vga::FillStyle style;
+    std::uint8_t colour;
+    const char* words;
+  };
+  const Key keys[] = {
+      {vga::FillStyle::crossHatch, kLightGreen, msg::legendStamp},
+      {vga::FillStyle::thickSlashes, kOrange, msg::legendName},
+      {vga::FillStyle::closeDots, kBlue, msg::legendIndex},
+  };
+  int width = 0;
+  for (const Key& key : keys) width += kGlyphSize + textWidth(key.words);
+  const int sw = preview.screenWidth;
+  const int top = preview.screenHeight - kGlyphSize;
+  int x = sw - 2 - width;
+  vga::setFillStyle(vga::FillStyle::solid, kBlack);
+  vga::fillBar(x - 1, top, sw - 1, top + kGlyphSize - 1);
+  for (const Key& key : keys) {
+    drawPatternBox(key.style, key.colour, x, top, x + kGlyphSize - 1, top + kGlyphSize - 1);
+    x += kGlyphSize;
+    vga::setColour(kWhite);
+    vga::writeText(x, top, key.words);
+    x += textWidth(key.words);
+  }
+}
+
 }  // namespace
 
 void previewArrangement() {
@@ -191,19 +235,9 @@ void drawArrangement() {
   const int sh = preview.screenHeight;
   chooseVirtualScreen();
 
-  // Background over the whole screen, then the virtual size at the top right.
+  // Background over the whole screen.
   vga::setFillStyle(vga::FillStyle::wideDots, kGrey);
   vga::fillBar(0, 0, sw - 1, sh - 1);
-  const std::string virtualLabel = sizeText(preview.virtualWidth, preview.virtualHeight);
-  // The glyphs keep their left column free, not their right one: the text
-  // ends one pixel inside the screen so that its last stroke is not lost at
-  // the edge.
-  vga::setFillStyle(vga::FillStyle::solid, kBlack);
-  vga::fillBar(sw - textWidth(virtualLabel) - 2, 0, sw - 1, 7);
-  vga::setColour(kWhite);
-  vga::setTextAlignment(vga::TextAlign::right);
-  vga::writeText(sw - 2, 0, virtualLabel);
-  vga::setTextAlignment(vga::TextAlign::left);
 
   // The index area.
   std::int32_t x1 = 0, y1 = 0, x2 = w - 1, y2 = h - 1;
@@ -262,4 +296,10 @@ void drawArrangement() {
   vga::fillBar(labelX - 1, labelY - 1, labelX + textWidth(indexLabel), labelY + 7);
   vga::setColour(kWhite);
   vga::writeText(labelX, labelY, indexLabel);
+
+  // Last, so that no box covers them: the virtual size at the top right and
+  // the legend at the bottom right, where the last row, centred, most often
+  // leaves room.
+  drawVirtualSize();
+  drawLegend();
 }

@@ -391,7 +391,7 @@ std::vector<std::string> distinctBatchLabels() {
   return labels;
 }
 
-std::string findTempPrefix() {
+std::string tempPrefixOfEnvironment() {
   std::string value = dos::environmentValue("TEMP");
   if (value.empty()) value = dos::environmentValue("TMP");
   if (value.empty()) return value;
@@ -400,7 +400,16 @@ std::string findTempPrefix() {
   if (value.front() == '/' && dos::fullPath(value, full) == dos::kSuccess) value = full;
   if (value.size() == 2 && value[1] == ':') value += '\\';
   if (value.back() != '\\' && directoryExists(value)) value += '\\';
-  if (value.size() + std::string_view("INDEX.TGA").size() > kMaxNameLength) {
+  return value;
+}
+
+bool tempPrefixFits(std::string_view prefix) {
+  return prefix.size() + std::string_view("INDEX.TGA").size() <= kMaxNameLength;
+}
+
+std::string findTempPrefix() {
+  const std::string value = tempPrefixOfEnvironment();
+  if (!tempPrefixFits(value)) {
     warning(msg::tempTooLong + value);
     return {};
   }

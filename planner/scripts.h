@@ -35,6 +35,10 @@ std::vector<std::string> distinctBatchLabels();
 // its DOS form); may be empty. A prefix that would make the merged image's
 // name longer than kMaxNameLength is dropped with a warning.
 std::string findTempPrefix();
+// The prefix as TEMP or TMP give it, before the length test; whether a prefix
+// leaves room for the merged image's name.
+std::string tempPrefixOfEnvironment();
+bool tempPrefixFits(std::string_view prefix);
 // Ends the plan with an error, before anything is written, when a file of
 // the plan's names is there that the planner did not write (a photograph
 // INDEX.JPG of the user's, a batch file of another program): a plan replaces

@@ -5,6 +5,7 @@
 
 #include "common/common.h"
 
+#include "planner/free_space.h"
 #include "planner/image_list.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
@@ -23,8 +24,9 @@ namespace {
 // which keeps its size; prints the disk estimate: all stamp files, the
 // uncompressed index image and one decoded source of the largest width and
 // height. Several sheets keep the size asked for, so that the pages match;
-// their index images are made one after the other.
-void cropAndEstimate() {
+// their index images are made one after the other. Returns the estimate in
+// Kb.
+std::uint64_t cropAndEstimate() {
   const std::uint64_t bytesPerPixel = options.colourMode == 'G' ? 1 : 3;
   std::int32_t right = 0;
   std::int32_t left = options.indexWidth;
@@ -53,6 +55,15 @@ void cropAndEstimate() {
   tempKb += fileKb(std::uint64_t{maxWidth} * maxHeight * bytesPerPixel);
   dos::writeLine(msg::diskEstimate + std::to_string(tempKb) + msg::kbOfDisk +
                  std::to_string(tempKb * 1024) + msg::bytesEnd);
+  return tempKb;
+}
+
+// The estimate, then the warning for a disk with less room (free_space.h).
+void estimateAndWarn() {
+  const std::uint64_t tempKb = cropAndEstimate();
+  const std::uint64_t bytesPerPixel = options.colourMode == 'G' ? 1 : 3;
+  warnOfTemporarySpace(tempKb * 1024, 1024 * fileKb(std::uint64_t{options.indexWidth} *
+                                                    options.indexHeight * bytesPerPixel));
 }
 
 // The line after a search that found nothing: a larger size or more sheets,
@@ -76,7 +87,7 @@ void searchScalingFactor() {
   if (options.equalStamps) {
     if (searchEqualSide(true) == 0) fatalError(msg::noSideFits, searchAdvice());
     dos::writeLine(msg::choseSide + std::to_string(chosenStampSide()));
-    cropAndEstimate();
+    estimateAndWarn();
     return;
   }
   // The advice is worked out before the error line; its searches print nothing.
@@ -85,7 +96,7 @@ void searchScalingFactor() {
   if (sheetCount() > 1) arrangeAtRatio({scaleMultiplier, scaleDivisor});
   dos::writeLine(msg::choseFactor +
                  factorText(static_cast<double>(scaleMultiplier) / scaleDivisor));
-  cropAndEstimate();
+  estimateAndWarn();
 }
 
 namespace {

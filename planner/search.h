@@ -9,7 +9,8 @@
 #include "planner/bisection.h"
 
 // Runs the search and prints a line per new ratio tried, the chosen factor and
-// the disk estimate. Leaves the final arrangement in the entries, the chosen
+// the disk estimate, with a warning for a disk that has less room
+// (free_space.h). Leaves the final arrangement in the entries, the chosen
 // ratio in scaleMultiplier/scaleDivisor and the cropped size in indexWidth and
 // indexHeight; ends the program when no ratio fits at all, with the advice of
 // size_hint.h.

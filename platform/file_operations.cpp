@@ -35,7 +35,8 @@ enum class Operation {
   list,
   execute,
   currentDirectory,
-  memory
+  memory,
+  freeSpace
 };
 
 struct OperationName {
@@ -59,6 +60,7 @@ constexpr OperationName kOperationNames[] = {
     {"execute", Operation::execute},
     {"cwd", Operation::currentDirectory},
     {"memory", Operation::memory},
+    {"free", Operation::freeSpace},
 };
 
 struct ErrorName {
@@ -81,7 +83,7 @@ struct FaultRule {
   std::uint64_t count = 1;      // the matching call that fails first
   bool andLater = false;        // every matching call after it fails too
   int error = 0;                // errno of the failure
-  std::uint32_t freeBytes = 0;  // memory: what the failing checks report
+  std::uint64_t freeBytes = 0;  // memory and free: what the matching checks report
   std::string path;             // upper case; empty: every path
   std::uint64_t calls = 0;      // matching calls so far
 };
@@ -144,10 +146,10 @@ bool readRule(std::string_view text, FaultRule& rule) {
   if (!readCount(count, rule.count) || rule.count == 0 || !more) return false;
 
   const std::string_view error = takeField(text, more);
-  if (rule.operation == Operation::memory) {
-    std::uint64_t bytes = 0;
-    if (!readCount(error, bytes) || bytes > 0xFFFFFFFFu) return false;
-    rule.freeBytes = static_cast<std::uint32_t>(bytes);
+  if (rule.operation == Operation::memory || rule.operation == Operation::freeSpace) {
+    const std::uint64_t largest =
+        rule.operation == Operation::memory ? 0xFFFFFFFFu : std::uint64_t{INT64_MAX};
+    if (!readCount(error, rule.freeBytes) || rule.freeBytes > largest) return false;
   } else {
     for (const ErrorName& entry : kErrorNames) {
       if (entry.name == error) rule.error = entry.error;
@@ -291,7 +293,14 @@ int faultyCurrentDirectory(std::string& path) {
 
 std::uint32_t faultyLargestFreeBlock() {
   const FaultRule* rule = faultFor(Operation::memory, nullptr);
-  return rule != nullptr ? rule->freeBytes : hostFileOperations().largestFreeBlock();
+  return rule != nullptr ? static_cast<std::uint32_t>(rule->freeBytes)
+                         : hostFileOperations().largestFreeBlock();
+}
+
+std::int64_t faultyFreeSpace(const char* path) {
+  const FaultRule* rule = faultFor(Operation::freeSpace, path);
+  return rule != nullptr ? static_cast<std::int64_t>(rule->freeBytes)
+                         : hostFileOperations().freeSpace(path);
 }
 
 // The lock, duplicates, the status of an open file and links have no fault
@@ -333,6 +342,7 @@ constexpr FileOperations kFaultyOperations = {
     faultyDuplicate,
     faultyHandleStatus,
     faultyReadLink,
+    faultyFreeSpace,
 };
 
 // ---------------------------------------------------------------- the table in use

@@ -2,9 +2,9 @@
 //
 // The file services (openFile, readFile, writeFile, ...), the DOS view of the
 // directories (their listings, the looks at their entries, the current
-// directory), the search for programs to start and the memory check
-// (largestFreeBlock) reach the host only through this table of plain function
-// pointers, so that a test can make any one of them fail: a failed open, read,
+// directory), the search for programs to start, the memory check
+// (largestFreeBlock) and the free space of a file system reach the host only through this table of
+// plain function pointers, so that a test can make any one of them fail: a failed open, read,
 // write, seek or close, a full disk, a file that cannot be deleted, a folder
 // that cannot be listed, a heap with little room. The table's operations work
 // on host paths and handles;
@@ -29,14 +29,14 @@
 //   rule      = operation ":" count [ "+" ] ":" error [ ":" path ]
 //   operation = open | create | read | write | seek | size | close | delete
 //               | rename | stat | lstat | dirstat | list | execute | cwd
-//               | memory
+//               | memory | free
 //   count     = which call fails, counted from 1 among the calls of that
 //               operation that the rule's path matches; with "+" that call and
 //               every later one (a disk once full stays full)
 //   error     = an errno name: EACCES EBADF EBUSY EDQUOT EEXIST EFBIG EINVAL EIO
 //               EISDIR EMFILE ENFILE ENOENT ENOMEM ENOSPC ENOTDIR EPERM EROFS
-//               EXDEV; for memory, a number of bytes: the free memory that the
-//               matching checks report
+//               EXDEV; for memory and free, a number of bytes: the free memory
+//               or the free space on disk that the matching checks report
 //   path      = the rule counts only calls on a host path that contains this
 //               text, letter case ignored (read, write, seek, size and close:
 //               the path the handle was opened or created with; rename: either
@@ -46,6 +46,7 @@
 //   RAS_FAULT=write:1+:ENOSPC:.TS$   every write to a stamp being built fails
 //   RAS_FAULT=open:1:EIO:photos.txt  the first open of PHOTOS.TXT fails
 //   RAS_FAULT=memory:1+:1000         every memory check finds 1000 bytes free
+//   RAS_FAULT=free:1+:20000000:/tmp  20 MB free on the disk that holds /tmp
 //   RAS_FAULT=list:1+:EACCES:/photos a folder PHOTOS that cannot be listed
 // Operations: create is the creation of a file (createFile, createTempBeside),
 // size the size of an open file (fileSize), delete the removal of a file
@@ -56,7 +57,9 @@
 // that the DOS view makes before it uses its listing, list the reading of a
 // directory's names, execute the check that a program may be started, cwd
 // the reading of the current directory (without a path; when it fails, the
-// current directory is the root).
+// current directory is the root), free the free space of the file system
+// that holds a path (the path asked about; memory and free only report, they
+// never fail).
 #pragma once
 
 #include <cstddef>
@@ -140,6 +143,9 @@ struct FileOperations {
   // The text of the symbolic link at the path; 0, or -1 (EINVAL for an entry
   // that is no symbolic link).
   int (*readLink)(const char* path, std::string& target);
+  // The bytes this user may still write on the file system that holds the
+  // entry at the path, or -1.
+  std::int64_t (*freeSpace)(const char* path);
 };
 
 // The operations of the host itself (POSIX). A replacement entry calls these

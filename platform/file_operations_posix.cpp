@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,14 @@ std::uint32_t hostLargestFreeBlock() {
   return 64u << 20;
 }
 
+std::int64_t hostFreeSpace(const char* path) {
+  struct statvfs fs {};
+  if (::statvfs(path, &fs) != 0) return -1;
+  const auto bytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+  return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX
+                                                            : static_cast<std::int64_t>(bytes);
+}
+
 }  // namespace
 
 const FileOperations& hostFileOperations() {
@@ -185,6 +195,7 @@ const FileOperations& hostFileOperations() {
       hostDuplicate,
       hostHandleStatus,
       hostReadLink,
+      hostFreeSpace,
   };
   return kHostOperations;
 }

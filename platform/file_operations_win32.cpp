@@ -236,6 +236,16 @@ std::uint32_t hostLargestFreeBlock() {
   return 64u << 20;
 }
 
+std::int64_t hostFreeSpace(const char* path) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(wideOf(path).c_str(), &available, nullptr, nullptr)) {
+    return failWithLastError();
+  }
+  return available.QuadPart > static_cast<ULONGLONG>(INT64_MAX)
+             ? INT64_MAX
+             : static_cast<std::int64_t>(available.QuadPart);
+}
+
 }  // namespace
 
 const FileOperations& hostFileOperations() {
@@ -260,6 +270,7 @@ const FileOperations& hostFileOperations() {
       hostDuplicate,
       hostHandleStatus,
       hostReadLink,
+      hostFreeSpace,
   };
   return kHostOperations;
 }

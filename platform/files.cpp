@@ -43,6 +43,8 @@ bool isReadOnlyFile(const FileStatus& st) {
 // The status for a name that did not resolve to an existing entry: 2 when its
 // directory exists, 3 when it does not.
 int missingStatus(const ResolvedPath& resolved) {
+  // Not found where nothing could be looked for: the folder is not readable.
+  if (resolved.unlisted) return kAccessDenied;
   if (!resolved.parentExists()) return kPathNotFound;
   FileStatus st;
   if (host().stat(resolved.hostDirectory().c_str(), st) != 0 || !st.directory) {
@@ -259,6 +261,23 @@ int fileKey(std::string_view name, FileKey& key) {
   if (const int status = resolveExisting(name, resolved, st); status != kSuccess) return status;
   key.device = st.device;
   key.inode = st.inode;
+  return kSuccess;
+}
+
+int freeSpace(std::string_view name, std::uint64_t& bytes, std::uint64_t& disk) {
+  internal::checkTermination();
+  bytes = 0;
+  disk = 0;
+  ResolvedPath resolved;
+  if (const int status = internal::resolvePath(name, resolved); status != kSuccess) return status;
+  if (!resolved.complete()) return missingStatus(resolved);
+  const std::string path = resolved.hostPath();
+  FileStatus st;
+  if (host().stat(path.c_str(), st) != 0) return statusFromErrno(errno);
+  const std::int64_t free = host().freeSpace(path.c_str());
+  if (free < 0) return statusFromErrno(errno);
+  bytes = static_cast<std::uint64_t>(free);
+  disk = st.device;
   return kSuccess;
 }
 

@@ -74,6 +74,10 @@ struct FileKey {
   bool operator==(const FileKey&) const = default;
 };
 int fileKey(std::string_view name, FileKey& key);
+// The bytes this user may still write on the disk that holds an existing file
+// or directory (a closing "\" allowed), and which disk that is: two names on
+// one disk give the same `disk`.
+int freeSpace(std::string_view name, std::uint64_t& bytes, std::uint64_t& disk);
 
 // ---------------------------------------------------------------- temp files
 // A file built beside its destination and put in place only when complete:

@@ -84,7 +84,10 @@ const std::vector<ViewEntry>* directoryEntries(const std::string& hostDirectory)
 // extension is dropped, as DOS does), else the one whose host name equals it,
 // else one whose host name differs from it in letter case only. False when
 // there is none.
-bool findComponent(const std::string& hostDirectory, std::string_view component, ViewEntry& found);
+// `unlisted`, when given, tells whether a component was not found because the
+// directory could not be listed (a folder this user may pass but not read).
+bool findComponent(const std::string& hostDirectory, std::string_view component, ViewEntry& found,
+                   bool* unlisted = nullptr);
 
 // Forgets the cached view of a directory after this process changed it.
 void forgetDirectory(const std::string& hostDirectory);
@@ -106,6 +109,9 @@ struct ResolvedPath {
   std::vector<PathPart> parts;  // from the root; empty for the root itself
   std::size_t existing = 0;     // how many leading parts exist
   bool trailingSeparator = false;
+  // The first missing part's directory could not be listed: the part may be
+  // there all the same, under a DOS name no listing gave.
+  bool unlisted = false;
 
   bool complete() const { return existing == parts.size(); }
   // Only the last part is missing: a new entry in an existing directory.

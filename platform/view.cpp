@@ -373,14 +373,19 @@ const std::vector<ViewEntry>* directoryEntries(const std::string& hostDirectory)
   return view == nullptr ? nullptr : &view->entries;
 }
 
-bool findComponent(const std::string& hostDirectory, std::string_view component, ViewEntry& found) {
+bool findComponent(const std::string& hostDirectory, std::string_view component, ViewEntry& found,
+                   bool* unlisted) {
+  if (unlisted != nullptr) *unlisted = false;
   const DirectoryView* view = viewOf(hostDirectory);
   if (view == nullptr) {
     // A directory that may be passed through but not listed: only the host
     // name itself can be matched.
     if (errno != EACCES) return false;
     FileStatus st;
-    if (fileOperations().lstat(joinHost(hostDirectory, component).c_str(), st) != 0) return false;
+    if (fileOperations().lstat(joinHost(hostDirectory, component).c_str(), st) != 0) {
+      if (unlisted != nullptr) *unlisted = true;
+      return false;
+    }
     found = {std::string(component), upperCase(component)};
     return true;
   }
@@ -518,17 +523,19 @@ int resolvePath(std::string_view dosName, ResolvedPath& resolved) {
   for (const Item& item : items) {
     PathPart part;
     ViewEntry entry;
+    bool unlisted = false;
     if (existing && item.fromHost && dosNameOfHostEntry(directory, item.text, part.dos)) {
       part.host = item.text;
       part.exists = true;
     } else if (existing && !item.fromHost && !hasWildcards(item.text) &&
-               findComponent(directory, item.text, entry)) {
+               findComponent(directory, item.text, entry, &unlisted)) {
       part.host = entry.host;
       part.dos = entry.dos;
       // "A." asked for A without extension; the expansion keeps the dot.
       if (endsInLoneDot(item.text) && part.dos.find('.') == std::string::npos) part.dos += '.';
       part.exists = true;
     } else {
+      if (existing) resolved.unlisted = unlisted;
       existing = false;
       part.host = item.text;  // a new entry gets the name as written
       part.dos = upperCase(item.text);

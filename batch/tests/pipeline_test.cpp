@@ -759,8 +759,7 @@ TEST(Pipeline, StopsAtABrokenPhotographAndAsksForANewPlanOnceItIsMended) {
       << "libjpeg-turbo's cjpeg takes a stamp";
 
   writeFile(pictures / "A3.JPG", good);
-  const std::string a3 =
-      lines(run(work.path(), RAS_DOSNAME, {(pictures / "A3.JPG").string()}).output)[0];
+  const std::string a3 = (pictures / "A3.JPG").string();
   const RunResult refused = run(work.path(), "rasbat", {"/J1", "INDEX"});
   EXPECT_EQ(refused.exitCode, 20);
   EXPECT_NE(refused.output.find("A1.TGS already exists\r\nA2.TGS already exists\r\nDJPEG: " + a3 +
@@ -792,7 +791,7 @@ TEST(Pipeline, NoticesARemovedPhotographAndFinishesOnceItIsBack) {
   const Case cases[] = {
       {"a neighbour takes over its name",
        2,
-       " has changed since it was planned; run RASPLAN again",
+       " is not the file that was planned; run RASPLAN again",
        {"HOTON~1.TGS"}},
       {"the last one",
        4,
@@ -814,10 +813,15 @@ TEST(Pipeline, NoticesARemovedPhotographAndFinishesOnceItIsBack) {
     const fs::path removed = sources[static_cast<std::size_t>(c.removed - 1)];
     const std::string dosName = lines(run(work.path(), RAS_DOSNAME, {removed.string()}).output)[0];
     fs::rename(removed, work.path() / "aside");
+    // The photograph is named by the host path of the file under its DOS name
+    // now (the neighbour's), or of its folder and that name when none has it.
+    const std::string shown =
+        c.removed < 4 ? sources[static_cast<std::size_t>(c.removed)].string() + " (" + dosName + ")"
+                      : (pictures / dosName.substr(dosName.rfind('\\') + 1)).string();
 
     const RunResult failed = run(work.path(), "rasbat", {"INDEX"});
     EXPECT_EQ(failed.exitCode, 20);
-    EXPECT_NE(failed.output.find("DJPEG: " + dosName + c.message + "\r\n"), std::string::npos)
+    EXPECT_NE(failed.output.find("DJPEG: " + shown + c.message + "\r\n"), std::string::npos)
         << failed.output;
     EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
     EXPECT_EQ(stampsIn(work.path()), c.kept);
@@ -860,8 +864,7 @@ TEST(Pipeline, RefusesTheStampOfAPhotographReplacedAfterItWasMade) {
     makePhotos(pictures, {{"P2.JPG", recipe(330, 250, 85)}});
     fs::last_write_time(pictures / "P2.JPG", planned + std::chrono::seconds(10));
     fs::rename(work.path() / "aside", pictures / "P3.JPG");
-    const std::string p2 =
-        lines(run(here, RAS_DOSNAME, {(pictures / "P2.JPG").string()}).output)[0];
+    const std::string p2 = (pictures / "P2.JPG").string();
     const std::string oldStamp = readFile(here / "P2.TGS");
 
     const RunResult refused = run(here, "rasbat", {jobs, "INDEX"});

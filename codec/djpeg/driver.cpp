@@ -13,6 +13,7 @@
 #include "common/common.h"
 #include "common/exif_orientation.h"
 #include "common/help.h"
+#include "common/host_text.h"
 #include "common/pending_output.h"
 #include "common/targa.h"
 #include "common/tool_driver.h"
@@ -29,8 +30,39 @@ namespace {
   failRun(msg::programPrefix, message);
 }
 
+// The photograph as messages name it: its host path (control characters and
+// bytes that are no UTF-8 shown as "?"), then the DOS name in parentheses
+// where the host name is not that name but for letter case, so that the user
+// finds IMG_20~4.JPG among 300 photographs. A photograph that is gone has no
+// host name left: its last part is the DOS name.
+const std::string& photographName() {
+  if (!decodeRun.shownName.empty()) return decodeRun.shownName;
+  std::string host;
+  if (dos::hostPath(decodeRun.sourceName, host) != dos::kSuccess) {
+    decodeRun.shownName = decodeRun.sourceName;
+    return decodeRun.shownName;
+  }
+  decodeRun.shownName = consoleText(host);
+  if (upperCase(host.substr(host.rfind('/') + 1)) !=
+      upperCase(nameWithExtension(decodeRun.sourceName))) {
+    decodeRun.shownName += " (" + decodeRun.sourceName + ")";
+  }
+  return decodeRun.shownName;
+}
+
 [[noreturn]] void refusePhotograph(std::string_view reason) {
-  fatalError(decodeRun.sourceName + std::string(reason));
+  fatalError(photographName() + std::string(reason));
+}
+
+// A photograph that cannot be opened or looked at: a folder or file this
+// user may not read has words of its own.
+[[noreturn]] void cannotOpenPhotograph(int status) {
+  std::uint8_t attributes = 0;
+  const bool folder = dos::getAttributes(decodeRun.sourceName, attributes) == dos::kSuccess &&
+                      (attributes & dos::kAttrDirectory) != 0;
+  if (status == dos::kAccessDenied && !folder) refusePhotograph(msg::unreadable);
+  fatalError(std::string(msg::cannotOpen) + photographName() +
+             (folder ? std::string(msg::isFolder) : causeOf(status)));
 }
 
 [[noreturn]] void printUsage() {
@@ -135,18 +167,19 @@ void checkIdentity() {
   if (status == dos::kFileNotFound || status == dos::kPathNotFound) refusePhotograph(msg::gone);
   if (status != dos::kSuccess) {
     // Decoding: opening it tells what is wrong. A check cannot vouch for it.
-    if (decodeRun.checkOnly) fatalError(std::string(msg::cannotOpen) + decodeRun.sourceName);
+    if (decodeRun.checkOnly || status == dos::kAccessDenied) cannotOpenPhotograph(status);
     return;
   }
-  if (size != decodeRun.plannedSize || modified != decodeRun.plannedTime)
-    refusePhotograph(msg::changed);
-  // Equal size and time are not enough: with the photograph before it
-  // removed, a neighbour of the same size and time takes over its DOS name.
+  // Size and time are not enough: with the photograph before it removed, a
+  // neighbour takes over its DOS name. The message then names the file that
+  // has the name now, which is not the one planned.
   dos::FileKey key;
   if (decodeRun.keyGiven && (dos::fileKey(decodeRun.sourceName, key) != dos::kSuccess ||
                              !(key == decodeRun.plannedKey))) {
-    refusePhotograph(msg::changed);
+    refusePhotograph(msg::otherFile);
   }
+  if (size != decodeRun.plannedSize || modified != decodeRun.plannedTime)
+    refusePhotograph(msg::changed);
 }
 
 void checkStamp() {
@@ -215,10 +248,11 @@ int orientationOfMarkers(jpeg_saved_marker_ptr marker) {
 }  // namespace
 
 void openPhotograph() {
-  if (dos::openFile(decodeRun.sourceName, dos::Access::read, decodeRun.source) != dos::kSuccess) {
-    fatalError(std::string(msg::cannotOpen) + decodeRun.sourceName);
+  if (const int status = dos::openFile(decodeRun.sourceName, dos::Access::read, decodeRun.source);
+      status != dos::kSuccess) {
+    cannotOpenPhotograph(status);
   }
-  decodeRun.cinfo.err = useCodecErrors(decodeRun.errors, msg::programPrefix, decodeRun.sourceName);
+  decodeRun.cinfo.err = useCodecErrors(decodeRun.errors, msg::programPrefix, photographName());
   jpeg_create_decompress(&decodeRun.cinfo);
   useDosSource(&decodeRun.cinfo, decodeRun.source);
   jpeg_save_markers(&decodeRun.cinfo, JPEG_APP0 + 1, 0xFFFF);

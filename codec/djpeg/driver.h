@@ -17,6 +17,7 @@
 
 struct DecodeRun {
   std::string sourceName;
+  std::string shownName;  // the photograph as messages name it (photographName)
   std::string targaName;
   PendingOutput output;  // the Targa image being built
   bool greyscale = false;

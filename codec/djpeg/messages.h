@@ -18,7 +18,8 @@ inline constexpr std::string_view usage[] = {
     "             with -stamp, delete that stamp unless it is whole, of that",
     "             size and colour (C) or grey (G)",
 };
-inline constexpr std::string_view cannotOpen = "cannot open ";
+inline constexpr std::string_view cannotOpen = "cannot open ";  // + photograph + cause
+inline constexpr std::string_view isFolder = " (a folder)";
 inline constexpr std::string_view cannotCreate = "cannot create ";
 inline constexpr std::string_view cannotWrite = "cannot write ";
 inline constexpr std::string_view cannotDelete = "cannot delete ";
@@ -27,4 +28,7 @@ inline constexpr std::string_view notPlannedStamp =
     " is not a whole stamp of the planned size; it is made again";
 inline constexpr std::string_view changed = " has changed since it was planned; run RASPLAN again";
 inline constexpr std::string_view gone = " no longer exists; run RASPLAN again";
+inline constexpr std::string_view otherFile =
+    " is not the file that was planned; run RASPLAN again";
+inline constexpr std::string_view unreadable = " cannot be read (permission denied)";
 }  // namespace msg

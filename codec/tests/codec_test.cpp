@@ -32,6 +32,16 @@ RunResult run(const TempDir& dir, const std::string& program,
   return runProgram(program, words, options);
 }
 
+// The expected text with each "@" turned into the host path of the test's
+// directory and a "/": rasdjpeg names a photograph by its host path.
+std::string inDir(const TempDir& dir, std::string text) {
+  const std::string path = dir.path().string() + "/";
+  for (std::size_t at = 0; (at = text.find('@', at)) != std::string::npos; at += path.size()) {
+    text.replace(at, 1, path);
+  }
+  return text;
+}
+
 void makePhoto(const TempDir& dir, const std::string& name, const photos::PhotoRecipe& recipe) {
   std::string error;
   ASSERT_TRUE(photos::writePhoto(dir.path() / name, recipe, &error)) << error;
@@ -282,6 +292,25 @@ std::string photoBytes(unsigned seed) {
   return dir.read("P.JPG");
 }
 
+namespace {
+
+// A JPEG file of one 64 x 48 grey frame of the marker code and precision,
+// its scan header and a few bytes of data; `hierarchy` puts a DHP segment
+// before the frame.
+std::string frameFile(std::uint8_t code, char precision, bool hierarchy = false) {
+  auto segment = [](std::uint8_t marker, const std::string& payload) {
+    const std::size_t length = payload.size() + 2;
+    return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                       static_cast<char>(length & 0xFF)} +
+           payload;
+  };
+  const std::string frame = std::string{precision, 0, 48, 0, 64, 1, 1, 0x11, 0};
+  return "\xFF\xD8" + (hierarchy ? segment(0xDE, frame) : std::string()) + segment(code, frame) +
+         segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "\x12\x34\xFF\xD9";
+}
+
+}  // namespace
+
 TEST(Djpeg, RefusesWhatItCannotDecodeAndLeavesNoTargaImage) {
   const std::string good = photoBytes(5);
   struct Case {
@@ -291,11 +320,19 @@ TEST(Djpeg, RefusesWhatItCannotDecodeAndLeavesNoTargaImage) {
   };
   const Case cases[] = {
       {"not a JPEG file", "no JPEG at all",
-       "DJPEG: BROKEN.JPG: Not a JPEG file: starts with 0x6e 0x6f"},
-      {"empty file", "", "DJPEG: BROKEN.JPG: Empty input file"},
+       "DJPEG: @BROKEN.JPG: Not a JPEG file: starts with 0x6e 0x6f"},
+      {"empty file", "", "DJPEG: @BROKEN.JPG: Empty input file"},
       {"ends inside the headers", good.substr(0, 200),
-       "DJPEG: warning, BROKEN.JPG: Premature end of JPEG file\r\n"
-       "DJPEG: BROKEN.JPG: Invalid JPEG file structure: missing SOS marker"},
+       "DJPEG: warning, @BROKEN.JPG: Premature end of JPEG file\r\n"
+       "DJPEG: @BROKEN.JPG: Invalid JPEG file structure: missing SOS marker"},
+      // Processes libjpeg does not read, named as the planner names them.
+      {"lossless", frameFile(0xC3, 8), "DJPEG: @BROKEN.JPG is a lossless JPEG (not supported)"},
+      {"differential", frameFile(0xC5, 8),
+       "DJPEG: @BROKEN.JPG is a hierarchical JPEG (not supported)"},
+      {"hierarchical", frameFile(0xC0, 8, true),
+       "DJPEG: @BROKEN.JPG is a hierarchical JPEG (not supported)"},
+      {"12 bits a sample", frameFile(0xC1, 12),
+       "DJPEG: @BROKEN.JPG is a 12-bit JPEG (not supported)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -303,13 +340,13 @@ TEST(Djpeg, RefusesWhatItCannotDecodeAndLeavesNoTargaImage) {
     dir.write("BROKEN.JPG", c.bytes);
     const RunResult result = run(dir, "rasdjpeg", {"-t", "BROKEN.JPG"});
     EXPECT_EQ(result.exitCode, 20);
-    EXPECT_EQ(result.output, c.message + "\r\n");
+    EXPECT_EQ(result.output, inDir(dir, c.message) + "\r\n");
     EXPECT_EQ(result.files.size(), 1u) << "only the source is left";
   }
   TempDir dir;
   const RunResult missing = run(dir, "rasdjpeg", {"-t", "NONE.JPG"});
   EXPECT_EQ(missing.exitCode, 20);
-  EXPECT_EQ(missing.output, crlf("DJPEG: cannot open NONE.JPG\n"));
+  EXPECT_EQ(missing.output, inDir(dir, "DJPEG: cannot open @NONE.JPG (file not found)\r\n"));
   EXPECT_TRUE(missing.files.empty());
 }
 
@@ -322,7 +359,7 @@ TEST(Djpeg, DecodesDamagedScanDataWithAWarning) {
   dir.write("CUT.JPG", good.substr(0, good.size() * 2 / 3));
   const RunResult result = run(dir, "rasdjpeg", {"-t", "CUT.JPG"});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.output, crlf("DJPEG: warning, CUT.JPG: Premature end of JPEG file\n"));
+  EXPECT_EQ(result.output, inDir(dir, "DJPEG: warning, @CUT.JPG: Premature end of JPEG file\r\n"));
   run(dir, kDjpeg, {"-targa", "-outfile", "REF.TGA", "CUT.JPG"});
   EXPECT_TRUE(dir.read("CUT.TGA") == dir.read("REF.TGA"));
 }
@@ -341,10 +378,10 @@ TEST(Djpeg, DecodesOnlyThePlannedPhotographIntoTheNamedFile) {
   const std::vector<Case> cases = {
       {"the planned photograph", 0, 0, false, 0, ""},
       {"another size", 1, 0, false, 20,
-       "DJPEG: SUB\\PHOTO.JPG has changed since it was planned; run RASPLAN again\r\n"},
+       "DJPEG: @SUB/PHOTO.JPG has changed since it was planned; run RASPLAN again\r\n"},
       {"another time", 0, -1, false, 20,
-       "DJPEG: SUB\\PHOTO.JPG has changed since it was planned; run RASPLAN again\r\n"},
-      {"removed", 0, 0, true, 20, "DJPEG: SUB\\PHOTO.JPG no longer exists; run RASPLAN again\r\n"},
+       "DJPEG: @SUB/PHOTO.JPG has changed since it was planned; run RASPLAN again\r\n"},
+      {"removed", 0, 0, true, 20, "DJPEG: @SUB/PHOTO.JPG no longer exists; run RASPLAN again\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -359,7 +396,7 @@ TEST(Djpeg, DecodesOnlyThePlannedPhotographIntoTheNamedFile) {
             {"-t", "-outfile", "OUT.TGA", "-identity", std::to_string(st.st_size + c.sizeChange),
              std::to_string(st.st_mtime + c.timeChange), "SUB\\PHOTO.JPG"});
     EXPECT_EQ(result.exitCode, c.exitCode);
-    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.output, inDir(dir, c.output));
     EXPECT_EQ(dir.exists("OUT.TGA"), c.exitCode == 0);
     EXPECT_FALSE(dir.exists("SUB/PHOTO.TGA"));
     EXPECT_EQ(result.files.size(), (c.remove ? 0u : 1u) + (c.exitCode == 0 ? 1u : 0u))
@@ -385,11 +422,12 @@ TEST(Djpeg, CheckTellsOnlyWhetherThePhotographIsThePlannedOne) {
   const std::vector<Case> cases = {
       {"the planned photograph", 0, 0, "", 0, ""},
       {"another size", -1, 0, "", 20,
-       "DJPEG: SUB\\P.JPG has changed since it was planned; run RASPLAN again\r\n"},
+       "DJPEG: @SUB/P.JPG has changed since it was planned; run RASPLAN again\r\n"},
       {"another time", 0, 1, "", 20,
-       "DJPEG: SUB\\P.JPG has changed since it was planned; run RASPLAN again\r\n"},
-      {"removed", 0, 0, "remove", 20, "DJPEG: SUB\\P.JPG no longer exists; run RASPLAN again\r\n"},
-      {"a folder in its place", 0, 0, "directory", 20, "DJPEG: cannot open SUB\\P.JPG\r\n"},
+       "DJPEG: @SUB/P.JPG has changed since it was planned; run RASPLAN again\r\n"},
+      {"removed", 0, 0, "remove", 20, "DJPEG: @SUB/P.JPG no longer exists; run RASPLAN again\r\n"},
+      {"a folder in its place", 0, 0, "directory", 20,
+       "DJPEG: cannot open @SUB/P.JPG (a folder)\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -404,9 +442,78 @@ TEST(Djpeg, CheckTellsOnlyWhetherThePhotographIsThePlannedOne) {
                                  {"-check", "-identity", std::to_string(st.st_size + c.sizeChange),
                                   std::to_string(st.st_mtime + c.timeChange), "SUB\\P.JPG"});
     EXPECT_EQ(result.exitCode, c.exitCode);
-    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.output, inDir(dir, c.output));
     EXPECT_FALSE(dir.exists("SUB/P.TGA"));
     EXPECT_EQ(result.files.size(), std::string(c.change) == "" ? 1u : 0u) << "nothing is written";
+  }
+}
+
+// The batch names a photograph by its DOS name; rasdjpeg's messages name it
+// by its host path, made safe for the console, with the DOS name after it,
+// and say apart a photograph that changed, one that is gone and one that
+// cannot be read.
+TEST(Djpeg, NamesThePhotographByItsHostPathAndSaysWhatIsWrongWithIt) {
+  struct Case {
+    const char* note;
+    std::vector<std::string> words;  // before the identity
+    long sizeChange;
+    bool remove;
+    const char* fault;  // RAS_FAULT
+    std::string output;
+  };
+  const std::string shown = "@SUB/Caf\xC3\xA9 at night?.jpg (SUB\\CAF__A~1.JPG)";
+  const std::vector<Case> cases = {
+      {"changed",
+       {"-check"},
+       1,
+       false,
+       "",
+       "DJPEG: " + shown + " has changed since it was planned; run RASPLAN again\r\n"},
+      {"gone",
+       {"-check"},
+       0,
+       true,
+       "",
+       "DJPEG: @SUB/CAF__A~1.JPG no longer exists; run RASPLAN again\r\n"},
+      {"its folder unreadable",
+       {"-check"},
+       0,
+       false,
+       "list:1+:EACCES:/SUB",
+       "DJPEG: @SUB/CAF__A~1.JPG cannot be read (permission denied)\r\n"},
+      {"unreadable itself",
+       {"-t", "-outfile", "OUT.TGA"},
+       0,
+       false,
+       "open:1+:EACCES:/SUB/",
+       "DJPEG: " + shown + " cannot be read (permission denied)\r\n"},
+      {"no JPEG file",
+       {"-t", "-outfile", "OUT.TGA"},
+       0,
+       false,
+       "",
+       "DJPEG: " + shown + ": Not a JPEG file: starts with 0x6e 0x6f\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    const fs::path photograph = dir.write("SUB/Caf\xC3\xA9 at night\x1B.jpg", "not a photograph");
+    struct stat st {};
+    ASSERT_EQ(::stat(photograph.c_str(), &st), 0);
+    if (c.remove) fs::remove(photograph);
+    std::vector<std::string> words = c.words;
+    for (const std::string& word :
+         {std::string("-identity"), std::to_string(st.st_size + c.sizeChange),
+          std::to_string(st.st_mtime), std::string("SUB\\CAF__A~1.JPG")}) {
+      words.push_back(word);
+    }
+    RunOptions options;
+    options.directory = dir.path();
+    if (*c.fault != 0) options.environment["RAS_FAULT"] = c.fault;
+    const RunResult result = runProgram("rasdjpeg", words, options);
+    EXPECT_EQ(result.exitCode, 20);
+    EXPECT_EQ(result.output, inDir(dir, c.output));
+    EXPECT_FALSE(dir.exists("OUT.TGA"));
   }
 }
 
@@ -472,7 +579,8 @@ TEST(Djpeg, CheckRefusesAnotherFileOfTheSameSizeAndTime) {
   const RunResult other =
       run(dir, "rasdjpeg", {"-check", "-identity", size, time, otherKey, "P.JPG"});
   EXPECT_EQ(other.exitCode, 20);
-  EXPECT_EQ(other.output, "DJPEG: P.JPG has changed since it was planned; run RASPLAN again\r\n");
+  EXPECT_EQ(other.output,
+            inDir(dir, "DJPEG: @P.JPG is not the file that was planned; run RASPLAN again\r\n"));
 }
 
 // A stamp left by an earlier run is taken only when whole and of the planned

@@ -268,6 +268,27 @@ TEST(RaspastePaste, WritesEachSourceAtItsPositionAndShowsItsName) {
   EXPECT_EQ(image.raster, expected);
 }
 
+// On a terminal each source's name takes the place of the one before on the
+// same line, blanked first over 79 columns, and the line is blanked before
+// "Ok." (the terminal passes every line end on as CR CR LF).
+TEST(RaspastePaste, OnATerminalEachNameTakesThePlaceOfTheOneBefore) {
+  TempDir dir;
+  dir.write("A.TGA", targaFile(4, 3, false, patternRaster(4 * 3 * 3, 1)));
+  dir.write("B.TGA", targaFile(2, 2, true, bytesOf({10, 20, 30, 40})));
+  dir.write("S.RSP", "5 6 A\r\n30 20 b.tga\r\n");
+  TerminalRun terminal("raspaste", {"OUT", "40", "30", "C", "S"}, dir.path());
+  ASSERT_EQ(terminal.finish(), 0) << terminal.output();
+  const std::string blank = "\r" + std::string(79, ' ') + "\r";
+  std::string banner = kBanner;
+  for (std::size_t at = 0; (at = banner.find("\r\n", at)) != std::string::npos; at += 3) {
+    banner.insert(at, "\r");
+  }
+  EXPECT_EQ(terminal.output(), banner + blank + dosName(dir, "A.TGA") + blank +
+                                   dosName(dir, "B.TGA") + "\r" + std::string(78, ' ') + "\r" +
+                                   "Ok.\r\r\n");
+  EXPECT_TRUE(dir.exists("OUT.TGA"));
+}
+
 TEST(RaspastePaste, ConvertsBetweenGreyAndColourAndCopiesEqualTypes) {
   struct Case {
     const char* note;

@@ -121,8 +121,6 @@ TEST(ProbeJpegHeader, WalksCraftedHeadersToTheirEnd) {
        0, "missing frame header in "},
       {"end of image before any frame header", soi + app0 + "\xFF\xD9", 0, 0, 0,
        "missing frame header in "},
-      {"a lossless frame is skipped", soi + segment(0xC3, std::string(15, '\0')) + "\xFF\xD9", 0, 0,
-       0, "missing frame header in "},
       {"garbage after the start of image", soi + "GIF89a and more", 0, 0, 0,
        "missing segment marker in "},
       {"a segment length of 0", soi + std::string("\xFF\xE0\x00\x00", 4) + app0, 0, 0, 0,
@@ -143,6 +141,54 @@ TEST(ProbeJpegHeader, WalksCraftedHeadersToTheirEnd) {
         << c.note;
     EXPECT_EQ(maxWidth, c.width) << c.note;
     EXPECT_EQ(maxHeight, c.height) << c.note;
+  }
+}
+
+// The frames that the batch's decoder cannot read (lossless, hierarchical,
+// more than 8 bits a sample) are named for what they are; the entry is left
+// out with the same words.
+TEST(ProbeJpegHeader, NamesTheJpegFilesThatTheDecoderCannotRead) {
+  const std::string soi = startOfImage();
+  auto withPrecision = [](std::string frame, char bits) {
+    frame[4] = bits;  // FF, code, two length bytes, then the precision
+    return frame;
+  };
+  struct Case {
+    std::string bytes;
+    std::string kind;  // empty: a photograph the decoder reads
+  };
+  const std::vector<Case> cases = {
+      {soi + frameHeader(0xC3, 64, 48, 3) + scanData(), "a lossless JPEG"},
+      {soi + frameHeader(0xCB, 64, 48, 1), "a lossless JPEG"},
+      {soi + withPrecision(frameHeader(0xC3, 64, 48, 1), 16), "a lossless JPEG"},
+      {soi + frameHeader(0xC5, 64, 48, 3), "a hierarchical JPEG"},
+      {soi + frameHeader(0xC7, 64, 48, 3), "a hierarchical JPEG"},
+      {soi + frameHeader(0xCE, 64, 48, 3), "a hierarchical JPEG"},
+      // A hierarchical file says so before its first frame, which may be baseline.
+      {soi + segment(0xDE, std::string("\x08\x00\x30\x00\x40\x01\x01\x11\x00", 9)) +
+           frameHeader(0xC0, 64, 48, 1),
+       "a hierarchical JPEG"},
+      {soi + withPrecision(frameHeader(0xC1, 64, 48, 3), 12), "a 12-bit JPEG"},
+      {soi + withPrecision(frameHeader(0xC2, 64, 48, 1), 12), "a 12-bit JPEG"},
+      {soi + withPrecision(frameHeader(0xCA, 64, 48, 3), 12), "a 12-bit JPEG"},
+      {soi + frameHeader(0xC9, 64, 48, 3), ""},
+      {soi + frameHeader(0xCA, 64, 48, 3), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + " " + std::to_string(static_cast<unsigned char>(c.bytes[3])));
+    resetMaxima();
+    std::string file;
+    const Probed probed = probeBytes(c.bytes, &file);
+    if (c.kind.empty()) {
+      EXPECT_EQ(probed.components, 3);
+      EXPECT_EQ(probed.console, "");
+      continue;
+    }
+    EXPECT_EQ(probed.components, 0);
+    EXPECT_EQ(probed.width, 0);
+    EXPECT_EQ(maxWidth, 0);
+    EXPECT_EQ(probeRefusal, " is " + c.kind + " (not supported)");
+    EXPECT_EQ(probed.console, "Warning: " + file + probeRefusal + "\r\n");
   }
 }
 

@@ -192,11 +192,18 @@ TEST_F(PreviewDrawing, DrawsStampsNamesAndStripsInTheirPatternsAndColours) {
   expectPattern(40, 89, 101, 94, kThickSlashes, 14);
   // Around it all, the index area: close dots in blue with a blue outline.
   expectPattern(1, 1, 20, 469, kCloseDots, 12);
-  expectPattern(121, 1, 638, 400, kCloseDots, 12);
+  expectPattern(121, 1, 581, 7, kCloseDots, 12);
+  expectPattern(121, 8, 638, 400, kCloseDots, 12);
   expectPattern(21, 86, 38, 400, kCloseDots, 12);
   expectPattern(103, 86, 120, 400, kCloseDots, 12);
   expectPattern(39, 96, 102, 400, kCloseDots, 12);
-  expectOutline(0, 0, 639, 479, 12);
+  // Its outline, but for the corners where the virtual size and the legend
+  // are drawn over it.
+  expectPattern(0, 0, 581, 0, kSolid, 12);
+  expectPattern(0, 0, 0, 479, kSolid, 12);
+  expectPattern(639, 8, 639, 471, kSolid, 12);
+  expectPattern(0, 479, 364, 479, kSolid, 12);
+  expectText("640x480", 583, 0);
   // The index size, on black, inside the bottom-left corner.
   expectPattern(1, 470, 58, 470, kSolid, 0);
   expectPattern(1, 470, 1, 478, kSolid, 0);
@@ -283,7 +290,8 @@ TEST_F(PreviewDrawing, DrawsNoNameOutsideItsBox) {
   for (int y = 8; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
       if (vga::pixelAt(x, y) != 15) continue;
-      if (y >= 420 && x < 120) continue;  // the index size
+      if (y >= 420 && x < 120) continue;   // the index size
+      if (y >= 472 && x >= 365) continue;  // the legend
       ++inked;
       const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
         return b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3];
@@ -302,8 +310,9 @@ TEST_F(PreviewDrawing, DrawsTheBackgroundAndBothSizeLabels) {
   expectPattern(0, 8, 639, 39, kWideDots, 11);
   expectPattern(0, 0, 581, 7, kWideDots, 11);
   expectPattern(0, 40, 39, 479, kWideDots, 11);
-  expectPattern(600, 40, 639, 479, kWideDots, 11);
-  expectPattern(40, 440, 599, 479, kWideDots, 11);
+  expectPattern(600, 40, 639, 471, kWideDots, 11);
+  expectPattern(40, 440, 599, 471, kWideDots, 11);
+  expectPattern(0, 472, 364, 479, kWideDots, 11);
 
   // The virtual size at the top right on black, its last stroke one pixel
   // inside the screen.
@@ -319,6 +328,33 @@ TEST_F(PreviewDrawing, DrawsTheBackgroundAndBothSizeLabels) {
   expectPattern(41, 430, 98, 430, kSolid, 0);
   expectPattern(41, 430, 41, 438, kSolid, 0);
   expectText("700x500", 42, 431);
+}
+
+// Stamps in the top-right and bottom-right corners of the screen: the virtual
+// size and the legend are drawn over them, whole. The legend is a cell of
+// each box's pattern and colour, then its words, ending one pixel inside the
+// screen, all on black.
+TEST_F(PreviewDrawing, DrawsTheVirtualSizeAndTheLegendOverEveryBox) {
+  draw(640, 480,
+       {{"C:\\PICS\\TOPRIGHT.JPG", 540, 0, 100, 60}, {"C:\\PICS\\BOTTOM.JPG", 300, 430, 340, 40}});
+
+  expectPattern(582, 0, 582, 7, kSolid, 0);
+  expectText("640x480", 583, 0);
+  expectPattern(639, 0, 639, 7, kSolid, 0);
+  expectPattern(576, 12, 637, 57, kCrossHatch, 13);  // the box below the label
+
+  expectPattern(365, 472, 365, 479, kSolid, 0);
+  expectOutline(366, 472, 373, 479, 13);
+  expectPattern(367, 473, 372, 478, kCrossHatch, 13);
+  expectText(" stamp  ", 374, 472);
+  expectOutline(438, 472, 445, 479, 14);
+  expectPattern(439, 473, 444, 478, kThickSlashes, 14);
+  expectText(" its name  ", 446, 472);
+  expectOutline(534, 472, 541, 479, 12);
+  expectPattern(535, 473, 540, 478, kCloseDots, 12);
+  expectText(" index image", 542, 472);
+  expectPattern(638, 472, 639, 479, kSolid, 0);
+  expectPattern(303, 462, 364, 467, kCrossHatch, 13);  // the box beside the legend
 }
 
 // A display for the graphics that shows nothing: SDL's dummy driver, asked for.

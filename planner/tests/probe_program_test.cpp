@@ -100,14 +100,17 @@ TEST(ProbeImages, PrintsOneLinePerImageAndTheTotal) {
   directory.write("ABCDEFGH.JPG", startOfImage() + frameHeader(0xC2, 65535, 1, 1));
   directory.write("B.JPG", startOfImage() + frameHeader(0xC1, 1024, 65535, 4));
   directory.write("C.JPG", "text\r\n");
+  directory.write("D.JPG", startOfImage() + frameHeader(0xC3, 640, 480, 3));
   const std::string dir = dosName(directory.path()) + "\\";
   const auto result = runPlanner(directory, {"/D-", "*"});
   EXPECT_EQ(throughSummary(result.output),
-            kBanner + "Warning: " + dir + "C.JPG is not a JPEG file\r\n" +  //
-                dir + "C.JPG        is not a JPEG file\r\n" +               //
-                dir + "A.JPG           640*480  true colour\r\n" +          //
-                dir + "ABCDEFGH.JPG  65535*1    greyscale\r\n" +            //
-                dir + "B.JPG          1024*65535true colour\r\n" +          //
+            kBanner + "Warning: " + dir + "C.JPG is not a JPEG file\r\n" +            //
+                "Warning: " + dir + "D.JPG is a lossless JPEG (not supported)\r\n" +  //
+                dir + "C.JPG        is not a JPEG file\r\n" +                         //
+                dir + "D.JPG        is a lossless JPEG (not supported)\r\n" +         //
+                dir + "A.JPG           640*480  true colour\r\n" +                    //
+                dir + "ABCDEFGH.JPG  65535*1    greyscale\r\n" +                      //
+                dir + "B.JPG          1024*65535true colour\r\n" +                    //
                 "------ 3 files, index image will be true colour\r\n");
 }
 

@@ -430,6 +430,51 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
   }
 }
 
+// The temporary space against the free space the fault rules report: the disk
+// of the current directory holds the plan's whole estimate, the folder of TEMP
+// (or TMP) the merged image. Exactly enough room says nothing; a byte less
+// warns, the need rounded up to whole MB and the free space down. Two
+// photographs of 2000 x 1500 and 1500 x 2000 on 800 x 600 need 13702 Kb
+// (14030848 bytes), the merged image of 799 x 462 1082 Kb (1107968 bytes).
+TEST(WholeRun, WarnsWhenADiskHasLessRoomThanThePlanNeeds) {
+  const std::string here = "Warning: the plan needs about 14 MB of temporary space, ";
+  const std::string temp = "Warning: the index image needs about 2 MB of temporary space, ";
+  struct Case {
+    std::map<std::string, std::string> environment;  // TEMP, TMP and RAS_FAULT
+    std::string warnings;                            // @: the host path of the folder SPARE
+  };
+  const std::vector<Case> cases = {
+      {{{"RAS_FAULT", "free:1+:14030848"}}, ""},
+      {{{"RAS_FAULT", "free:1+:14030847"}}, here + "13 MB are free here\r\n"},
+      {{{"RAS_FAULT", "free:1+:0"}}, here + "0 MB are free here\r\n"},
+      {{{"TEMP", "SPARE"}, {"RAS_FAULT", "free:1+:1107968:/SPARE"}}, ""},
+      {{{"TEMP", "SPARE"}, {"RAS_FAULT", "free:1+:1107967:/SPARE"}},
+       temp + "1 MB are free in @ (TEMP)\r\n"},
+      {{{"TMP", "SPARE"}, {"RAS_FAULT", "free:1+:1000:/spare"}},
+       temp + "0 MB are free in @ (TMP)\r\n"},
+      // One disk short of room is named once, here.
+      {{{"TEMP", "SPARE"}, {"RAS_FAULT", "free:1+:1000"}}, here + "0 MB are free here\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.at("RAS_FAULT"));
+    testing_support::TempDir directory;
+    std::filesystem::create_directory(directory.path() / "SPARE");
+    directory.write("A.JPG", startOfImage() + frameHeader(0xC0, 2000, 1500, 3) + scanData());
+    directory.write("B.JPG", startOfImage() + frameHeader(0xC0, 1500, 2000, 3) + scanData());
+    const auto result = runPlanner(directory, {"/D-", "A", "B"}, c.environment);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string estimate =
+        "Using max. 13702 Kb of temporary disk space (14030848 bytes).\r\n";
+    std::string warnings = c.warnings;
+    if (const std::size_t at = warnings.find('@'); at != std::string::npos) {
+      warnings.replace(at, 1, (directory.path() / "SPARE").string());
+    }
+    EXPECT_NE(result.output.find(estimate + warnings + "Ok.\r\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.files.at("INDEX.BAT").find(" 799 462 C INDEX.MRG"), std::string::npos);
+  }
+}
+
 // A plan replaces only its own files: a file of one of its names that the
 // planner (or, for the sheet, the encoder) did not write stops it before
 // anything is written, with what to do; files of an earlier version of the

@@ -2,6 +2,8 @@
 // the fault rules reach the services' status codes, the rules count and match
 // as they say, and RAS_FAULT brings them into a program started as a process.
 #include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "platform/file_operations.h"
@@ -152,7 +154,10 @@ TEST_F(FileOperationsTable, FailedListingsAndLooksReachTheViewAndTheProgramSearc
   const Case cases[] = {
       {"list:1+:EACCES:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#5"},
       {"list:1+:EACCES:/SHUT", [] { return attributesOf("SHUT\\A.TXT"); }, "32"},
-      {"list:1+:EACCES:/SHUT,lstat:1+:ENOENT", [] { return attributesOf("SHUT\\A.TXT"); }, "#2"},
+      // Not there under its host name; it may be under another spelling that
+      // only a listing would show: access denied, not "file not found".
+      {"list:1+:EACCES:/SHUT,lstat:1+:ENOENT", [] { return attributesOf("SHUT\\A.TXT"); }, "#5"},
+      {"list:1+:EACCES:/SHUT,lstat:1+:ENOENT", [] { return attributesOf("NONE\\A.TXT"); }, "#3"},
       {"list:1+:EIO:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#3"},
       {"dirstat:1+:EIO:/SHUT", [] { return firstFound("SHUT\\*.TXT"); }, "#3"},
       {"cwd:1+:EIO", [] { return dos::currentDirectory(); }, "C:\\"},
@@ -199,6 +204,17 @@ TEST_F(FileOperationsTable, RulesCountTheCallsOfTheirPathAndAPlusKeepsFailing) {
   EXPECT_EQ(dos::largestFreeBlock(), 64u << 20);
   EXPECT_EQ(dos::largestFreeBlock(), 1000u);
   EXPECT_EQ(dos::largestFreeBlock(), 1000u);
+  // So do the looks at a disk's free space, on the paths the rule names; a
+  // name of nothing has no disk to ask.
+  ASSERT_TRUE(dos::injectFaults("free:1+:5000000000:/SUB"));
+  std::filesystem::create_directory("sub");
+  std::uint64_t free = 0, disk = 0, subDisk = 0;
+  ASSERT_EQ(dos::freeSpace("SUB\\", free, subDisk), dos::kSuccess);
+  EXPECT_EQ(free, 5000000000u);
+  ASSERT_EQ(dos::freeSpace(dos::currentDirectory(), free, disk), dos::kSuccess);
+  EXPECT_NE(free, 5000000000u);
+  EXPECT_EQ(disk, subDisk);
+  EXPECT_EQ(dos::freeSpace("NONE\\", free, disk), dos::kFileNotFound);
 }
 
 TEST_F(FileOperationsTable, TextThatIsNotMadeOfRulesIsRefusedAndChangesNothing) {
@@ -206,7 +222,7 @@ TEST_F(FileOperationsTable, TextThatIsNotMadeOfRulesIsRefusedAndChangesNothing) 
   for (const char* text :
        {"wrte:1:EIO", "write", "write:1", "write:0:EIO", "write:x:EIO", "write:+:EIO",
         "write:1:EFOO", "write:1:eio", "write:1:EIO:", "write:1:EIO,", ",write:1:EIO",
-        "memory:1:lots", "memory:1:4294967296"}) {
+        "memory:1:lots", "memory:1:4294967296", "free:1:ENOSPC"}) {
     EXPECT_FALSE(dos::injectFaults(text)) << text;
   }
   EXPECT_EQ(save("A.TXT", "x"), dos::kDiskFull);  // the rules of before still hold
