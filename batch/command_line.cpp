@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "common/entry_block.h"
 #include "common/help.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/runtime.h"
 
 namespace {
-
-constexpr int kMostJobs = 64;
 
 [[noreturn]] void printUsage() {
   dos::writeLine("Usage: rasbat [/Jn] name[.BAT] [words]");

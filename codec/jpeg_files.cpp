@@ -203,8 +203,18 @@ void useDosDestination(j_compress_ptr cinfo, dos::Handle handle) {
 }
 
 void writeBytes(BlockWriter& writer, const void* bytes, std::size_t count) {
+  // The block never grows past blockSize (a growing string would hold twice
+  // that for a moment): what would overfill it goes after a flush, and what
+  // is a block or more by itself is written at once.
+  if (writer.block.size() + count > writer.blockSize) flushBlocks(writer);
+  if (count >= writer.blockSize) {
+    if (!writer.failed && dos::writeFile(writer.handle, bytes, count) != dos::kSuccess) {
+      writer.failed = true;
+    }
+    return;
+  }
+  if (writer.block.capacity() < writer.blockSize) writer.block.reserve(writer.blockSize);
   writer.block.append(static_cast<const char*>(bytes), count);
-  if (writer.block.size() >= writer.blockSize) flushBlocks(writer);
 }
 
 void flushBlocks(BlockWriter& writer) {

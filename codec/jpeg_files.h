@@ -54,7 +54,7 @@ void useDosDestination(j_compress_ptr cinfo, dos::Handle handle);
 struct BlockWriter {
   dos::Handle handle = dos::kNoHandle;
   std::string block;
-  std::size_t blockSize = 1 << 18;
+  std::size_t blockSize = 1 << 17;  // a write per 128 KiB, the memory the block holds
   bool failed = false;
   int status = dos::kSuccess;
 };

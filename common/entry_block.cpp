@@ -3,7 +3,9 @@
 //
 // A template is the line's text with "{name}" where a field stands. A value
 // field stands for its text; a switch field for its words when it is on and
-// for its other words (often none) when it is off. The recogniser takes a field where it first
+// for its other words (often none) when it is off; an optional value for its
+// words, its text and the words after it when it has a text, and for nothing
+// when it is empty. The recogniser takes a field where it first
 // meets it (a value: the longest run of its characters, which must end where
 // a character outside them follows) and compares each later place with what
 // it took, so a value stands the same throughout the block.
@@ -33,32 +35,37 @@ struct Field {
   bool (*accepts)(char) = nullptr;
   std::size_t most = 0;
   bool EntryBlock::*on = nullptr;  // a switch: `words` when on,
-  std::string_view words;
-  std::string_view otherwise;  // `otherwise` when off
+  std::string_view words;          // (or before an optional value)
+  std::string_view otherwise;      // `otherwise` when off
+  std::string_view after;          // after an optional value
 };
 
 constexpr std::size_t kUnlimited = std::string_view::npos;
 
 constexpr Field kFields[] = {
-    {"label", &EntryBlock::label, isLabelCharacter, 7, nullptr, {}, {}},
-    {"grey", nullptr, nullptr, 0, &EntryBlock::grey, "-gr ", {}},
-    {"kind", nullptr, nullptr, 0, &EntryBlock::greyStamp, "G", "C"},
-    {"size", &EntryBlock::fileSize, isDigit, 20, nullptr, {}, {}},
-    {"time", &EntryBlock::fileTime, isDigit, 20, nullptr, {}, {}},
-    {"device", &EntryBlock::device, isDigit, 20, nullptr, {}, {}},
-    {"inode", &EntryBlock::inode, isDigit, 20, nullptr, {}, {}},
-    {"photograph", &EntryBlock::photograph, isNameCharacter, kUnlimited, nullptr, {}, {}},
-    {"w", &EntryBlock::stampWidth, isDigit, 5, nullptr, {}, {}},
-    {"h", &EntryBlock::stampHeight, isDigit, 5, nullptr, {}, {}},
-    {"m", &EntryBlock::multiplier, isDigit, 3, nullptr, {}, {}},
-    {"n", &EntryBlock::divisor, isDigit, 3, nullptr, {}, {}},
+    {"label", &EntryBlock::label, isLabelCharacter, 7, nullptr, {}, {}, {}},
+    {"grey", nullptr, nullptr, 0, &EntryBlock::grey, "-gr ", {}, {}},
+    {"kind", nullptr, nullptr, 0, &EntryBlock::greyStamp, "G", "C", {}},
+    {"size", &EntryBlock::fileSize, isDigit, 20, nullptr, {}, {}, {}},
+    {"time", &EntryBlock::fileTime, isDigit, 20, nullptr, {}, {}, {}},
+    {"device", &EntryBlock::device, isDigit, 20, nullptr, {}, {}, {}},
+    {"inode", &EntryBlock::inode, isDigit, 20, nullptr, {}, {}, {}},
+    {"photograph", &EntryBlock::photograph, isNameCharacter, kUnlimited, nullptr, {}, {}, {}},
+    {"scale", &EntryBlock::eighths, isDigit, 2, nullptr, "-scale ", {}, "/8 "},
+    {"w", &EntryBlock::stampWidth, isDigit, 5, nullptr, {}, {}, {}},
+    {"h", &EntryBlock::stampHeight, isDigit, 5, nullptr, {}, {}, {}},
+    {"a", &EntryBlock::xMultiplier, isDigit, 3, nullptr, {}, {}, {}},
+    {"b", &EntryBlock::xDivisor, isDigit, 3, nullptr, {}, {}, {}},
+    {"c", &EntryBlock::yMultiplier, isDigit, 3, nullptr, {}, {}, {}},
+    {"d", &EntryBlock::yDivisor, isDigit, 3, nullptr, {}, {}, {}},
 };
 constexpr std::size_t kFieldCount = std::size(kFields);
 
 constexpr std::string_view kDecoderLine =
-    "DJPEG -t {grey}-outfile {label}.TGA -identity {size} {time} {device}:{inode} {photograph}";
+    "DJPEG -t {grey}{scale}-outfile {label}.TGA -identity {size} {time} {device}:{inode} "
+    "{photograph}";
 constexpr std::string_view kScalerLine =
-    "RASZOOM /Q {label}.TGA {label}.TGS X*{m} Y*{m} X/{n} Y/{n}";
+    "RASZOOM /Q {label}.TGA {label}.TGS X*{a} Y*{c} X/{b} Y/{d}";
 // Before a stamp made earlier is taken, the decoder tests that the photograph
 // is still the planned one and that the stamp is whole and of the planned
 // size; a stamp that is not is deleted, and made again.
@@ -94,7 +101,15 @@ std::size_t fieldAt(std::string_view line, std::size_t open, std::size_t& after)
   return i;
 }
 
+bool isOptional(const Field& field) {
+  return field.text != nullptr && !field.words.empty();
+}
+
 std::string fieldText(const Field& field, const EntryBlock& block) {
+  if (isOptional(field)) {
+    const std::string& value = block.*field.text;
+    return value.empty() ? value : std::string(field.words) + value + std::string(field.after);
+  }
   if (field.text != nullptr) return block.*field.text;
   return std::string(block.*field.on ? field.words : field.otherwise);
 }
@@ -122,11 +137,19 @@ std::size_t takeField(const Field& field, std::string_view rest, EntryBlock& blo
     if (block.*field.on) return field.words.size();
     return rest.starts_with(field.otherwise) ? field.otherwise.size() : std::string_view::npos;
   }
+  const bool optional = isOptional(field);
+  if (optional) {
+    (block.*field.text).clear();
+    if (!rest.starts_with(field.words)) return 0;
+    rest.remove_prefix(field.words.size());
+  }
   std::size_t length = 0;
   while (length < rest.size() && field.accepts(rest[length])) ++length;
   if (length == 0 || length > field.most) return std::string_view::npos;
   block.*field.text = std::string(rest.substr(0, length));
-  return length;
+  if (!optional) return length;
+  if (!rest.substr(length).starts_with(field.after)) return std::string_view::npos;
+  return field.words.size() + length + field.after.size();
 }
 
 bool readLine(std::string_view line, std::string_view text, EntryBlock& block,

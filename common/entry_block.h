@@ -9,9 +9,9 @@
 //    1  IF ERRORLEVEL 20 GOTO SCRPTERR
 //    2  IF EXIST L.TGS GOTO LS
 //    3  IF EXIST L.TGA DEL L.TGA >NUL
-//    4  DJPEG -t [-gr ]-outfile L.TGA -identity IDENTITY                    decoder
+//    4  DJPEG -t [-gr ][-scale E/8 ]-outfile L.TGA -identity IDENTITY       decoder
 //    5  IF ERRORLEVEL 20 GOTO SCRPTERR                                       error test
-//    6  RASZOOM /Q L.TGA L.TGS X*M Y*M X/N Y/N                               scaler
+//    6  RASZOOM /Q L.TGA L.TGS X*A Y*C X/B Y/D                               scaler
 //    7  IF ERRORLEVEL 20 GOTO SCRPTERR
 //    8  GOTO LA
 //    9  :LS
@@ -24,6 +24,11 @@
 // (or the batch goes to its error block), and the stamp is whole and of the
 // planned size and kind (or the check deletes it, and the lines after it make
 // it again).
+//
+// A block of the full form decodes the photograph at its own size and scales
+// both axes by the planned ratio (A/B = C/D = M/N, the stamp's ratio); a block
+// of the fast form has the decoder scale it by E/8 in the DCT, and raszoom
+// takes each axis the rest of the way by its own pair (planner/decode_scale.h).
 //
 // The block touches only L.TGA and L.TGS in the current directory. A new form
 // of a line (a switch of the decoder, say) is one field in entry_block.cpp and
@@ -46,10 +51,17 @@ struct EntryBlock {
   std::string photograph;  // and its DOS full name, one word
   std::string stampWidth;  // the stamp as planned: its width and height,
   std::string stampHeight;
-  bool greyStamp = false;  // and its kind: grey (G) or colour (C)
-  std::string multiplier;  // the stamp is the photograph scaled by M/N,
-  std::string divisor;     // each 1 to 3 digits
+  bool greyStamp = false;   // and its kind: grey (G) or colour (C)
+  std::string eighths;      // the decoder's scale E/8, 1 or 2 digits; empty: full size
+  std::string xMultiplier;  // the decoded image's width is scaled by A/B,
+  std::string xDivisor;     // its height by C/D,
+  std::string yMultiplier;  // each 1 to 3 digits
+  std::string yDivisor;
 };
+
+// The most blocks rasbat runs at once (rasbat /Jn), and so the most decoded
+// images that lie in the working folder together.
+inline constexpr int kMostJobs = 64;
 
 inline constexpr std::size_t kEntryBlockLines = 13;
 

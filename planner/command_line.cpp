@@ -102,6 +102,7 @@ void printUsage() {
   dos::writeLine("  /ND  -  sort images by the time they were taken");
   dos::writeLine("  /D-  -  don't display the image arrangement (by default: /D+)");
   dos::writeLine("  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)");
+  dos::writeLine("  /F-  -  decode at full size, for the exact box filter (by default: /F+)");
   dos::writeLine("  /Px  -  at most x images per index image: as many index images as needed");
   dos::writeLine("  /Mx  -  stamps of at least x pixels (the median image): as many index images");
   dos::writeLine("          as needed");
@@ -226,6 +227,15 @@ void readOptions() {
           options.showArrangement = true;
         } else if (sign == '-') {
           options.showArrangement = false;
+        } else {
+          fatalError(msg::signExpected + argument + msg::quote);
+        }
+        break;
+      case 'F':
+        if (rest.empty() || sign == '+') {
+          options.fastDecode = true;
+        } else if (sign == '-') {
+          options.fastDecode = false;
         } else {
           fatalError(msg::signExpected + argument + msg::quote);
         }

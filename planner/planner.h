@@ -23,6 +23,7 @@ struct PlannerOptions {
   bool optimizeOrder = false;
   bool shiftVertically = false;
   bool showArrangement = true;
+  bool fastDecode = true;  // /F+: the decoder scales each photograph towards its stamp
   // Sheets that print (paper.h). Without a resolution they keep these values
   // and nothing of a plan changes.
   std::uint16_t resolution = 0;   // dots per inch, written into the JPEG; 0: none

@@ -8,6 +8,7 @@
 #include "common/pending_output.h"
 #include "common/plan_files.h"
 #include "font/font.h"
+#include "planner/decode_scale.h"
 #include "planner/image_list.h"
 #include "planner/labels.h"
 #include "planner/layout.h"
@@ -108,7 +109,10 @@ void closeScript(PendingOutput& script, std::string_view message) {
 // that has changed since; a stamp made earlier is taken only after the same
 // test (a photograph replaced after its stamp was made must not be shown by
 // the old stamp). It fails with 20, as the other tools do; a decode with
-// warnings (2) gives an image and goes on.
+// warnings (2) gives an image and goes on. With /F+ the decoder scales the
+// photograph in the DCT and raszoom goes the rest of the way to the planned
+// stamp (planner/decode_scale.h); with /F- the photograph is decoded at full
+// size and box-filtered by the planned ratio.
 std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   EntryBlock block;
   block.label = label;
@@ -123,9 +127,13 @@ std::string entryBlock(const ImageEntry& entry, const std::string& label) {
   // The scaler keeps the decoded image's kind: grey when the plan is, or
   // when the photograph itself is.
   block.greyStamp = options.colourMode == 'G' || entry.components == 1;
-  // Under /E every photograph has its own ratio.
-  block.multiplier = wordToText(entry.divisor != 0 ? entry.multiplier : scaleMultiplier);
-  block.divisor = wordToText(entry.divisor != 0 ? entry.divisor : scaleDivisor);
+  // Under /E every photograph has its own ratio (entryDecodeScale takes it).
+  const DecodeScale scale = entryDecodeScale(entry);
+  if (scale.eighths != kFullScale) block.eighths = wordToText(scale.eighths);
+  block.xMultiplier = wordToText(scale.x.multiplier);
+  block.xDivisor = wordToText(scale.x.divisor);
+  block.yMultiplier = wordToText(scale.y.multiplier);
+  block.yDivisor = wordToText(scale.y.divisor);
   std::string text;
   for (const std::string& line : entryBlockLines(block)) addLine(text, line);
   return text;

@@ -1,10 +1,14 @@
 #include "planner/search.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "common/common.h"
 
+#include "common/entry_block.h"
+
+#include "planner/decode_scale.h"
 #include "planner/free_space.h"
 #include "planner/image_list.h"
 #include "planner/layout.h"
@@ -15,6 +19,7 @@
 #include "planner/size_hint.h"
 #include "planner/stamp_side.h"
 #include "platform/console.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -22,10 +27,10 @@ namespace {
 // sheet shrinks the index image to the area the stamps use (every x then
 // counts from the new left edge), or on paper places that area on the paper,
 // which keeps its size; prints the disk estimate: all stamp files, the
-// uncompressed index image and one decoded source of the largest width and
-// height. Several sheets keep the size asked for, so that the pages match;
-// their index images are made one after the other. Returns the estimate in
-// Kb.
+// uncompressed index image and the decoded images that lie beside them at
+// once (decodedImagesKb). Several sheets keep the size asked for, so that the
+// pages match; their index images are made one after the other. Returns the
+// estimate in Kb.
 std::uint64_t cropAndEstimate() {
   const std::uint64_t bytesPerPixel = options.colourMode == 'G' ? 1 : 3;
   std::int32_t right = 0;
@@ -52,7 +57,9 @@ std::uint64_t cropAndEstimate() {
     options.indexWidth = static_cast<std::uint16_t>(right - left);
   }
   tempKb += fileKb(std::uint64_t{options.indexWidth} * options.indexHeight * bytesPerPixel);
-  tempKb += fileKb(std::uint64_t{maxWidth} * maxHeight * bytesPerPixel);
+  // rasbat runs as many blocks at once by default as there are processors.
+  tempKb +=
+      decodedImagesKb(static_cast<std::size_t>(std::min(dos::usableProcessorCount(), kMostJobs)));
   dos::writeLine(msg::diskEstimate + std::to_string(tempKb) + msg::kbOfDisk +
                  std::to_string(tempKb * 1024) + msg::bytesEnd);
   return tempKb;
@@ -80,6 +87,22 @@ std::string searchAdvice() {
 
 std::uint64_t fileKb(std::uint64_t pixelBytes) {
   return 2 * ((pixelBytes + 18 + 2047) / 2048);
+}
+
+std::uint64_t decodedImagesKb(std::size_t atOnce) {
+  const std::uint64_t bytesPerPixel = options.colourMode == 'G' ? 1 : 3;
+  std::vector<std::uint64_t> images;
+  for (const ImageEntry* e : allEntries()) {
+    const DecodeScale scale = entryDecodeScale(*e);
+    images.push_back(fileKb(std::uint64_t{decodedSize(e->width, scale.eighths)} *
+                            decodedSize(e->height, scale.eighths) * bytesPerPixel));
+  }
+  const std::size_t counted = std::min(atOnce, images.size());
+  std::partial_sort(images.begin(), images.begin() + static_cast<std::ptrdiff_t>(counted),
+                    images.end(), std::greater<>());
+  std::uint64_t kb = 0;
+  for (std::size_t i = 0; i < counted; ++i) kb += images[i];
+  return kb;
 }
 
 void searchScalingFactor() {

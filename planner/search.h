@@ -4,6 +4,7 @@
 // disk space the batch run needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "planner/bisection.h"
@@ -25,3 +26,9 @@ void planSheets();
 // Kb that a Targa file of `pixelBytes` pixel bytes (and its 18-byte header)
 // takes on disk, counted in whole units of 2048 bytes.
 std::uint64_t fileKb(std::uint64_t pixelBytes);
+
+// Kb of the decoded images that lie in the working folder together while the
+// batch runs `atOnce` blocks at once: the largest `atOnce` of them, each at the
+// size the decoder writes it for its stamp (planner/decode_scale.h), or at
+// full size with /F-. Uses the entries' stamp sizes and the chosen ratio.
+std::uint64_t decodedImagesKb(std::size_t atOnce);

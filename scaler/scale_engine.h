@@ -124,6 +124,12 @@ struct ScaleLimits {
 
 extern ScaleLimits scaleLimits;
 
+// The length of the scaled line for a source line of `length` pixels (1 to
+// 65535) scaled by multiplier/divisor (1 to 255 each): the exact ratio
+// rounded up, (length * multiplier - 1) div divisor + 1. The destination's
+// width and height; the planner chooses its operations by the same rule.
+std::uint32_t scaledLength(std::uint32_t length, std::uint16_t multiplier, std::uint16_t divisor);
+
 // Opens both files of the job (names, ratios and quiet already set), checks the
 // source, writes the destination header and allocates every buffer; any
 // failure is a fatal error.

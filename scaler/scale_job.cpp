@@ -73,8 +73,8 @@ void sizeDestination(ScaleJob& job) {
   job.inWidth = job.sourceHeader.width;
   job.inHeight = job.sourceHeader.height;
   if (job.inWidth == 0 || job.inHeight == 0) fatalError(msg::noPixels);
-  const std::uint32_t outWidth = (std::uint32_t{job.inWidth} * job.xMul - 1) / job.xDiv + 1;
-  const std::uint32_t outHeight = (std::uint32_t{job.inHeight} * job.yMul - 1) / job.yDiv + 1;
+  const std::uint32_t outWidth = scaledLength(job.inWidth, job.xMul, job.xDiv);
+  const std::uint32_t outHeight = scaledLength(job.inHeight, job.yMul, job.yDiv);
   if (job.inWidth > kMaxWidth) fatalError(msg::inputTooWide);
   if (outWidth > kMaxWidth) fatalError(msg::outputTooWide);
   if (outHeight > kMaxHeight) fatalError(msg::outputTooTall);

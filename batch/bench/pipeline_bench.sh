@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # The whole chain (rasplan, then rasbat INDEX) on generated 12-megapixel
-# photographs, against two references measured in the same run:
-#   - libjpeg-turbo's djpeg -targa decoding the same photographs to /dev/null
-#     (the floor of any chain that decodes at full size), and
-#   - ImageMagick's montage making a labelled sheet of the same photographs.
-# The chain runs with 1, 2, 4, 8 and all processors' jobs (rasbat /Jn; the
-# list can be set in RAS_BENCH_JOBS). Also: the peak memory of the largest
+# photographs, in both forms: fast (the default, each photograph decoded at
+# the scale its stamp needs) and full (rasplan /F-, decoded at full size),
+# against references measured in the same run:
+#   - libjpeg-turbo's djpeg -targa decoding the same photographs at full size
+#     to /dev/null, one after another (the floor of any chain that decodes at
+#     full size; every ratio is against it),
+#   - djpeg -scale 1/8 -targa the same way (what decoding alone costs the
+#     fast chain), and
+#   - ImageMagick's montage making a labelled sheet of the same photographs,
+#     with its size hint (-define jpeg:size, so that it decodes them smaller).
+# Each chain runs with 1 job, with 2 (on two processors only: taskset, the
+# floor then also on one of them) and with all processors' jobs (rasbat /Jn;
+# the list can be set in RAS_BENCH_JOBS). Also: the peak memory of the largest
 # process and of the whole process tree, and where the time goes.
-# Every index image is 1600 x 1200 pixels (rasplan /W1600 /H1200).
+# Every index image is 2048 x 1536 pixels (rasplan /W2048 /H1536).
 #
 #   batch/bench/pipeline_bench.sh [build-dir] [count...]     (default: build 24 200)
 #
@@ -23,11 +30,28 @@ bin=$build/bin
 tools=$build/tools
 work=${RAS_BENCH_DIR:-$build/bench-pipeline}
 repeat=${RAS_BENCH_REPEAT:-3}
-read -r -a jobCounts <<<"${RAS_BENCH_JOBS:-1 2 4 8 $(nproc)}"
+read -r -a jobCounts <<<"${RAS_BENCH_JOBS:-1 2 $(nproc)}"
 jobCounts=($(printf '%s\n' "${jobCounts[@]}" | sort -nu))
 # 200 photographs of 4000 x 3000 pixels do not fit the default 800 x 600 index
-# even at the smallest ratio (1/99), so every run makes a 1600 x 1200 index.
-planOptions=(/W1600 /H1200)
+# even at the smallest ratio (1/99), so every run makes a 2048 x 1536 index.
+planOptions=(/W2048 /H1536)
+declare -A formOption=([fast]=/F+ [full]=/F-)
+forms=(fast full)
+# The processors of a run of n jobs: taskset's list of the first n usable ones
+# (empty for all of them).
+usable=($(taskset -pc $$ | sed -E 's/.*: //' | tr ',' '\n' |
+  awk -F- '{ if (NF == 2) for (i = $1; i <= $2; i++) print i; else print $1 }'))
+cpusFor() {
+  (($1 >= ${#usable[@]})) && return
+  local IFS=,
+  echo "${usable[*]:0:$1}"
+}
+# pinned CPUS COMMAND...: the command on those processors (all when empty).
+pinned() {
+  local cpus=$1
+  shift
+  if [[ -n $cpus ]]; then taskset -c "$cpus" "$@"; else "$@"; fi
+}
 width=4000
 height=3000
 
@@ -93,64 +117,96 @@ for n in "${counts[@]}"; do
   done
   cd "$run"
 
-  # The floor (decoding every photograph at full size, nothing kept), then the
-  # chain (as a user runs it) with each number of jobs, each the best of
-  # $repeat runs; the peaks are the largest seen in any run.
-  floor=0
+  # The floor (decoding every photograph at full size, nothing kept) and the
+  # decode at 1/8 alone, then each chain (as a user runs it) with each number
+  # of jobs, each the best of $repeat runs; the peaks are the largest seen in
+  # any run.
+  floor=0 eighth=0
   for ((r = 0; r < repeat; r++)); do
     start=$(now)
-    for f in photos/*.JPG; do /usr/bin/djpeg -targa -outfile /dev/null "$f"; done
+    for f in photos/*.JPG; do pinned "$(cpusFor 1)" /usr/bin/djpeg -targa -outfile /dev/null "$f"; done
     t=$(($(now) - start))
     ((floor == 0 || t < floor)) && floor=$t
+    start=$(now)
+    for f in photos/*.JPG; do
+      pinned "$(cpusFor 1)" /usr/bin/djpeg -scale 1/8 -targa -outfile /dev/null "$f"
+    done
+    t=$(($(now) - start))
+    ((eighth == 0 || t < eighth)) && eighth=$t
   done
   declare -A chainOf=() planOf=() peakOf=() treeOf=()
-  for j in "${jobCounts[@]}"; do
-    chain=0 plan=0 peak=0 tree=0
-    for ((r = 0; r < repeat; r++)); do
-      rm -f INDEX.* CLEANUP.BAT ./*.TGS ./*.TGA
-      start=$(now)
-      /usr/bin/time -o plan.time -f '%M' "$bin/rasplan" /D- "${planOptions[@]}" photos >plan.log \
-        </dev/null || { echo "rasplan failed for $n photographs:"; tail -3 plan.log; exit 1; }
-      planned=$(now)
-      /usr/bin/time -o index.time -f '%M' "$bin/rasbat" "/J$j" INDEX >index.log </dev/null &
-      treePeak $! tree.peak
-      wait
-      t=$(($(now) - start))
-      grep -q 'Ready, index image successfully built' index.log && [[ -f INDEX.JPG ]] ||
-        { echo "the chain failed for $n photographs, see $run/index.log"; exit 1; }
-      if ((chain == 0 || t < chain)); then
-        chain=$t
-        plan=$((planned - start))
-      fi
-      largest=$(cat plan.time index.time | grep -E '^[0-9]+$' | sort -n | tail -1)
-      ((largest > peak)) && peak=$largest
-      (($(cat tree.peak) > tree)) && tree=$(cat tree.peak)
+  for form in "${forms[@]}"; do
+    for j in "${jobCounts[@]}"; do
+      chain=0 plan=0 peak=0 tree=0
+      cpus=$(cpusFor "$j")
+      for ((r = 0; r < repeat; r++)); do
+        rm -f INDEX.* CLEANUP.BAT ./*.TGS ./*.TGA
+        start=$(now)
+        pinned "$cpus" /usr/bin/time -o plan.time -f '%M' "$bin/rasplan" /D- "${formOption[$form]}" \
+          "${planOptions[@]}" photos >plan.log </dev/null ||
+          { echo "rasplan failed for $n photographs:"; tail -3 plan.log; exit 1; }
+        planned=$(now)
+        pinned "$cpus" /usr/bin/time -o index.time -f '%M' "$bin/rasbat" "/J$j" INDEX >index.log \
+          </dev/null &
+        treePeak $! tree.peak
+        wait
+        t=$(($(now) - start))
+        grep -q 'Ready, index image successfully built' index.log && [[ -f INDEX.JPG ]] ||
+          { echo "the chain failed for $n photographs, see $run/index.log"; exit 1; }
+        if ((chain == 0 || t < chain)); then
+          chain=$t
+          plan=$((planned - start))
+        fi
+        largest=$(cat plan.time index.time | grep -E '^[0-9]+$' | sort -n | tail -1)
+        ((largest > peak)) && peak=$largest
+        (($(cat tree.peak) > tree)) && tree=$(cat tree.peak)
+      done
+      chainOf[$form$j]=$chain planOf[$form$j]=$plan peakOf[$form$j]=$peak treeOf[$form$j]=$tree
+      echo "$n photographs, $form, /J$j${cpus:+ on processors $cpus}: chain $(seconds "$chain") s" \
+        "($(ratio "$chain" "$floor") of the floor)"
     done
-    chainOf[$j]=$chain planOf[$j]=$plan peakOf[$j]=$peak treeOf[$j]=$tree
-    echo "$n photographs, /J$j: chain $(seconds "$chain") s ($(ratio "$chain" "$floor") of the floor)"
   done
-  chain=${chainOf[${jobCounts[0]}]} plan=${planOf[${jobCounts[0]}]} peak=${peakOf[${jobCounts[0]}]}
+  # The rest of the run (the montage's stamp size, where the time goes) on
+  # the fast form's plan, made again.
+  rm -f INDEX.* CLEANUP.BAT ./*.TGS ./*.TGA
+  "$bin/rasplan" /D- "${planOptions[@]}" photos >plan.log </dev/null
+  plan=${planOf[fast${jobCounts[0]}]}
 
   # The comparable sheet from ImageMagick: stamps of the same size, labelled.
-  zoom=$(grep -m1 '^RASZOOM' INDEX.BAT)
-  mul=$(sed -E 's/.* X\*([0-9]+) .*/\1/' <<<"$zoom")
-  div=$(sed -E 's/.* X\/([0-9]+) .*/\1/' <<<"$zoom")
-  sw=$(((width * mul - 1) / div + 1))
-  sh=$(((height * mul - 1) / div + 1))
-  montageTime=0
+  # The first block's stamp: the photograph at the decoder's scale (none:
+  # full size), then raszoom's pair on each axis.
+  eighths=$(grep -m1 '^DJPEG -t' INDEX.BAT | sed -nE 's/.* -scale ([0-9]+)\/8 .*/\1/p')
+  eighths=${eighths:-8}
+  read -r xm ym xd yd < <(grep -m1 '^RASZOOM' INDEX.BAT |
+    sed -E 's/.* X\*([0-9]+) Y\*([0-9]+) X\/([0-9]+) Y\/([0-9]+).*/\1 \2 \3 \4/')
+  sw=$((((width * eighths + 7) / 8 * xm - 1) / xd + 1))
+  sh=$((((height * eighths + 7) / 8 * ym - 1) / yd + 1))
+  # montage on one processor and on all of them (it uses every processor it
+  # may); its size hint asks the decoder for at least twice the stamp.
+  declare -A montageOf=()
   montagePeak=0
-  if [[ -n $montage ]]; then
+  for m in 1 all; do
+    montageOf[$m]=1
+    [[ -n $montage ]] || continue
+    cpus=$([[ $m == all ]] || cpusFor 1)
     start=$(now)
-    /usr/bin/time -o montage.time -f '%M' "$montage" ${font:+-font "$font"} -label '%t' -pointsize 8 \
-      -define jpeg:size="$((2 * sw))x$((2 * sh))" -geometry "${sw}x${sh}+5+5" \
-      -background black -fill white photos/*.JPG \
+    pinned "$cpus" /usr/bin/time -o montage.time -f '%M' "$montage" ${font:+-font "$font"} \
+      -label '%t' -pointsize 8 -define jpeg:size="$((2 * sw))x$((2 * sh))" \
+      -geometry "${sw}x${sh}+5+5" -background black -fill white photos/*.JPG \
       -quality 75 montage.jpg >montage.log 2>&1 || echo "montage failed, see $run/montage.log"
-    montageTime=$(($(now) - start))
-    montagePeak=$(grep -E '^[0-9]+$' montage.time | tail -1 || echo 0)
-  fi
-  echo "$n photographs: floor $(seconds "$floor") s, montage $(seconds "$montageTime") s"
-  for j in "${jobCounts[@]}"; do
-    rows+=("| $n | $j | $(seconds "$floor") s | $(seconds "${chainOf[$j]}") s | $(ratio "${chainOf[$j]}" "$floor") | $(seconds "$montageTime") s | $(ratio "${chainOf[$j]}" "$((montageTime > 0 ? montageTime : 1))") | $(mib "${peakOf[$j]}") MiB | $(mib "${treeOf[$j]}") MiB | $(mib "$montagePeak") MiB |")
+    montageOf[$m]=$(($(now) - start))
+    peakNow=$(grep -E '^[0-9]+$' montage.time | tail -1 || echo 0)
+    ((peakNow > montagePeak)) && montagePeak=$peakNow
+  done
+  echo "$n photographs: floor $(seconds "$floor") s, montage $(seconds "${montageOf[1]}") s" \
+    "on one processor, $(seconds "${montageOf[all]}") s on all"
+  for form in "${forms[@]}"; do
+    for j in "${jobCounts[@]}"; do
+      c=${chainOf[$form$j]}
+      # against montage on as many processors as the chain had
+      mt=${montageOf[$([[ $j == 1 ]] && echo 1 || echo all)]}
+      rows+=("| $n | $form | $j | $(seconds "$floor") s | $(seconds "$c") s | $(ratio "$c" "$floor") | $(ratio "$eighth" "$floor") | $(ratio "${montageOf[1]}" "$floor") / $(ratio "${montageOf[all]}" "$floor") | $(ratio "$c" "$mt") | $(mib "${peakOf[$form$j]}") MiB | $(mib "${treeOf[$form$j]}") MiB | $(mib "$montagePeak") MiB |")
+    done
   done
 
   # Where the time goes: the batch file's program lines once more, one at a
@@ -181,7 +237,9 @@ for n in "${counts[@]}"; do
         dosName=${w[-1]}
         photo=$run/photos/$(basename "${dosName//\\//}")
         for ((k = 1; k < ${#w[@]}; k++)); do [[ ${w[k]} == -outfile ]] && host=$run/${w[k + 1]}; done
-        timed pairedFloor /usr/bin/djpeg -targa -outfile /dev/null "$photo"
+        scaled=()  # djpeg at the block's own scale
+        for ((k = 1; k < ${#w[@]}; k++)); do [[ ${w[k]} == -scale ]] && scaled=(-scale "${w[k + 1]}"); done
+        timed pairedFloor /usr/bin/djpeg -targa "${scaled[@]}" -outfile /dev/null "$photo"
         timed decode "$bin/rasdjpeg" "${w[@]:1}"
         t0=$(now); cat "$host" >/dev/null; targaRead=$((targaRead + $(now) - t0))
         ;;
@@ -215,19 +273,19 @@ for n in "${counts[@]}"; do
   stubs/rasbat /J1 INDEX >stubs.log </dev/null
   rest=$(($(now) - start))
   rm -rf stubs ./*.TGS
-  breakdown+=("| $n | $(seconds "$floor") s | $(seconds "$((decode - pairedFloor))") s | $(seconds "$targaRead") s | $(seconds "$scale") s | $(seconds "$paste") s | $(seconds "$label") s | $(seconds "$encode") s | $(seconds "$plan") s | $(seconds "$rest") s | $(seconds "$((decode + scale + paste + label + encode + plan + rest))") s |")
+  breakdown+=("| $n | $(seconds "$pairedFloor") s | $(seconds "$((decode - pairedFloor))") s | $(seconds "$targaRead") s | $(seconds "$scale") s | $(seconds "$paste") s | $(seconds "$label") s | $(seconds "$encode") s | $(seconds "$plan") s | $(seconds "$rest") s | $(seconds "$((decode + scale + paste + label + encode + plan + rest))") s |")
   memories+=("| $n | $(for m in "${memory[@]}"; do read -r p k <<<"$m"; printf '%s %s MiB, ' "$p" "$(mib "$k")"; done) |")
   cd "$root"
 done
 
 echo
-echo "| photographs | jobs | djpeg floor | chain | chain / floor | montage | chain / montage | peak memory, largest process | peak memory, process tree | peak memory, montage |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| photographs | form | jobs | djpeg floor | chain | chain / floor | djpeg -scale 1/8 / floor | montage / floor (1 processor / all) | chain / montage (1 processor for /J1, else all) | peak memory, largest process | peak memory, process tree | peak memory, montage |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 echo
-echo "Where the time goes (the batch file's program runs timed one by one, serially):"
+echo "Where the time goes in the fast chain (the batch file's program runs timed one by one, serially):"
 echo
-echo "| photographs | decode (djpeg floor) | Targa write (rasdjpeg - djpeg, photograph by photograph) | Targa read (page cache) | raszoom (read + scale) | raspaste | raslabel | rascjpeg | rasplan | rasbat itself (every stamp there, later programs ending at once) | sum |"
+echo "| photographs | decode (djpeg at each block's scale) | Targa write (rasdjpeg - djpeg, photograph by photograph) | Targa read (page cache) | raszoom (read + scale) | raspaste | raslabel | rascjpeg | rasplan | rasbat itself (every stamp there, later programs ending at once) | sum |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${breakdown[@]}"
 echo

@@ -256,8 +256,9 @@ int numberAfter(const std::string& text, const std::string& prefix) {
 }
 
 // A photograph 30000 pixels wide, far beyond the old limit of the scaler,
-// goes through the whole chain: planned, decoded, scaled to its stamp (which
-// is exactly the box filter of the photograph), merged, labelled, compressed.
+// goes through the whole chain: planned, decoded at full size (/F-), scaled
+// to its stamp (which is exactly the box filter of the photograph), merged,
+// labelled, compressed.
 TEST(WidePhotographs, APanoramaOf30000By200GoesThroughTheWholeChain) {
   TempDir dir;
   jpegPhoto(dir, "PANORAMA.JPG", 30000, 200);
@@ -266,7 +267,7 @@ TEST(WidePhotographs, APanoramaOf30000By200GoesThroughTheWholeChain) {
   options.directory = dir.path();
   options.timeoutSeconds = 300;
   const RunResult plan =
-      testing_support::runProgram("rasplan", {"/D-", "PANORAMA", "SMALL"}, options);
+      testing_support::runProgram("rasplan", {"/D-", "/F-", "PANORAMA", "SMALL"}, options);
   ASSERT_EQ(plan.exitCode, 0) << plan.output;
   const RunResult index = testing_support::runProgram("rasbat", {"INDEX"}, options);
   ASSERT_EQ(index.exitCode, 0) << index.output;

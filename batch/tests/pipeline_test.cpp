@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,8 @@ void makePhotos(const fs::path& directory, const std::vector<Photo>& list) {
 struct PlannedStamp {
   std::string dosName;
   fs::path host;
+  int eighths = 8;                     // the decoder's scale (-scale M/8)
+  int xm = 0, xd = 0, ym = 0, yd = 0;  // raszoom's operations from there
   int x = 0, y = 0;
   int textX = 0, textY = 0;
   std::string label;
@@ -124,7 +127,6 @@ std::vector<WideCharacter> charactersOf(const PlannedStamp& s) {
 }
 
 struct Plan {
-  int m = 0, n = 0;
   int width = 0, height = 0;
   char type = '?';
   bool white = false;  // the type's "W": a white sheet with black names
@@ -203,10 +205,17 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
       PlannedStamp stamp;
       stamp.dosName = w.back();
       stamp.host = hostOf[stamp.dosName];
+      for (std::size_t i = 2; i + 1 < w.size(); ++i) {
+        if (w[i] == "-scale") stamp.eighths = std::stoi(w[i + 1]);
+      }
       plan.stamps.push_back(stamp);
-    } else if (w.size() == 8 && w[0] == "RASZOOM" && plan.m == 0) {
-      plan.m = std::stoi(w[4].substr(2));
-      plan.n = std::stoi(w[6].substr(2));
+    } else if (w.size() == 8 && w[0] == "RASZOOM" && !plan.stamps.empty()) {
+      // X*a Y*c X/b Y/d, of the block's own decoded image
+      PlannedStamp& stamp = plan.stamps.back();
+      stamp.xm = std::stoi(w[4].substr(2));
+      stamp.ym = std::stoi(w[5].substr(2));
+      stamp.xd = std::stoi(w[6].substr(2));
+      stamp.yd = std::stoi(w[7].substr(2));
     } else if (w.size() == 6 && w[0] == "RASPASTE") {
       plan.width = std::stoi(w[2]);
       plan.height = std::stoi(w[3]);
@@ -265,14 +274,15 @@ int brightness(const Image& image, int x, int y) {
 }
 
 // INDEX.TGA (the uncompressed index image) holds every stamp exactly as the
-// box filter makes it from the photograph, and every name in white 8 x 8
-// cells on black (at the plan's size k, 8k x 8k cells of k x k blocks; on a
-// white sheet black on white); INDEX.JPG is that image after JPEG compression.
+// box filter makes it from the photograph as its block decodes it (libjpeg's
+// image at the block's scale, or at full size with /F-), and every name in
+// white 8 x 8 cells on black (at the plan's size k, 8k x 8k cells of k x k
+// blocks; on a white sheet black on white); INDEX.JPG is that image after JPEG
+// compression.
 // `orientations` gives the Exif orientation of the photographs (by host file
 // name) that were not taken upright.
 void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
                      const std::map<std::string, int>& orientations = {}) {
-  ASSERT_GT(plan.m, 0);
   ASSERT_FALSE(plan.stamps.empty());
   EXPECT_EQ(plan.type, channels == 1 ? 'G' : 'C');
   const Image index = photos::readTarga(work / "INDEX.TGA");
@@ -287,12 +297,13 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
   std::vector<Box> stampBoxes, textBoxes;
   std::vector<Image> references;
   for (const PlannedStamp& stamp : plan.stamps) {
-    Image source = photos::decodeJpeg(stamp.host, plan.type == 'G');
+    ASSERT_GT(stamp.xm * stamp.xd * stamp.ym * stamp.yd, 0) << stamp.dosName;
+    Image source = photos::decodeJpeg(stamp.host, plan.type == 'G', stamp.eighths);
     if (const auto turned = orientations.find(stamp.host.filename().string());
         turned != orientations.end()) {
       source = photos::orient(source, turned->second);  // what DJPEG must make of it
     }
-    Image reference = photos::boxFilter(source, plan.m, plan.n);
+    Image reference = photos::boxFilter(source, stamp.xm, stamp.xd, stamp.ym, stamp.yd);
     if (channels == 3) reference = photos::toColour(reference);
     stampBoxes.push_back({stamp.x, stamp.y, stamp.x + reference.width, stamp.y + reference.height});
     textBoxes.push_back(textBox(stamp, plan.scale));
@@ -481,6 +492,27 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
       0)
       << "libjpeg-turbo's cjpeg takes the index image";
 
+  // /F-: every photograph decoded at full size, every stamp the box filter of
+  // it by the one planned ratio, at the same places.
+  const RunResult fullPlan =
+      run(work.path(), "rasplan", {"/D-", "/F-", pictures.string()}, environment);
+  ASSERT_EQ(fullPlan.exitCode, 0) << fullPlan.output;
+  ASSERT_EQ(run(work.path(), "rasbat", {"INDEX"}, environment).exitCode, 0);
+  const Plan full = readPlan(work.path(), sources);
+  ASSERT_EQ(full.stamps.size(), planned.stamps.size());
+  for (std::size_t i = 0; i < full.stamps.size(); ++i) {
+    const PlannedStamp &f = full.stamps[i], &fast = planned.stamps[i];
+    EXPECT_EQ(f.eighths, 8) << f.dosName;
+    EXPECT_EQ(std::vector<int>({f.xm, f.xd, f.ym, f.yd}),
+              std::vector<int>(
+                  {full.stamps[0].xm, full.stamps[0].xd, full.stamps[0].xm, full.stamps[0].xd}))
+        << f.dosName << ": one ratio for all, on both axes";
+    EXPECT_EQ(std::vector<int>({f.x, f.y, f.textX, f.textY}),
+              std::vector<int>({fast.x, fast.y, fast.textX, fast.textY}))
+        << f.dosName << ": the layout does not change";
+  }
+  checkIndexImage(work.path(), full, 3);
+
   const RunResult cleanup = run(work.path(), "rasbat", {"CLEANUP"});
   EXPECT_EQ(cleanup.exitCode, 0);
   EXPECT_EQ(cleanup.output, "*** Deleting unnecessary files ***\r\n");
@@ -491,6 +523,33 @@ TEST(Pipeline, MakesTheIndexImageOfRealAndGeneratedPhotographs) {
   for (const auto& [name, bytes] : before) {
     EXPECT_TRUE(readFile(pictures / name) == bytes) << name << " is unchanged";
   }
+}
+
+// Large photographs on a small sheet: each is decoded at 1/8 (by default),
+// the one held upright turned after the decoder scaled it, and each stamp is
+// that image box-filtered per axis, exactly.
+TEST(Pipeline, DecodesLargePhotographsAtAnEighthForSmallStamps) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "LARGE";
+  std::vector<Photo> list = {
+      {"BASELINE.JPG", recipe(3200, 2400, 41)},
+      {"UPRIGHT.JPG", recipe(3200, 2400, 42)},
+      {"PROGRESS.JPG", recipe(3200, 2400, 43)},
+      {"ODD.JPG", recipe(3203, 2397, 44)},
+  };
+  list[1].recipe.exif = true;
+  list[1].recipe.orientation = 6;
+  list[2].recipe.coding = photos::Coding::progressive;
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "/W180", "/H150", "LARGE"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+  const Plan planned = readPlan(work.path(), sources);
+  ASSERT_EQ(planned.stamps.size(), sources.size());
+  for (const PlannedStamp& stamp : planned.stamps) EXPECT_EQ(stamp.eighths, 1) << stamp.dosName;
+  checkIndexImage(work.path(), planned, 3, {{"UPRIGHT.JPG", 6}});
 }
 
 // A sheet on A5 paper at the default 300 dpi: the paper's pixels, not

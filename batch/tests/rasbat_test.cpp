@@ -266,25 +266,26 @@ TEST(Rasbat, FindsTheSuitesProgramsBesideItselfUnderTheirDosNames) {
   TempDir dir;
   dir.write("T.BAT", "@ECHO OFF\r\nDJPEG\r\nIF ERRORLEVEL 1 ECHO ours said no\r\ncjpeg.exe\r\n");
   const RunResult result = runBatch(dir, {"T"});
-  EXPECT_EQ(
-      result.output,
-      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time [dev:inode]] name.JPG\r\n"
-      "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\r\n"
-      "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
-      "  -outfile   the Targa image to write instead\r\n"
-      "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
-      "             time of last change (seconds since 1970) and is that file\r\n"
-      "  -check     test only that identity: decode nothing, write nothing;\r\n"
-      "             with -stamp, delete that stamp unless it is whole, of that\r\n"
-      "             size and colour (C) or grey (G)\r\n"
-      "ours said no\r\n"
-      "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] [-mark DIGEST] name.TGA\r\n"
-      "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"
-      "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\r\n"
-      "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\r\n"
-      "  -dpi N the resolution the JPEG file gives, dots per inch (none)\r\n"
-      "  -mark DIGEST  mark it as the index image of the plan of that digest\r\n"
-      "                (1 to 16 hexadecimal digits, as INDEX.BAT passes it)\r\n");
+  EXPECT_EQ(result.output,
+            "Usage: DJPEG -t [-gr] [-scale M/8] [-outfile out.TGA]\r\n"
+            "             [-identity size time [dev:inode]] name.JPG\r\n"
+            "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\r\n"
+            "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\r\n"
+            "  -scale     decode at M/8 of the size, M from 1 to 16 (scaled in the DCT)\r\n"
+            "  -outfile   the Targa image to write instead\r\n"
+            "  -identity  refuse the JPEG file unless it has this size in bytes and this\r\n"
+            "             time of last change (seconds since 1970) and is that file\r\n"
+            "  -check     test only that identity: decode nothing, write nothing;\r\n"
+            "             with -stamp, delete that stamp unless it is whole, of that\r\n"
+            "             size and colour (C) or grey (G)\r\n"
+            "ours said no\r\n"
+            "Usage: CJPEG [-q N] [-o] [-sm N] [-gr] [-dpi N] [-mark DIGEST] name.TGA\r\n"
+            "Compresses the Targa image into the JPEG file name.JPG beside it.\r\n"
+            "  -q N   quality 0 to 100 (75)   -o  optimised Huffman tables\r\n"
+            "  -sm N  smoothing 0 to 100 (0)  -gr a grey JPEG file\r\n"
+            "  -dpi N the resolution the JPEG file gives, dots per inch (none)\r\n"
+            "  -mark DIGEST  mark it as the index image of the plan of that digest\r\n"
+            "                (1 to 16 hexadecimal digits, as INDEX.BAT passes it)\r\n");
   EXPECT_EQ(result.exitCode, 1);
 }
 
@@ -385,8 +386,10 @@ TEST(Rasbat, RerunsTheFirstFailedBlockAloneWithoutTheOthersDecodedImages) {
     block.photograph = std::string(label) + ".JPG";
     block.stampWidth = "5";
     block.stampHeight = "6";
-    block.multiplier = "1";
-    block.divisor = "8";
+    block.xMultiplier = "1";
+    block.xDivisor = "8";
+    block.yMultiplier = "1";
+    block.yDivisor = "8";
     for (const std::string& line : entryBlockLines(block)) text += line + "\r\n";
     dir.write(std::string(label) + ".BAD", "");
   }
@@ -524,8 +527,10 @@ TEST(Rasbat, AProgramItStartedEndsWhenRasbatIsKilled) {
       block.fileSize = "1";
       block.fileTime = "2";
       block.photograph = "A.JPG";
-      block.multiplier = "1";
-      block.divisor = "8";
+      block.xMultiplier = "1";
+      block.xDivisor = "8";
+      block.yMultiplier = "1";
+      block.yDivisor = "8";
       for (const std::string& line : entryBlockLines(block)) text += line + "\r\n";
       dir.write("A.WAIT", "");
     } else {

@@ -21,6 +21,7 @@ struct DecodeRun {
   std::string targaName;
   PendingOutput output;  // the Targa image being built
   bool greyscale = false;
+  int eighths = 8;  // -scale M/8: the image is decoded at M/8 of its size
   int orientation = kUpright;
   bool identityGiven = false;  // -identity: the planned size and time follow
   bool checkOnly = false;      // -check: the identity test alone

@@ -1,10 +1,13 @@
 // rasdjpeg, called DJPEG in the batch files: decodes a JPEG photograph into
 // an uncompressed Targa image next to it.
 //
-//   DJPEG -t [-gr] [-outfile out.TGA] [-identity SIZE TIME [DEV:INODE]] name.JPG
+//   DJPEG -t [-gr] [-scale M/8] [-outfile out.TGA] [-identity SIZE TIME [DEV:INODE]] name.JPG
 //   DJPEG -check [-gr] [-stamp S.TGS W H C|G] -identity SIZE TIME [DEV:INODE] name.JPG
 //
-// writes name.TGA, or out.TGA when named. With -identity, the photograph must
+// writes name.TGA, or out.TGA when named; with -scale, at M/8 of the
+// photograph's size (M = 1 to 16, ceil(s * M / 8) pixels for a side of s),
+// scaled by libjpeg in the inverse DCT, which at 1/8 gives each 8 x 8 block's
+// average. With -identity, the photograph must
 // still be the one that was planned: SIZE bytes long, last changed at TIME
 // (whole seconds since 1970-01-01 00:00 UTC) and, with DEV:INODE, that very
 // file; a photograph that differs, or that is gone, is refused with the

@@ -8,9 +8,11 @@
 namespace msg {
 inline constexpr std::string_view programPrefix = "DJPEG: ";
 inline constexpr std::string_view usage[] = {
-    "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time [dev:inode]] name.JPG",
+    "Usage: DJPEG -t [-gr] [-scale M/8] [-outfile out.TGA]",
+    "             [-identity size time [dev:inode]] name.JPG",
     "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG",
     "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).",
+    "  -scale     decode at M/8 of the size, M from 1 to 16 (scaled in the DCT)",
     "  -outfile   the Targa image to write instead",
     "  -identity  refuse the JPEG file unless it has this size in bytes and this",
     "             time of last change (seconds since 1970) and is that file",

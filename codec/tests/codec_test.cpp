@@ -120,6 +120,29 @@ TEST(Djpeg, WritesTheTargaImageLibjpegTurbosDjpegWrites) {
   }
 }
 
+// With -scale M/8 the image is libjpeg-turbo's own at that scale, for every
+// kind of photograph, the partial blocks at the edges included.
+TEST(Djpeg, DecodesAtTheScaleAskedAsLibjpegTurbosDjpegDoes) {
+  REQUIRE_LIBJPEG_TOOLS();
+  // The progressive ones at 1/8, where only the scans that complete the image
+  // are read.
+  const int scales[] = {1, 2, 3, 1, 7, 5, 1, 4, 1};
+  const std::vector<DecodeCase> cases = decodeCases();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string scale = std::to_string(scales[i % std::size(scales)]) + "/8";
+    SCOPED_TRACE(std::string(cases[i].note) + " at " + scale);
+    TempDir dir;
+    makePhoto(dir, "PHOTO.JPG", cases[i].recipe);
+    const RunResult result = run(dir, "rasdjpeg", {"-t", "-scale", scale, "PHOTO.JPG"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_EQ(
+        run(dir, kDjpeg, {"-targa", "-scale", scale, "-outfile", "REF.TGA", "PHOTO.JPG"}).exitCode,
+        0);
+    ASSERT_TRUE(dir.exists("PHOTO.TGA"));
+    EXPECT_TRUE(dir.read("PHOTO.TGA") == dir.read("REF.TGA"));
+  }
+}
+
 // An asymmetric grey picture of flat 8 x 8 blocks, which JPEG at quality 100
 // keeps exactly: stored as each orientation asks (with the tag in either byte
 // order), it must come out as the upright picture, pixel for pixel.
@@ -150,6 +173,12 @@ TEST(Djpeg, TurnsEveryOrientationUpright) {
       EXPECT_EQ(decoded.width, upright.width);
       EXPECT_EQ(decoded.height, upright.height);
       EXPECT_TRUE(decoded.pixels == upright.pixels);
+      // At 1/8 each block is one pixel, and the decoder turns the small image.
+      ASSERT_EQ(run(dir, "rasdjpeg", {"-t", "-scale", "1/8", "TURNED.JPG"}).exitCode, 0);
+      const photos::Image small = photos::readTarga(dir.path() / "TURNED.TGA");
+      EXPECT_EQ(small.width, upright.width / 8);
+      EXPECT_EQ(small.height, upright.height / 8);
+      EXPECT_TRUE(small.pixels == photos::boxFilter(upright, 1, 8).pixels);
     }
   }
 }
@@ -519,9 +548,11 @@ TEST(Djpeg, NamesThePhotographByItsHostPathAndSaysWhatIsWrongWithIt) {
 
 TEST(Djpeg, ShowsItsUsageForWrongWords) {
   const std::string usage = crlf(
-      "Usage: DJPEG -t [-gr] [-outfile out.TGA] [-identity size time [dev:inode]] name.JPG\n"
+      "Usage: DJPEG -t [-gr] [-scale M/8] [-outfile out.TGA]\n"
+      "             [-identity size time [dev:inode]] name.JPG\n"
       "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\n"
       "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n"
+      "  -scale     decode at M/8 of the size, M from 1 to 16 (scaled in the DCT)\n"
       "  -outfile   the Targa image to write instead\n"
       "  -identity  refuse the JPEG file unless it has this size in bytes and this\n"
       "             time of last change (seconds since 1970) and is that file\n"
@@ -544,7 +575,12 @@ TEST(Djpeg, ShowsItsUsageForWrongWords) {
         {"-t", "-stamp", "S.TGS", "4", "3", "C", "A.JPG"},
         {"-check", "-stamp", "S.TGS", "0", "3", "C", "-identity", "12", "3", "A.JPG"},
         {"-check", "-stamp", "S.TGS", "4", "3", "X", "-identity", "12", "3", "A.JPG"},
-        {"-check", "-stamp", "S.TGS", "4", "-identity", "12", "3", "A.JPG"}}) {
+        {"-check", "-stamp", "S.TGS", "4", "-identity", "12", "3", "A.JPG"},
+        {"-t", "-scale", "0/8", "A.JPG"},
+        {"-t", "-scale", "17/8", "A.JPG"},
+        {"-t", "-scale", "1/4", "A.JPG"},
+        {"-t", "-scale", "1", "A.JPG"},
+        {"-t", "A.JPG", "-scale"}}) {
     TempDir dir;
     const RunResult result = run(dir, "rasdjpeg", words);
     EXPECT_EQ(result.exitCode, 1);

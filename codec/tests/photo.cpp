@@ -387,7 +387,7 @@ int inverseOrientation(int orientation) {
   return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
 }
 
-Image decodeJpeg(const std::filesystem::path& file, bool grey) {
+Image decodeJpeg(const std::filesystem::path& file, bool grey, int eighths) {
   File in(file, "rb");
   Image image;
   if (in.handle == nullptr) return image;
@@ -406,6 +406,8 @@ Image decodeJpeg(const std::filesystem::path& file, bool grey) {
     } else if (grey) {
       d.out_color_space = JCS_GRAYSCALE;
     }
+    d.scale_num = static_cast<unsigned>(eighths);
+    d.scale_denom = 8;
     jpeg_start_decompress(&d);
     image.width = static_cast<int>(d.output_width);
     image.height = static_cast<int>(d.output_height);
@@ -533,15 +535,19 @@ void scaleLine(const std::uint8_t* in, int count, int stride, int m, int d, std:
 }  // namespace
 
 Image boxFilter(const Image& source, int m, int d) {
-  const int outWidth = static_cast<int>((static_cast<long>(source.width) * m - 1) / d + 1);
-  const int outHeight = static_cast<int>((static_cast<long>(source.height) * m - 1) / d + 1);
+  return boxFilter(source, m, d, m, d);
+}
+
+Image boxFilter(const Image& source, int xm, int xd, int ym, int yd) {
+  const int outWidth = static_cast<int>((static_cast<long>(source.width) * xm - 1) / xd + 1);
+  const int outHeight = static_cast<int>((static_cast<long>(source.height) * ym - 1) / yd + 1);
   const int ch = source.channels;
   Image across{outWidth, source.height, ch,
                std::vector<std::uint8_t>(static_cast<std::size_t>(outWidth) * source.height * ch)};
   for (int y = 0; y < source.height; ++y) {
     for (int k = 0; k < ch; ++k) {
       scaleLine(&source.pixels[static_cast<std::size_t>(y) * source.width * ch + k], source.width,
-                ch, m, d, &across.pixels[static_cast<std::size_t>(y) * outWidth * ch + k], ch);
+                ch, xm, xd, &across.pixels[static_cast<std::size_t>(y) * outWidth * ch + k], ch);
     }
   }
   Image result{outWidth, outHeight, ch,
@@ -549,7 +555,7 @@ Image boxFilter(const Image& source, int m, int d) {
   for (int x = 0; x < outWidth; ++x) {
     for (int k = 0; k < ch; ++k) {
       scaleLine(&across.pixels[static_cast<std::size_t>(x) * ch + k], source.height, outWidth * ch,
-                m, d, &result.pixels[static_cast<std::size_t>(x) * ch + k], outWidth * ch);
+                ym, yd, &result.pixels[static_cast<std::size_t>(x) * ch + k], outWidth * ch);
     }
   }
   return result;

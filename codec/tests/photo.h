@@ -70,8 +70,10 @@ int inverseOrientation(int orientation);
 // Decodes a JPEG file with libjpeg's defaults: RGB for colour, grey for
 // grey files, CMYK turned into RGB the way libjpeg-turbo's tools do it. With
 // `grey`, libjpeg's grey output (CMYK: the grey of that RGB, with libjpeg's
-// weights). Empty image (width 0) when the file cannot be decoded.
-Image decodeJpeg(const std::filesystem::path& file, bool grey = false);
+// weights). Empty image (width 0) when the file cannot be decoded. With
+// `eighths` below 8 or above, libjpeg's image at eighths/8 of the size (1 to
+// 16), scaled in the inverse DCT.
+Image decodeJpeg(const std::filesystem::path& file, bool grey = false, int eighths = 8);
 
 // The number of colour components in the file's frame header (0 when none).
 int jpegComponents(const std::filesystem::path& file);
@@ -96,6 +98,8 @@ Image readTarga(const std::filesystem::path& file);
 // of the source area it covers with exact overlap weights, first along the
 // rows, then down the columns; the size is the exact ratio rounded up.
 Image boxFilter(const Image& source, int m, int d);
+// The same with a ratio per axis: the width by xm/xd, the height by ym/yd.
+Image boxFilter(const Image& source, int xm, int xd, int ym, int yd);
 
 // Grey to colour by repeating the value; colour to grey as (30 R + 59 G +
 // 11 B) / 100, truncated.

@@ -19,8 +19,21 @@ EntryBlock sunset() {
   block.photograph = "C:\\PIC\\SUNSET12.JPG";
   block.stampWidth = "100";
   block.stampHeight = "75";
-  block.multiplier = "1";
-  block.divisor = "8";
+  block.xMultiplier = "1";
+  block.xDivisor = "8";
+  block.yMultiplier = "1";
+  block.yDivisor = "8";
+  return block;
+}
+
+// The same photograph decoded at 2/8 and scaled the rest of the way per axis.
+EntryBlock fastSunset() {
+  EntryBlock block = sunset();
+  block.eighths = "2";
+  block.xMultiplier = "1";
+  block.xDivisor = "2";
+  block.yMultiplier = "8";
+  block.yDivisor = "17";
   return block;
 }
 
@@ -32,8 +45,9 @@ bool sameBlock(const EntryBlock& a, const EntryBlock& b) {
   return a.label == b.label && a.grey == b.grey && a.fileSize == b.fileSize &&
          a.fileTime == b.fileTime && a.device == b.device && a.inode == b.inode &&
          a.photograph == b.photograph && a.stampWidth == b.stampWidth &&
-         a.stampHeight == b.stampHeight && a.greyStamp == b.greyStamp &&
-         a.multiplier == b.multiplier && a.divisor == b.divisor;
+         a.stampHeight == b.stampHeight && a.greyStamp == b.greyStamp && a.eighths == b.eighths &&
+         a.xMultiplier == b.xMultiplier && a.xDivisor == b.xDivisor &&
+         a.yMultiplier == b.yMultiplier && a.yDivisor == b.yDivisor;
 }
 
 }  // namespace
@@ -62,6 +76,30 @@ TEST(EntryBlock, WritesTheThirteenLinesOfAGreyBlock) {
             }));
 }
 
+// The fast form differs in two lines: the decoder's scale, and an operation
+// pair per axis.
+TEST(EntryBlock, WritesTheScaleAndThePairsOfEachAxisInAFastBlock) {
+  const std::vector<std::string> full = entryBlockLines(sunset());
+  const std::vector<std::string> fast = entryBlockLines(fastSunset());
+  ASSERT_EQ(fast.size(), kEntryBlockLines);
+  for (std::size_t i = 0; i < kEntryBlockLines; ++i) {
+    if (i == 4) {
+      EXPECT_EQ(fast[i],
+                "DJPEG -t -scale 2/8 -outfile UNSET12.TGA -identity 48213 1700000000 2049:131077 "
+                "C:\\PIC\\SUNSET12.JPG");
+    } else if (i == 6) {
+      EXPECT_EQ(fast[i], "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*8 X/2 Y/17");
+    } else {
+      EXPECT_EQ(fast[i], full[i]) << "line " << i;
+    }
+  }
+  EntryBlock grey = fastSunset();
+  grey.grey = true;
+  EXPECT_EQ(entryBlockLines(grey)[4],
+            "DJPEG -t -gr -scale 2/8 -outfile UNSET12.TGA -identity 48213 1700000000 2049:131077 "
+            "C:\\PIC\\SUNSET12.JPG");
+}
+
 TEST(EntryBlock, ReadsBackEveryValueItWrote) {
   struct Case {
     const char* note;
@@ -85,20 +123,31 @@ TEST(EntryBlock, ReadsBackEveryValueItWrote) {
   widest.photograph = "D:\\A.B\\(X)\\IMG_20~1.JPG";
   widest.stampWidth = "65535";
   widest.stampHeight = "65535";
-  widest.multiplier = "999";
-  widest.divisor = "100";
+  widest.xMultiplier = "999";
+  widest.xDivisor = "100";
+  widest.yMultiplier = "998";
+  widest.yDivisor = "101";
   cases.push_back({"the widest values of each field", widest});
   EntryBlock single = sunset();
   single.label = "A";
-  single.multiplier = "2";
-  single.divisor = "1";
+  single.xMultiplier = "2";
+  single.xDivisor = "1";
+  single.yMultiplier = "2";
+  single.yDivisor = "1";
   cases.push_back({"a label of one character, a scale above 1", single});
   EntryBlock braces = sunset();
   braces.label = "{A}@()";
   cases.push_back({"braces in the label", braces});
+  cases.push_back({"fast", fastSunset()});
+  EntryBlock fastGrey = fastSunset();
+  fastGrey.grey = true;
+  fastGrey.greyStamp = true;
+  fastGrey.eighths = "16";
+  cases.push_back({"fast, grey, the largest scale", fastGrey});
   for (const Case& c : cases) {
     EntryBlock read;
     read.grey = !c.block.grey;
+    read.eighths = c.block.eighths.empty() ? "1" : "";  // each value as the block says
     ASSERT_TRUE(reads(entryBlockLines(c.block), read)) << c.note;
     EXPECT_TRUE(sameBlock(read, c.block)) << c.note;
     EXPECT_TRUE(beginsEntryBlock(entryBlockLines(c.block)[0])) << c.note;
@@ -145,7 +194,11 @@ TEST(EntryBlock, TakesNoBlockThatDiffersInAnyLine) {
       {"a stamp of no kind", 0, check + "100 75 X" + identity},
       {"a stamp width of six digits", 0, check + "100000 75 C" + identity},
       {"the check not followed by its test", 1, "IF ERRORLEVEL 21 GOTO SCRPTERR"},
-      {"two multipliers", 6, "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*2 X/8 Y/8"},
+      {"the operations in another order", 6, "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 X/8 Y*1 Y/8"},
+      {"a scale without its eighths", 4, "DJPEG -t -scale 1 -outfile UNSET12.TGA" + identity},
+      {"a scale of another denominator", 4, "DJPEG -t -scale 1/4 -outfile UNSET12.TGA" + identity},
+      {"a scale of three digits", 4, "DJPEG -t -scale 100/8 -outfile UNSET12.TGA" + identity},
+      {"a scale twice", 4, "DJPEG -t -scale 1/8 -scale 1/8 -outfile UNSET12.TGA" + identity},
       {"a divisor of four digits", 6, "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/1000 Y/1000"},
       {"the scaler without /Q", 6, "RASZOOM UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8"},
       {"another error level", 5, "IF ERRORLEVEL 2 GOTO SCRPTERR"},

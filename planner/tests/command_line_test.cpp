@@ -107,6 +107,9 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/D-", "A"}, with([](PlannerOptions& o) { o.showArrangement = false; }), ""},
       {{"/D-", "/D", "A"}, defaults(), ""},
       {{"/D-", "/D+", "A"}, defaults(), ""},
+      {{"/f-", "A"}, with([](PlannerOptions& o) { o.fastDecode = false; }), ""},
+      {{"/F-", "/F", "A"}, defaults(), ""},
+      {{"/F-", "/F+", "A"}, defaults(), ""},
       {{"/GREY", "A"}, with([](PlannerOptions& o) { o.colourMode = 'G'; }), ""},
       {{"/G", "/c", "A"}, with([](PlannerOptions& o) { o.colourMode = 'C'; }), ""},
       {{"/"}, {}, ": unknown option \"/\""},
@@ -130,6 +133,7 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       {{"/dx"}, {}, ": \"+\" or \"-\" expected in \"/DX\""},
       {{"/A"}, {}, ": \"+\" or \"-\" expected in \"/A\""},
       {{"/A*"}, {}, ": \"+\" or \"-\" expected in \"/A*\""},
+      {{"/F*"}, {}, ": \"+\" or \"-\" expected in \"/F*\""},
       // Several sheets, equal stamps, the order taken; /ND is one of the /N
       // forms, so a later one replaces it and it replaces an earlier one.
       {{"/P35", "/m64", "/E", "A"},
@@ -179,6 +183,7 @@ TEST(ReadOptions, SetsTheOptionRecordOrStopsAtTheFirstFaultyOption) {
       EXPECT_EQ(o.optimizeOrder, e.optimizeOrder) << describe(c.words);
       EXPECT_EQ(o.shiftVertically, e.shiftVertically) << describe(c.words);
       EXPECT_EQ(o.showArrangement, e.showArrangement) << describe(c.words);
+      EXPECT_EQ(o.fastDecode, e.fastDecode) << describe(c.words);
       EXPECT_EQ(o.photosPerSheet, e.photosPerSheet) << describe(c.words);
       EXPECT_EQ(o.leastStampSide, e.leastStampSide) << describe(c.words);
       EXPECT_EQ(o.equalStamps, e.equalStamps) << describe(c.words);
@@ -215,6 +220,7 @@ std::string usageText(const std::string& width, const std::string& gap) {
       "  /ND  -  sort images by the time they were taken\n"
       "  /D-  -  don't display the image arrangement (by default: /D+)\n"
       "  /A-  -  dont't shift vertically (by default: /A+ if /N*, otherwise /A-)\n"
+      "  /F-  -  decode at full size, for the exact box filter (by default: /F+)\n"
       "  /Px  -  at most x images per index image: as many index images as needed\n"
       "  /Mx  -  stamps of at least x pixels (the median image): as many index images\n"
       "          as needed\n"

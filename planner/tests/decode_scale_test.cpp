@@ -1,5 +1,5 @@
 // The decode scale of a stamp and raszoom's operations from there: the
-// decoded size against libjpeg's own, the smallest exact pair against a
+// decoded size against libjpeg's own, the exact pair nearest the ideal against a
 // search of all pairs, the scale and pairs for odd photographs and for every
 // stamp the planner can give a large photograph, and raszoom itself scaling
 // lines of the decoded lengths to the stamp's.
@@ -11,21 +11,23 @@
 
 #include <jpeglib.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "common/common.h"
 #include "common/targa.h"
 #include "planner/tests/planner_fixtures.h"
+#include "scaler/scale_engine.h"
 #include "tests/support/run_program.h"
 #include "tests/support/targa_file.h"
 
 namespace {
 
-// raszoom's output length for X*a X/b (or Y*a Y/b): the ratio rounded up,
-// (length * a - 1) div b + 1, as its job sizes the destination.
+// raszoom's output length for X*a X/b (or Y*a Y/b), by the rule its job
+// sizes the destination with.
 std::uint32_t zoomedSize(std::uint32_t length, Ratio operation) {
-  return (length * operation.multiplier - 1) / operation.divisor + 1;
+  return scaledLength(length, operation.multiplier, operation.divisor);
 }
 
 std::uint32_t stampSize(std::uint16_t size, Ratio ratio) {
@@ -43,15 +45,29 @@ std::uint16_t smallestCoveringScale(std::uint16_t width, std::uint16_t height, R
   return 0;
 }
 
-// Every pair a/b, 1..255 each, tried: the one that lands on the target with
-// the smallest divisor, then the smallest multiplier; divisor 0 when none.
-Ratio smallestPairBySearch(std::uint32_t decoded, std::uint32_t target) {
+// Every pair a/b, 1..255 each, tried: of those that land on the target the
+// one nearest the ideal, on a tie the smallest divisor, then the smallest
+// multiplier; divisor 0 when none lands.
+Ratio closestPairBySearch(std::uint32_t decoded, std::uint32_t target, Ratio ideal) {
+  Ratio best{0, 0};
+  double bestOff = 0;
   for (std::uint16_t b = 1; b <= kLargestFactor; ++b) {
     for (std::uint16_t a = 1; a <= kLargestFactor; ++a) {
-      if (zoomedSize(decoded, {a, b}) == target) return {a, b};
+      if (zoomedSize(decoded, {a, b}) != target) continue;
+      const double off = std::abs(static_cast<double>(a) / b -
+                                  static_cast<double>(ideal.multiplier) / ideal.divisor);
+      if (best.divisor == 0 || off < bestOff - 1e-12) {
+        best = {a, b};
+        bestOff = off;
+      }
     }
   }
-  return {0, 0};
+  return best;
+}
+
+// Whether any pair lands on the target.
+bool somePairLands(std::uint32_t decoded, std::uint32_t target) {
+  return closestPairBySearch(decoded, target, {1, 1}).divisor != 0;
 }
 
 std::string text(const DecodeScale& scale) {
@@ -122,9 +138,10 @@ TEST(DecodedSize, IsTheSizeLibjpegDecodesAtEveryScale) {
   }
 }
 
-TEST(ExactOperation, TakesTheSmallestPairThatLandsOnTheTarget) {
+TEST(ExactOperation, TakesThePairNearestTheIdealThatLandsOnTheTarget) {
   // Short lines to every length up to twice theirs; long ones (decoded images
-  // of 12-megapixel photographs) to lengths where pairs are scarce.
+  // of 12-megapixel photographs) to lengths where pairs are scarce. Each
+  // with the ideal of the lengths themselves and with two far from it.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> cases;
   for (std::uint32_t decoded : {1u, 2u, 7u, 13u, 64u}) {
     for (std::uint32_t target = 1; target <= 2 * decoded + 1; ++target) {
@@ -139,16 +156,26 @@ TEST(ExactOperation, TakesTheSmallestPairThatLandsOnTheTarget) {
   cases.push_back({255, 65535});  // the largest enlargement there is, exactly
   cases.push_back({256, 65535});
   for (const auto& [decoded, target] : cases) {
-    SCOPED_TRACE(std::to_string(decoded) + " -> " + std::to_string(target));
-    const Ratio expected = smallestPairBySearch(decoded, target);
-    const auto found = exactOperation(decoded, target);
-    if (expected.divisor == 0) {
-      EXPECT_FALSE(found.has_value());
-      continue;
+    const auto g = static_cast<std::uint32_t>(greatestCommonDivisor(
+        static_cast<std::int32_t>(target), static_cast<std::int32_t>(decoded)));
+    std::vector<Ratio> ideals = {{1, 1}, {1, 255}};
+    if (target / g <= 65535 && decoded / g <= 65535) {
+      ideals.push_back(
+          {static_cast<std::uint16_t>(target / g), static_cast<std::uint16_t>(decoded / g)});
     }
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->multiplier, expected.multiplier);
-    EXPECT_EQ(found->divisor, expected.divisor);
+    for (const Ratio& ideal : ideals) {
+      SCOPED_TRACE(std::to_string(decoded) + " -> " + std::to_string(target) + ", ideal " +
+                   std::to_string(ideal.multiplier) + "/" + std::to_string(ideal.divisor));
+      const Ratio expected = closestPairBySearch(decoded, target, ideal);
+      const auto found = exactOperation(decoded, target, ideal);
+      if (expected.divisor == 0) {
+        EXPECT_FALSE(found.has_value());
+        continue;
+      }
+      ASSERT_TRUE(found.has_value());
+      EXPECT_EQ(found->multiplier, expected.multiplier);
+      EXPECT_EQ(found->divisor, expected.divisor);
+    }
   }
 }
 
@@ -160,7 +187,7 @@ TEST(DecodeScale, PicksEveryScaleOfTheDecoder) {
                                        {13, 8}, {7, 4}, {15, 8}, {2, 1}};
   for (std::uint16_t eighths = 1; eighths <= kLargestScale; ++eighths) {
     const Ratio ratio = ratios[eighths - 1];
-    const DecodeScale scale = decodeScaleFor(4000, 3000, ratio);
+    const DecodeScale scale = decodeScaleFor(4000, 3000, ratio, kEveryScale);
     EXPECT_EQ(text(scale), std::to_string(eighths) + "/8 X*1 X/1 Y*1 Y/1");
     expectLandsOnTheStamp(4000, 3000, ratio, scale);
   }
@@ -177,14 +204,18 @@ struct OddCase {
 };
 
 const OddCase kOddCases[] = {
-    {1, 1, {1, 99}, "1/8 X*1 X/1 Y*1 Y/1", "a single pixel stays one at every scale"},
-    {50, 1, {1, 99}, "1/8 X*1 X/7 Y*1 Y/1", "a stamp of one pixel from 7 decoded ones"},
+    {1, 1, {1, 99}, "1/8 X*8 X/99 Y*8 Y/99", "a single pixel stays one at every scale"},
+    {50, 1, {1, 99}, "1/8 X*8 X/99 Y*8 Y/99", "a stamp of one pixel from 7 decoded ones"},
     {7, 5, {1, 2}, "4/8 X*1 X/1 Y*1 Y/1", "4 x 3: 3/8 gives only 3 x 2"},
-    {4001, 2999, {1, 3}, "3/8 X*127 X/143 Y*8 Y/9", "1334 x 1000 from 1501 x 1125"},
+    {4001, 2999, {1, 3}, "3/8 X*223 X/251 Y*8 Y/9", "1334 x 1000 from 1501 x 1125: 8/9 gives 1335"},
     {12000, 2000, {1, 15}, "1/8 X*8 X/15 Y*8 Y/15", "a panorama: 800 x 134 from 1500 x 250"},
     {4000, 3000, {1, 1}, "8/8 X*1 X/1 Y*1 Y/1", "a stamp of the photograph's own size"},
-    {4000, 3000, {70, 99}, "6/8 X*33 X/35 Y*33 Y/35", "2829 x 2122 from 3000 x 2250"},
-    {4000, 3000, {37, 99}, "4/8 X*65 X/87 Y*71 Y/95", "1495 x 1122: none takes 1125 rows to 1122"},
+    {4000, 3000, {70, 99}, "6/8 X*214 X/227 Y*214 Y/227", "2829 x 2122 from 3000 x 2250"},
+    {4000,
+     3000,
+     {37, 99},
+     "4/8 X*74 X/99 Y*74 Y/99",
+     "1495 x 1122 from 2000 x 1500: 8m / (M n) itself"},
     {4000, 3000, {34, 39}, "8/8 X*34 X/39 Y*34 Y/39", "no pair at 7/8: the full scale"},
     {4000, 3000, {88, 57}, "16/8 X*44 X/57 Y*44 Y/57", "none at 13/8 to 15/8"},
     {7, 5, {3, 2}, "12/8 X*1 X/1 Y*1 Y/1", "an enlarged stamp, 11 x 8, decoded as it is"},
@@ -197,7 +228,7 @@ const OddCase kOddCases[] = {
 
 TEST(DecodeScale, OddPhotographsAndStamps) {
   for (const OddCase& c : kOddCases) {
-    const DecodeScale scale = decodeScaleFor(c.width, c.height, c.ratio);
+    const DecodeScale scale = decodeScaleFor(c.width, c.height, c.ratio, kEveryScale);
     EXPECT_EQ(text(scale), c.expected) << c.note;
     if (c.width != 0) expectLandsOnTheStamp(c.width, c.height, c.ratio, scale);
   }
@@ -221,7 +252,7 @@ TEST(DecodeScale, EveryPlannedStampOfALargePhotographLandsExactly) {
       for (std::uint16_t n = 1; n <= 99; ++n) {
         if (greatestCommonDivisor(m, n) != 1) continue;
         const Ratio ratio{m, n};
-        const DecodeScale scale = decodeScaleFor(p.width, p.height, ratio);
+        const DecodeScale scale = decodeScaleFor(p.width, p.height, ratio, kEveryScale);
         expectLandsOnTheStamp(p.width, p.height, ratio, scale);
         const std::uint16_t covering = smallestCoveringScale(p.width, p.height, ratio);
         ++stamps;
@@ -236,11 +267,8 @@ TEST(DecodeScale, EveryPlannedStampOfALargePhotographLandsExactly) {
         if (m < n) ++largerScalesBelowFullSize;
         // Each scale passed over had no pair on one of the axes.
         for (std::uint16_t e = covering; e < scale.eighths; ++e) {
-          const bool xLands =
-              smallestPairBySearch(decodedSize(p.width, e), stampSize(p.width, ratio)).divisor != 0;
-          const bool yLands =
-              smallestPairBySearch(decodedSize(p.height, e), stampSize(p.height, ratio)).divisor !=
-              0;
+          const bool xLands = somePairLands(decodedSize(p.width, e), stampSize(p.width, ratio));
+          const bool yLands = somePairLands(decodedSize(p.height, e), stampSize(p.height, ratio));
           EXPECT_FALSE(xLands && yLands) << m << "/" << n << " at " << e << "/8";
         }
       }
@@ -249,6 +277,29 @@ TEST(DecodeScale, EveryPlannedStampOfALargePhotographLandsExactly) {
     EXPECT_EQ(stamps, 5947);
     EXPECT_EQ(largerScalesBelowFullSize, p.largerScalesBelowFullSize);
     EXPECT_EQ(largerScales, p.largerScales);
+  }
+}
+
+// What the planner takes by default: 1/8 when the stamp's ratio is at most a
+// quarter of it and the stamp is 32 pixels or more on its longer side; the
+// full scale for every other stamp.
+TEST(DecodeScale, ThePlannerTakesOneEighthForStampsAtAQuarterOfItOrLess) {
+  const OddCase cases[] = {
+      {4000, 3000, {1, 32}, "1/8 X*1 X/4 Y*1 Y/4", "125 x 94 from 500 x 375"},
+      {4000, 3000, {1, 99}, "1/8 X*8 X/99 Y*8 Y/99", "41 x 31"},
+      {4000, 3000, {2, 65}, "1/8 X*16 X/65 Y*16 Y/65", "124 x 93"},
+      {4000, 3000, {2, 63}, "8/8 X*2 X/63 Y*2 Y/63", "1/8 is less than four times 2/63"},
+      {4000, 3000, {1, 8}, "8/8 X*1 X/8 Y*1 Y/8", "the image at 1/8 itself"},
+      {1600, 1200, {1, 49}, "1/8 X*8 X/49 Y*8 Y/49", "33 x 25"},
+      {1600, 1200, {1, 51}, "1/8 X*8 X/51 Y*8 Y/51", "32 x 24"},
+      {1600, 1200, {1, 52}, "8/8 X*1 X/52 Y*1 Y/52", "31 x 24: too small a stamp"},
+      {1600, 1200, {1, 99}, "8/8 X*1 X/99 Y*1 Y/99", "17 x 13: too small a stamp"},
+      {3000, 4000, {1, 40}, "1/8 X*1 X/5 Y*1 Y/5", "upright"},
+  };
+  for (const OddCase& c : cases) {
+    const DecodeScale scale = decodeScaleFor(c.width, c.height, c.ratio);
+    EXPECT_EQ(text(scale), c.expected) << c.note;
+    expectLandsOnTheStamp(c.width, c.height, c.ratio, scale);
   }
 }
 
@@ -284,7 +335,7 @@ TEST(DecodeScale, RaszoomMakesThePlannedStampFromTheDecodedImage) {
   for (const OddCase& c : kOddCases) {
     if (c.width == 0) continue;
     SCOPED_TRACE(c.note);
-    const DecodeScale scale = decodeScaleFor(c.width, c.height, c.ratio);
+    const DecodeScale scale = decodeScaleFor(c.width, c.height, c.ratio, kEveryScale);
     EXPECT_EQ(lengthRaszoomWrites(decodedSize(c.width, scale.eighths), scale.x),
               stampSize(c.width, c.ratio));
     EXPECT_EQ(lengthRaszoomWrites(decodedSize(c.height, scale.eighths), scale.y),

@@ -24,6 +24,8 @@ std::string jpegHeader(int width, int height) {
 
 TEST(PlannerSearch, PrintsEveryNewRatioTheChoiceAndTheDiskEstimate) {
   // A 1000-pixel line fits the 450-pixel index exactly up to the ratio 0.45.
+  // On one processor the estimate counts one decoded image.
+  const testing_support::OneProcessor oneProcessor;
   testing_support::TempDir directory;
   directory.write("A.JPG", jpegHeader(1000, 1));
   directory.write("B.JPG", jpegHeader(1, 1));
@@ -77,6 +79,7 @@ Plan planFourHundred(const std::vector<std::string>& options) {
   directory.write("SMALL.JPG", jpegHeader(2000, 1500));
   std::vector<std::string> words = options;
   words.push_back("/D-");
+  words.push_back("/F-");  // the planned ratio stands on every scaler line
   words.insert(words.end(), 133, "LARGE");
   words.insert(words.end(), 134, "PHONE");
   words.insert(words.end(), 133, "SMALL");

@@ -295,7 +295,8 @@ std::vector<std::string> splitWords(const std::string& line) {
 }
 
 // The arrangement as the planner wrote it into its scripts, drawn into the
-// memory screen of this process: the ratio from a RASZOOM line, the index size
+// memory screen of this process: the ratio from a RASZOOM line (of a plan
+// made with /F-), the index size
 // from the RASPASTE line, every corner from INDEX.MRG, each stamp sized by the
 // rule the scaler follows (the source size times m / n, rounded up).
 bool drawPlannedArrangement(const std::string& batch, const std::string& merge,
@@ -453,7 +454,11 @@ TEST(PreviewProgram, ShowsTheArrangementInAWindowUntilAKeyIsPressed) {
     preview = PreviewState{};
     options = PlannerOptions{};
   };
-  const RunResult result = testing_support::runProgram("rasplan", sourceWords(), run);
+  // With /F- the planned ratio stands on every scaler line, where the drawing
+  // takes it from.
+  std::vector<std::string> words = sourceWords();
+  words.insert(words.begin(), "/F-");
+  const RunResult result = testing_support::runProgram("rasplan", words, run);
 
   ASSERT_FALSE(windowId.empty()) << "no window appeared\n" << result.output;
   ASSERT_TRUE(drawProblem.empty()) << drawProblem;

@@ -76,6 +76,7 @@ std::string earlierScript(const std::string& name) {
 // 64 pixels wide: the first would start left of 0, the last would end past
 // 164.
 TEST(WholeRun, WritesTheFourFilesOfThePlan) {
+  const testing_support::OneProcessor oneProcessor;  // the estimate counts one decoded image
   testing_support::TempDir directory;
   directory.write("SUNSET12.JPG", makeJpeg(photo(30, 40, 1)));
   directory.write("AAAAAAAA.JPG", makeJpeg(photo(20, 30, 3)));
@@ -244,6 +245,8 @@ TEST(WholeRun, AFaultWhileThePlanIsWrittenNeverLeavesAMixOfPlans) {
        true,
        {"CLEANUP.BAT", "INDEX.MRG", "INDEX.WRT"}},
   };
+  // One processor: one decoded image at a time, the larger of 64 x 48 x 3.
+  const testing_support::OneProcessor oneProcessor;
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
@@ -286,6 +289,8 @@ TEST(WholeRun, StopsAtAScriptWriteThatFindsTheDiskFull) {
       {"write:2:ENOSPC:INDEX.MG$", "writing merge script file"},
       {"write:2:ENOSPC:INDEX.WT$", "writing text script file"},
   };
+  // One processor: one decoded image at a time, the larger of 64 x 48 x 3.
+  const testing_support::OneProcessor oneProcessor;
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
@@ -340,6 +345,8 @@ TEST(WholeRun, RemovesTheWorkFilesOfAnEarlierPlan) {
        {"A.TGS", "B.TGS", "B.TGA", "INDEX.TGA", "OTHER.TGS", "OTHER.TGA"},
        "Removed 4 work files of an earlier plan.\r\n"},
   };
+  // One processor: one decoded image at a time, the larger of 64 x 48 x 3.
+  const testing_support::OneProcessor oneProcessor;
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
@@ -348,7 +355,7 @@ TEST(WholeRun, RemovesTheWorkFilesOfAnEarlierPlan) {
     const auto result = runPlanner(directory, {"/D-", "A", "B"});
     EXPECT_EQ(result.exitCode, 0) << c.note;
     EXPECT_TRUE(result.output.ends_with(
-        "Using max. 184 Kb of temporary disk space (188416 bytes).\r\n" + c.line + "Ok.\r\n"))
+        "Using max. 180 Kb of temporary disk space (184320 bytes).\r\n" + c.line + "Ok.\r\n"))
         << c.note << "\n"
         << result.output;
     for (const char* name : {"A.TGS", "B.TGS", "B.TGA", "INDEX.TGA"}) {
@@ -416,6 +423,8 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
       {"read:1:EIO:B.JPG", "Error #30 reading from file @B.JPG (read fault)\r\n"},
       {"open:1:EMFILE:A.JPG", "Error #4 opening file @A.JPG (too many open files)\r\n"},
   };
+  // One processor: one decoded image at a time, the larger of 64 x 48 x 3.
+  const testing_support::OneProcessor oneProcessor;
   for (const Case& c : cases) {
     testing_support::TempDir directory;
     directory.write("A.JPG", makeJpeg(photo(64, 48, 3)));
@@ -437,15 +446,17 @@ TEST(WholeRun, ShowsWhatTheStatusCodeOfAFailedOperationMeans) {
 // photographs of 2000 x 1500 and 1500 x 2000 on 800 x 600 need 13702 Kb
 // (14030848 bytes), the merged image of 799 x 462 1082 Kb (1107968 bytes).
 TEST(WholeRun, WarnsWhenADiskHasLessRoomThanThePlanNeeds) {
-  const std::string here = "Warning: the plan needs about 14 MB of temporary space, ";
+  // On one processor the estimate counts one decoded photograph (2000 x 1500).
+  const testing_support::OneProcessor oneProcessor;
+  const std::string here = "Warning: the plan needs about 11 MB of temporary space, ";
   const std::string temp = "Warning: the index image needs about 2 MB of temporary space, ";
   struct Case {
     std::map<std::string, std::string> environment;  // TEMP, TMP and RAS_FAULT
     std::string warnings;                            // @: the host path of the folder SPARE
   };
   const std::vector<Case> cases = {
-      {{{"RAS_FAULT", "free:1+:14030848"}}, ""},
-      {{{"RAS_FAULT", "free:1+:14030847"}}, here + "13 MB are free here\r\n"},
+      {{{"RAS_FAULT", "free:1+:11030528"}}, ""},
+      {{{"RAS_FAULT", "free:1+:11030527"}}, here + "10 MB are free here\r\n"},
       {{{"RAS_FAULT", "free:1+:0"}}, here + "0 MB are free here\r\n"},
       {{{"TEMP", "SPARE"}, {"RAS_FAULT", "free:1+:1107968:/SPARE"}}, ""},
       {{{"TEMP", "SPARE"}, {"RAS_FAULT", "free:1+:1107967:/SPARE"}},
@@ -464,7 +475,7 @@ TEST(WholeRun, WarnsWhenADiskHasLessRoomThanThePlanNeeds) {
     const auto result = runPlanner(directory, {"/D-", "A", "B"}, c.environment);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::string estimate =
-        "Using max. 13702 Kb of temporary disk space (14030848 bytes).\r\n";
+        "Using max. 10772 Kb of temporary disk space (11030528 bytes).\r\n";
     std::string warnings = c.warnings;
     if (const std::size_t at = warnings.find('@'); at != std::string::npos) {
       warnings.replace(at, 1, (directory.path() / "SPARE").string());

@@ -28,6 +28,7 @@ namespace {
 struct Placed {
   std::string name;
   int x, y, stampWidth, stampHeight;
+  int width = 0, height = 0;  // the photograph's; 0: no pixels, decoded at full size
 };
 
 // Runs writeScripts in a directory of its own, with TEMP and TMP unset
@@ -77,6 +78,8 @@ class Scripts : public testing::Test {
       e->y = static_cast<std::uint16_t>(p.y);
       e->stampWidth = static_cast<std::uint16_t>(p.stampWidth);
       e->stampHeight = static_cast<std::uint16_t>(p.stampHeight);
+      e->width = static_cast<std::uint16_t>(p.width);
+      e->height = static_cast<std::uint16_t>(p.height);
       e->components = 3;
       e->prev = last;
       (last == nullptr ? head : last->next) = e;
@@ -93,17 +96,18 @@ class Scripts : public testing::Test {
 // The work files are made here under the label; a stamp already there is
 // taken only when the photograph is still the planned one and the stamp is
 // whole and of the planned size; the decoder is told which photograph was
-// planned and its failure is tested.
+// planned and its failure is tested. The photograph of 4000 x 3000 is decoded
+// at 1/8 and scaled by 1/5 to its stamp at 1/40.
 const std::string kSunsetBlock = crlf(
     "IF EXIST UNSET12.TGS DJPEG -check -stamp UNSET12.TGS 100 75 C -identity 48213 1700000000 "
     "2049:131077 C:\\PIC\\SUNSET12.JPG\n"
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "IF EXIST UNSET12.TGS GOTO UNSET12S\n"
     "IF EXIST UNSET12.TGA DEL UNSET12.TGA >NUL\n"
-    "DJPEG -t -outfile UNSET12.TGA -identity 48213 1700000000 2049:131077 "
+    "DJPEG -t -scale 1/8 -outfile UNSET12.TGA -identity 48213 1700000000 2049:131077 "
     "C:\\PIC\\SUNSET12.JPG\n"
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
-    "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/8 Y/8\n"
+    "RASZOOM /Q UNSET12.TGA UNSET12.TGS X*1 Y*1 X/5 Y/5\n"
     "IF ERRORLEVEL 20 GOTO SCRPTERR\n"
     "GOTO UNSET12A\n"
     ":UNSET12S\n"
@@ -125,7 +129,8 @@ const std::string kErrorBlock = crlf(
 }  // namespace
 
 TEST_F(Scripts, WritesTheFourFilesForOnePhotograph) {
-  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75}});
+  scaleDivisor = 40;
+  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75, 4000, 3000}});
   writeScripts();
   EXPECT_EQ(file("INDEX.BAT"), crlf("@ECHO OFF\n"
                                     "REM Written by RASPLAN of rasindex, plan " +
@@ -257,7 +262,8 @@ TEST_F(Scripts, FindsTheDirectoryOfTheMergedImageInTempThenTmp) {
 TEST_F(Scripts, MakesTheMergedImageInTheTempDirectoryAndFetchesIt) {
   testing_support::TempDir other;  // made while TEMP is a directory of the host
   ::setenv("TEMP", "D:", 1);
-  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75}});
+  scaleDivisor = 40;
+  place({{"C:\\PIC\\SUNSET12.JPG", 16, 8, 100, 75, 4000, 3000}});
   writeScripts();
   const std::string batch = file("INDEX.BAT");
   const std::size_t paste = batch.find("RASPASTE D:\\I");
@@ -407,82 +413,187 @@ TEST_F(Scripts, CentresNamesUnderTheirStampsInsideTheIndexImage) {
   }
 }
 
+// The decoder's line and the scaler's in both forms: by default the decoder
+// scales in the DCT and raszoom goes the rest of the way on each axis; with
+// /F- the photograph is decoded at full size and scaled by the planned ratio.
+TEST_F(Scripts, WritesTheFastLinesUnlessToldToDecodeAtFullSize) {
+  struct Case {
+    const char* note;
+    bool fast;
+    int multiplier, divisor;
+    Placed entry;
+    const char* decoder;  // after "DJPEG -t "
+    const char* scaler;   // the operations
+  };
+  const Case cases[] = {
+      {"/F+, 1/5 of the image at 1/8",
+       true,
+       1,
+       40,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75, 4000, 3000},
+       "-scale 1/8 ",
+       "X*1 Y*1 X/5 Y/5"},
+      {"/F-",
+       false,
+       1,
+       40,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75, 4000, 3000},
+       "",
+       "X*1 Y*1 X/40 Y/40"},
+      {"/F+, 89 x 67 from 501 x 375, a pair per axis",
+       true,
+       1,
+       45,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 89, 67, 4001, 2999},
+       "-scale 1/8 ",
+       "X*27 Y*8 X/152 Y/45"},
+      {"/F-, the same",
+       false,
+       1,
+       45,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 89, 67, 4001, 2999},
+       "",
+       "X*1 Y*1 X/45 Y/45"},
+      {"/F+, a stamp too large for 1/8",
+       true,
+       1,
+       8,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 500, 375, 4000, 3000},
+       "",
+       "X*1 Y*1 X/8 Y/8"},
+      {"/F+, a stamp too small for 1/8",
+       true,
+       1,
+       99,
+       {"C:\\PIC\\SUNSET12.JPG", 0, 0, 17, 13, 1600, 1200},
+       "",
+       "X*1 Y*1 X/99 Y/99"},
+  };
+  for (const Case& c : cases) {
+    options.fastDecode = c.fast;
+    scaleMultiplier = static_cast<std::uint16_t>(c.multiplier);
+    scaleDivisor = static_cast<std::uint16_t>(c.divisor);
+    place({c.entry});
+    writeScripts();
+    const std::string batch = file("INDEX.BAT");
+    const std::string lines =
+        std::string("DJPEG -t ") + c.decoder +
+        "-outfile UNSET12.TGA -identity 48213 1700000000 2049:131077 C:\\PIC\\SUNSET12.JPG\r\n"
+        "IF ERRORLEVEL 20 GOTO SCRPTERR\r\n"
+        "RASZOOM /Q UNSET12.TGA UNSET12.TGS " +
+        c.scaler + "\r\n";
+    EXPECT_NE(batch.find(lines), std::string::npos) << c.note << "\n" << batch;
+  }
+}
+
 // Every block the planner writes is one the job runner takes as a job: read
 // back by the jobs' recogniser, the blocks of INDEX.BAT give the entries'
 // labels, photographs and scale in list order. A wording of the planner's that
 // the recogniser does not share would make every parallel run serial. A
 // photograph turned on its side is planned upright (its stamp taller than
-// wide); the decoder turns it, and its block has no form of its own.
+// wide); the decoder turns it, and its block has no form of its own. In the
+// fast form the decoder's scale and raszoom's pairs land on the planned stamp.
 TEST_F(Scripts, WritesEveryBlockInTheFormTheJobsTake) {
   struct Case {
     const char* note;
     char colourMode;
     int multiplier, divisor;
     std::vector<Placed> entries;
+    const char* eighths;  // the scale of the blocks with /F+ (empty: full size), the same for all
   };
   const std::vector<Case> cases = {
-      {"colour",
+      {"colour, a photograph held upright",
        'C',
        1,
-       8,
-       {{"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75}, {"C:\\PIC\\B.JPG", 108, 0, 100, 75}}},
+       40,
+       {{"C:\\PIC\\SUNSET12.JPG", 0, 0, 100, 75, 4000, 3000},
+        {"C:\\PIC\\B.JPG", 108, 0, 75, 100, 3000, 4000}},
+       "1"},
       {"grey",
        'G',
        3,
        10,
-       {{"C:\\PIC\\SUNSET12.JPG", 0, 0, 30, 20}, {"C:\\PIC\\B.JPG", 38, 0, 30, 20}}},
+       {{"C:\\PIC\\SUNSET12.JPG", 0, 0, 30, 20, 100, 66},
+        {"C:\\PIC\\B.JPG", 38, 0, 30, 20, 100, 66}},
+       ""},
       {"enlarged, upright and turned photographs",
        'C',
        2,
        1,
-       {{"C:\\PIC\\WIDE.JPG", 0, 0, 64, 48}, {"C:\\PIC\\TURNED.JPG", 72, 0, 48, 64}}},
+       {{"C:\\PIC\\WIDE.JPG", 0, 0, 64, 48, 32, 24},
+        {"C:\\PIC\\TURNED.JPG", 72, 0, 48, 64, 24, 32}},
+       ""},
       {"a scale of three digits",
        'G',
        7,
        120,
-       {{"C:\\A.JPG", 0, 0, 10, 10}, {"C:\\B.JPG", 18, 0, 10, 10}}},
+       {{"C:\\A.JPG", 0, 0, 10, 10, 160, 160}, {"C:\\B.JPG", 18, 0, 10, 10, 160, 160}},
+       ""},
       {"labels made distinct, of one letter, of an alias, of a plan's own file",
        'C',
        1,
        2,
-       {{"C:\\A\\BEACH.JPG", 0, 0, 10, 10},
-        {"C:\\B\\BEACH.JPG", 18, 0, 10, 10},
-        {"C:\\P\\X.JPG", 36, 0, 10, 10},
-        {"C:\\P\\IMG_20~1.JPG", 54, 0, 10, 10},
-        {"C:\\P\\INDEX.JPG", 72, 0, 10, 10},
-        {"D:\\(1)\\$_'!#@-.JPG", 90, 0, 10, 10}}},
+       {{"C:\\A\\BEACH.JPG", 0, 0, 10, 10, 20, 20},
+        {"C:\\B\\BEACH.JPG", 18, 0, 10, 10, 20, 20},
+        {"C:\\P\\X.JPG", 36, 0, 10, 10, 20, 20},
+        {"C:\\P\\IMG_20~1.JPG", 54, 0, 10, 10, 20, 20},
+        {"C:\\P\\INDEX.JPG", 72, 0, 10, 10, 20, 20},
+        {"D:\\(1)\\$_'!#@-.JPG", 90, 0, 10, 10, 20, 20}},
+       ""},
   };
-  for (const Case& c : cases) {
-    options.colourMode = c.colourMode;
-    scaleMultiplier = static_cast<std::uint16_t>(c.multiplier);
-    scaleDivisor = static_cast<std::uint16_t>(c.divisor);
-    place(c.entries);
-    writeScripts();
-    const std::string batch = file("INDEX.BAT");
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = batch.find("\r\n", at)) != std::string::npos;
-         at = end + 2) {
-      lines.push_back(batch.substr(at, end - at));
-    }
-    const std::vector<std::string> labels = distinctBatchLabels();
-    const std::size_t first = 3;  // after "@ECHO OFF", the mark and the heading
-    ASSERT_GT(lines.size(), first + kEntryBlockLines * c.entries.size()) << c.note;
-    for (std::size_t i = 0; i < c.entries.size(); ++i) {
-      const auto from = lines.begin() + static_cast<std::ptrdiff_t>(first + kEntryBlockLines * i);
-      EntryBlock block;
-      ASSERT_TRUE(
-          readEntryBlock(std::vector<std::string_view>(from, from + kEntryBlockLines), block))
-          << c.note << ": entry " << i << "\n"
-          << batch;
-      EXPECT_EQ(block.label, labels[i]) << c.note;
-      EXPECT_EQ(block.photograph, c.entries[i].name) << c.note;
-      EXPECT_EQ(block.grey, c.colourMode == 'G') << c.note;
-      EXPECT_EQ(block.multiplier + "/" + block.divisor,
-                std::to_string(c.multiplier) + "/" + std::to_string(c.divisor))
+  for (const bool fast : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fast ? "/F+" : "/F-");
+      options.fastDecode = fast;
+      options.colourMode = c.colourMode;
+      scaleMultiplier = static_cast<std::uint16_t>(c.multiplier);
+      scaleDivisor = static_cast<std::uint16_t>(c.divisor);
+      place(c.entries);
+      writeScripts();
+      const std::string batch = file("INDEX.BAT");
+      std::vector<std::string> lines;
+      for (std::size_t at = 0, end; (end = batch.find("\r\n", at)) != std::string::npos;
+           at = end + 2) {
+        lines.push_back(batch.substr(at, end - at));
+      }
+      const std::vector<std::string> labels = distinctBatchLabels();
+      const std::size_t first = 3;  // after "@ECHO OFF", the mark and the heading
+      ASSERT_GT(lines.size(), first + kEntryBlockLines * c.entries.size()) << c.note;
+      for (std::size_t i = 0; i < c.entries.size(); ++i) {
+        const auto from = lines.begin() + static_cast<std::ptrdiff_t>(first + kEntryBlockLines * i);
+        EntryBlock block;
+        ASSERT_TRUE(
+            readEntryBlock(std::vector<std::string_view>(from, from + kEntryBlockLines), block))
+            << c.note << ": entry " << i << "\n"
+            << batch;
+        EXPECT_EQ(block.label, labels[i]) << c.note;
+        EXPECT_EQ(block.photograph, c.entries[i].name) << c.note;
+        EXPECT_EQ(block.grey, c.colourMode == 'G') << c.note;
+        EXPECT_EQ(block.eighths, fast ? c.eighths : "") << c.note;
+        if (block.eighths.empty()) {
+          for (const std::string& pair : {block.xMultiplier + "/" + block.xDivisor,
+                                          block.yMultiplier + "/" + block.yDivisor}) {
+            EXPECT_EQ(pair, std::to_string(c.multiplier) + "/" + std::to_string(c.divisor))
+                << c.note;
+          }
+          continue;
+        }
+        // raszoom's rule on each axis of the decoded image gives the stamp.
+        const auto eighths = static_cast<std::uint32_t>(std::stoul(block.eighths));
+        const auto zoomed = [&](int size, const std::string& a, const std::string& b) {
+          const std::uint32_t decoded = (static_cast<std::uint32_t>(size) * eighths + 7) / 8;
+          return static_cast<int>((decoded * std::stoul(a) - 1) / std::stoul(b) + 1);
+        };
+        EXPECT_EQ(zoomed(c.entries[i].width, block.xMultiplier, block.xDivisor),
+                  c.entries[i].stampWidth)
+            << c.note;
+        EXPECT_EQ(zoomed(c.entries[i].height, block.yMultiplier, block.yDivisor),
+                  c.entries[i].stampHeight)
+            << c.note;
+      }
+      EXPECT_EQ(lines[first + kEntryBlockLines * c.entries.size()],
+                "ECHO *** Merging scaled images ***")
           << c.note;
     }
-    EXPECT_EQ(lines[first + kEntryBlockLines * c.entries.size()],
-              "ECHO *** Merging scaled images ***")
-        << c.note;
   }
 }

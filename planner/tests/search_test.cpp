@@ -61,6 +61,7 @@ TEST(FileKb, CountsTargaFilesInUnitsOf2048Bytes) {
 
 TEST_F(ScalingFactorSearch, BisectsToTheLargestFittingRatio) {
   // The 1000-pixel stamp fits the 450-pixel index exactly up to the ratio 0.45.
+  const testing_support::OneProcessor oneProcessor;  // the estimate counts one decoded image
   options.indexWidth = 450;
   options.colourMode = 'G';
   useSources({{1000, 1}, {1, 1}});
@@ -136,8 +137,9 @@ TEST_F(ScalingFactorSearchDeathTest, EndsTheProgramWhenNotEvenTheSmallestRatioFi
 TEST_F(ScalingFactorSearch, CropsTheIndexToTheUsedAreaAndEstimatesTheDiskSpace) {
   // At 1/1 the row of three 90-pixel stamps is 286 wide, centred at 7; the
   // fourth stamp moves up 30 under the second: 88 + 40 + 10 = 138 rows.
-  // Greyscale: stamps 10 + 3 x 4 Kb, index 286 x 138 40 Kb, largest source
-  // 90 x 100 10 Kb.
+  // Greyscale: stamps 10 + 3 x 4 Kb, index 286 x 138 40 Kb, on one processor
+  // one decoded image at a time, the largest 90 x 100 10 Kb.
+  const testing_support::OneProcessor oneProcessor;
   options.indexWidth = 300;
   options.indexHeight = 138;
   options.colourMode = 'G';
@@ -160,7 +162,7 @@ TEST_F(ScalingFactorSearch, CropsTheIndexToTheUsedAreaAndEstimatesTheDiskSpace) 
   EXPECT_EQ(placements(),
             (std::vector<Placement>{{0, 0, 0}, {98, 30, 0}, {196, 30, 0}, {98, 88, 1}}));
 
-  // The same in colour: stamps 28 + 3 x 12 Kb, index 116 Kb, source 28 Kb.
+  // The same in colour: stamps 28 + 3 x 12 Kb, index 116 Kb, decoded 28 Kb.
   resetPlanner();
   options.indexWidth = 300;
   options.indexHeight = 138;
@@ -170,4 +172,34 @@ TEST_F(ScalingFactorSearch, CropsTheIndexToTheUsedAreaAndEstimatesTheDiskSpace) 
   EXPECT_NE(colour.find("Using max. 208 Kb of temporary disk space (212992 bytes).\r\n"),
             std::string::npos)
       << colour;
+}
+
+// The decoded images that lie beside the stamps at once: one per job, the
+// largest first, each at the size its block decodes it (at 1/40 the stamps of
+// the three large photographs come from their images at 1/8; the stamp of 16
+// x 16, a pixel, from the photograph itself), or at full size with /F-.
+TEST_F(ScalingFactorSearch, CountsTheDecodedImagesOfEveryJobAtTheirDecodedSize) {
+  struct Case {
+    bool fast;
+    std::size_t atOnce;
+    std::uint64_t kb;
+    const char* note;
+  };
+  const Case cases[] = {
+      {true, 1, 1100, "750 x 500"},
+      {true, 2, 1100 + 550, "and 500 x 375"},
+      {true, 64, 1100 + 550 + 88 + 2, "all four: 200 x 150 and 16 x 16 too"},
+      {false, 1, 70314, "6000 x 4000"},
+      {false, 3, 70314 + 35158 + 5626, "and 4000 x 3000, 1600 x 1200"},
+      {false, 4, 70314 + 35158 + 5626 + 2, "and 16 x 16"},
+  };
+  for (const Case& c : cases) {
+    resetPlanner();
+    options.colourMode = 'C';
+    options.fastDecode = c.fast;
+    useSources({{1600, 1200}, {4000, 3000}, {16, 16}, {6000, 4000}});
+    scaleMultiplier = 1;
+    scaleDivisor = 40;
+    EXPECT_EQ(decodedImagesKb(c.atOnce), c.kb) << (c.fast ? "/F+ " : "/F- ") << c.note;
+  }
 }

@@ -263,7 +263,8 @@ TEST(Sheets, EqualStampsGiveMixedCamerasOneLongerSide) {
   for (const auto& [name, size] : sizes) directory.write(name, jpegHeader(size.first, size.second));
   for (const std::vector<std::string>& extra :
        {std::vector<std::string>{}, std::vector<std::string>{"/P2"}}) {
-    std::vector<std::string> words = {"/E", "/D-", "*.JPG"};
+    // /F-: each photograph's own ratio stands on its scaler line.
+    std::vector<std::string> words = {"/E", "/D-", "/F-", "*.JPG"};
     words.insert(words.end(), extra.begin(), extra.end());
     const auto result = runPlanner(directory, words);
     ASSERT_EQ(result.exitCode, 0) << result.output;

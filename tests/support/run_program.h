@@ -87,6 +87,21 @@ std::filesystem::path programPath(const std::string& program);
 RunResult runProgram(const std::string& program, const std::vector<std::string>& words,
                      const RunOptions& options);
 
+// While it lives, this process and every program it starts run on one
+// processor only (the first it could run on), so that what a program counts
+// by the processors it may use (rasplan's disk estimate) is the same on every
+// machine. The processors are given back when it ends.
+class OneProcessor {
+ public:
+  OneProcessor();
+  ~OneProcessor();
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+ private:
+  std::vector<int> previous_;  // the processors this process could run on
+};
+
 // Text with each "\n" turned into "\r\n" (for writing expected console output).
 std::string crlf(const std::string& text);
 
