@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 
@@ -42,6 +43,7 @@ class LayoutFixture : public ::testing::Test {
 
   void resetPlanner() {
     options = PlannerOptions{};
+    planFont = LabelFont::small;
     triedMultiplier = 0;
     triedDivisor = 0;
     triedFits = false;
