@@ -155,24 +155,8 @@ bool readDirectionField(const std::string& field, int& scale, bool& dark, bool& 
   return i + (wide ? 1 : 0) == field.size();
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    result.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return result;
-}
-
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> result;
-  for (std::string word; in >> word;) result.push_back(word);
-  return result;
-}
+using testing_support::lines;
+using testing_support::words;
 
 // A line of the text script: x, y, direction, and the text, which is the
 // rest of the line byte for byte (blanks included, possibly empty).
