@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/common.h"
+#include "planner/labels.h"
 #include "planner/planner.h"
 #include "planner/sheets.h"
 
@@ -39,9 +40,6 @@ std::uint16_t rowNumber = 0;
 
 std::int32_t spacing() {
   return options.stampSpacing;
-}
-std::int32_t nameRows() {
-  return options.textSpacing;
 }
 
 // Lower edge (exclusive) of a stamp with its name rows.

@@ -65,7 +65,7 @@ std::int16_t upwardRoom(const ImageEntry* e, const ImageEntry* q);
 // Lifts the entry and every entry after it by the amount (negative: lowers).
 void moveUpFrom(ImageEntry* entry, std::int32_t amount);
 
-// The largest y + stampHeight + textSpacing over all entries (0 for none).
+// The largest y + stampHeight + nameRows() over all entries (0 for none).
 std::uint16_t usedHeight();
 
 // Copy x, y, row into the saved fields (restore: back) for the entries from

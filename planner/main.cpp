@@ -4,12 +4,14 @@
 #include "common/common.h"
 #include "planner/command_line.h"
 #include "planner/image_list.h"
+#include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "planner/preview.h"
 #include "planner/scripts.h"
 #include "planner/search.h"
 #include "planner/sheets.h"
+#include "planner/size_hint.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
 
   readCommandLine();      // options, then the files: the image list
   probeImages();          // frame headers, colour mode, summary
+  choosePlanFont();       // the 8 x 8 font, or 16 pixels when a name needs it
   planSheets();           // how many index images (/P, /M), and which photographs on each
   searchScalingFactor();  // the ratio, the final arrangement, the disk estimate
   for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
   }
   selectSheet(0);
   writeScripts();          // INDEX.BAT, CLEANUP.BAT, INDEX.MRG, INDEX.WRT
+  warnOfLikeLabels();      // labels that read alike, and the size that tells them apart
   checkFrontEndsOnPath();  // Windows: the DJPEG and CJPEG that INDEX.BAT will start
   if (options.showArrangement) previewArrangement();
 

@@ -124,6 +124,11 @@ inline constexpr char widthIsZero[] = "The index width is 0: give /W a width, su
 inline constexpr char heightIsZero[] = "The index height is 0: give /H a height, such as /H600.";
 inline constexpr char tooManyPhotographs[] =
     "Too many photographs for one index image: plan them in smaller groups.";
+// The warning after the plan when labels are alike (size_hint.h).
+inline constexpr char atThisSize[] = "at this size ";  // + count + labelsNotDistinct + advice
+inline constexpr char labelsNotDistinct[] = " labels are not distinct; ";
+inline constexpr char tryLowerWidth[] = "try /W";  // + width + tryHeight + height
+inline constexpr char inSmallerGroups[] = "plan them in smaller groups";
 inline constexpr char choseFactor[] = "Ok, chose scaling factor ";  // + factor
 // /E: the search over the stamps' common longer side.
 inline constexpr char tryingSide[] = "Trying stamp side ";  // + side + fits or doesNotFit

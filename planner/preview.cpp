@@ -8,12 +8,14 @@
 // saved and put back all the same.
 #include "planner/preview.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/common.h"
 #include "font/font.h"
+#include "font/wide_text.h"
 #include "planner/image_list.h"
 #include "planner/label_text.h"
 #include "planner/labels.h"
@@ -64,19 +66,37 @@ int textWidth(const std::string& text) {
   return kGlyphSize * static_cast<int>(text.size());
 }
 
+// The width of a label text of the plan's font.
+int labelWidth(const std::string& text) {
+  return kGlyphSize * static_cast<int>(labelCells(text, planFont));
+}
+
 // The text a stamp box spanning `boxWidth` x `boxHeight` screen pixels
 // (corner to corner) shows: the name of INDEX.WRT when it fits inside the
 // double outline, else the full name shortened by the same rule to the cells
 // that fit (the screen may be smaller than the virtual one); nothing in a box
 // too low for a row of text.
-std::string nameInBox(const std::string& written, const std::string& hostName,
+std::string nameInBox(const std::string& written, const std::string& full, std::size_t shared,
                       std::int32_t boxWidth, std::int32_t boxHeight) {
   // The bar covers from 2 pixels inside the corner to one past the text, and
   // must end before the inner outline.
-  if (boxHeight < kGlyphSize + 4 || boxWidth < kGlyphSize + 4) return {};
+  if (boxHeight < textHeight(planFont) + 4 || boxWidth < kGlyphSize + 4) return {};
   const auto cells = static_cast<std::size_t>((boxWidth - 4) / kGlyphSize);
-  if (written.size() <= cells) return written;
-  return shortenLabel(labelText(hostName), cells);
+  if (labelCells(written, planFont) <= cells) return written;
+  return shortenLabel(full, cells, planFont, shared);
+}
+
+// A label text in the plan's font, in the drawing colour.
+void writeLabel(int x, int y, const std::string& text) {
+  if (planFont == LabelFont::small) {
+    vga::writeText(x, y, text);
+    return;
+  }
+  for (const WideCharacter& character : wideCharacters(text)) {
+    const std::array<std::uint16_t, kWideGlyphHeight> rows = composedRows(character);
+    vga::drawBitmap(x, y, rows.data(), kGlyphSize * character.cells, kWideGlyphHeight);
+    x += kGlyphSize * character.cells;
+  }
 }
 
 // The virtual size on black at the top right of the screen. The glyphs keep
@@ -227,8 +247,13 @@ void drawArrangement() {
   const int labelX = x1 + 2;
   const int labelY = y2 - 8;
 
-  // The names and their strips are those of INDEX.WRT.
+  // The names and their strips are those of INDEX.WRT, in its font.
+  const std::vector<LabelStamp> full = labelStamps();
   const std::vector<LabelPlace> labels = placeLabels();
+  std::vector<std::string> fullTexts;
+  for (const LabelStamp& stamp : full) fullTexts.push_back(stamp.text);
+  const std::size_t shared = sharedBeginning(fullTexts, planFont);
+  const int height = textHeight(planFont);
   std::size_t i = 0;
   for (cursor = head; cursor != nullptr; cursor = cursor->next, ++i) {
     const std::int32_t x = cursor->x;
@@ -236,11 +261,11 @@ void drawArrangement() {
     std::int32_t sx1 = x, sy1 = y;
     std::int32_t sx2 = x + cursor->stampWidth - 1, sy2 = y + cursor->stampHeight - 1;
     const LabelPlace& label = labels[i];
-    const std::int32_t tw = textWidth(label.text);
+    const std::int32_t tw = labelWidth(label.text);
 
     // The strip in which the name will be written into the index image.
     std::int32_t lx1 = label.x, ly1 = label.y;
-    std::int32_t lx2 = label.x + tw - 1, ly2 = label.y + kGlyphSize - 1;
+    std::int32_t lx2 = label.x + tw - 1, ly2 = label.y + height - 1;
 
     toScreen(sx1, sy1);
     toScreen(sx2, sy2);
@@ -253,12 +278,12 @@ void drawArrangement() {
 
     // The name at screen size in the stamp's corner, on a black bar inside
     // the box's double outline; it never runs over another box or name.
-    const std::string shown = nameInBox(label.text, cursor->hostName, sx2 - sx1, sy2 - sy1);
+    const std::string shown = nameInBox(label.text, full[i].text, shared, sx2 - sx1, sy2 - sy1);
     if (!shown.empty()) {
       vga::setFillStyle(vga::FillStyle::solid, kBlack);
-      vga::fillBar(sx1 + 2, sy1 + 2, sx1 + 2 + textWidth(shown), sy1 + 10);
+      vga::fillBar(sx1 + 2, sy1 + 2, sx1 + 2 + labelWidth(shown), sy1 + 2 + height);
       vga::setColour(kWhite);
-      vga::writeText(sx1 + 3, sy1 + 3, shown);
+      writeLabel(sx1 + 3, sy1 + 3, shown);
     }
 
     drawPatternBox(vga::FillStyle::thickSlashes, kOrange, lx1, ly1, lx2, ly2);

@@ -355,10 +355,9 @@ void writeTextScript(PendingOutput& script, const std::string& name, std::size_t
   createScript(script, name + ".WRT", msg::opening + name + ".WRT" + msg::forWriting);
   // One line per entry; a stamp too narrow for a label gets a line that
   // writes nothing. The direction carries the glyph scale when it is more
-  // than 1 ("R3") and "K" for black names on a white sheet.
-  std::string direction = "R";
-  if (options.glyphScale > 1) direction += wordToText(options.glyphScale);
-  if (options.lightSheet) direction += "K";
+  // than 1 ("R3"), "K" for black names on a white sheet and "W" for the
+  // 16-pixel font (labels.h).
+  const std::string direction = directionField(planFont);
   for (const LabelPlace& label : placeLabels()) {
     std::string line;
     addLine(line, std::to_string(label.x) + " " + std::to_string(label.y) + " " + direction + " " +
@@ -373,9 +372,11 @@ void writeTextScript(PendingOutput& script, const std::string& name, std::size_t
     if (!footer.empty()) {
       const std::int32_t width = cell * static_cast<std::int32_t>(footer.size());
       std::string line;
+      // The footer is in font codes of the 8 x 8 font, one text row high,
+      // whatever the names' font.
       addLine(line, std::to_string((options.indexWidth - width) / 2) + " " +
-                        std::to_string(options.indexHeight - margin - cell) + " " + direction +
-                        " " + footer);
+                        std::to_string(options.indexHeight - margin - cell) + " " +
+                        directionField(LabelFont::small) + " " + footer);
       writeScriptText(script, line, msg::writingTextScript);
     }
   }

@@ -106,6 +106,7 @@ std::uint64_t decodedImagesKb(std::size_t atOnce) {
 }
 
 void searchScalingFactor() {
+  requestedIndexSize = {options.indexWidth, options.indexHeight};
   if (options.equalStamps) {
     if (searchEqualSide(true) == 0) fatalError(msg::noSideFits, searchAdvice());
     dos::writeLine(msg::choseSide + std::to_string(chosenStampSide()));

@@ -1,16 +1,21 @@
 #include "planner/size_hint.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "planner/bisection.h"
 #include "planner/command_line.h"
 #include "planner/image_list.h"
+#include "planner/label_text.h"
+#include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
 #include "planner/sheets.h"
 #include "planner/stamp_side.h"
+
+IndexSize requestedIndexSize;
 
 namespace {
 
@@ -58,7 +63,7 @@ StampRoom leastStampRoom() {
   if (side == 0 || sheetCount() > 1) return room;  // several sheets: no bound but the stamp's
   for (const ImageEntry* e = head; e != nullptr; e = e->next) {
     const std::uint32_t width = e->width * (least - 1) / side + 1;
-    const std::uint32_t height = e->height * (least - 1) / side + 1 + options.textSpacing;
+    const std::uint32_t height = e->height * (least - 1) / side + 1 + nameRows();
     room.area += std::uint64_t{width} * height;
     room.width = std::max(room.width, width);
     room.height = std::max(room.height, height);
@@ -130,7 +135,14 @@ std::size_t fewestSheetsThatDo(const IndexSize& requested) {
   return found;
 }
 
-IndexSize smallestFittingSize(const IndexSize& requested) {
+namespace {
+
+// The smallest candidate for the requested size for which `does` holds, by
+// the search described in size_hint.h; `room`, when given, lets the scan
+// below skip the candidates too small for it. Leaves the options and the
+// index area as it found them.
+template <typename Does>
+IndexSize smallestCandidate(const IndexSize& requested, Does doesSize, const StampRoom* room) {
   const PlannerOptions saved = options;
   const std::uint32_t savedArea = indexArea;
   // Candidates are numbered by their width in steps: first..last.
@@ -143,7 +155,7 @@ IndexSize smallestFittingSize(const IndexSize& requested) {
   };
   const auto does = [&](std::uint32_t k) {
     const IndexSize size = candidate(k);
-    return size.height != 0 && sizeDoes(size);
+    return size.height != 0 && doesSize(size);
   };
 
   IndexSize found;
@@ -177,10 +189,9 @@ IndexSize smallestFittingSize(const IndexSize& requested) {
       // shift differently), so a smaller candidate may do too: those up to
       // kScanBelow steps below, that have room for the stamps, are tried,
       // smallest first.
-      const StampRoom room = leastStampRoom();
       const std::uint32_t from = high - std::min(high - first, kScanBelow);
       for (std::uint32_t k = from; k < high; ++k) {
-        if (hasRoom(candidate(k), room) && does(k)) {
+        if ((room == nullptr || hasRoom(candidate(k), *room)) && does(k)) {
           high = k;
           break;
         }
@@ -191,6 +202,97 @@ IndexSize smallestFittingSize(const IndexSize& requested) {
   options = saved;
   indexArea = savedArea;
   return found;
+}
+
+// The labels of the plan the search finds for the options' index size, after
+// the crop to the stamps' area, as the script writer will place them.
+bool labelsDistinctAt(const IndexSize& size) {
+  options.indexWidth = size.width;
+  options.indexHeight = size.height;
+  indexArea = std::uint32_t{size.width} * size.height;
+  if (!bisectFactors(false)) return false;
+  std::int32_t left = size.width, right = 0;
+  std::vector<LabelStamp> stamps;
+  for (const ImageEntry* e = head; e != nullptr; e = e->next) {
+    const std::int32_t width = scaledSize(e->width, scaleMultiplier, scaleDivisor);
+    const std::int32_t height = scaledSize(e->height, scaleMultiplier, scaleDivisor);
+    left = std::min<std::int32_t>(left, e->x);
+    right = std::max<std::int32_t>(right, e->x + width);
+    stamps.push_back({e->x, e->y, width, height, labelText(e->hostName, planFont)});
+  }
+  for (LabelStamp& stamp : stamps) stamp.x -= left;
+  const std::vector<LabelPlace> places =
+      placeLabelsOn(stamps, right - left, options.textSpacing, options.glyphScale, planFont);
+  return indistinctLabels(stamps, places) == 0;
+}
+
+// What the layout keeps of the entries and its own state, to put back after
+// a search on other sizes.
+struct SavedPlan {
+  std::vector<ImageEntry> entries;
+  std::uint16_t triedMultiplier, triedDivisor, scaleMultiplier, scaleDivisor;
+  bool triedFits, repeatedRatio;
+};
+
+SavedPlan savePlan() {
+  SavedPlan plan{{},           triedMultiplier, triedDivisor, scaleMultiplier,
+                 scaleDivisor, triedFits,       repeatedRatio};
+  for (const ImageEntry* e = head; e != nullptr; e = e->next) plan.entries.push_back(*e);
+  return plan;
+}
+
+void restorePlan(const SavedPlan& plan) {
+  std::size_t i = 0;
+  for (ImageEntry* e = head; e != nullptr; e = e->next) {
+    ImageEntry* const next = e->next;
+    ImageEntry* const prev = e->prev;
+    *e = plan.entries[i++];
+    e->next = next;
+    e->prev = prev;
+  }
+  triedMultiplier = plan.triedMultiplier;
+  triedDivisor = plan.triedDivisor;
+  scaleMultiplier = plan.scaleMultiplier;
+  scaleDivisor = plan.scaleDivisor;
+  triedFits = plan.triedFits;
+  repeatedRatio = plan.repeatedRatio;
+}
+
+}  // namespace
+
+IndexSize smallestFittingSize(const IndexSize& requested) {
+  const StampRoom room = leastStampRoom();
+  return smallestCandidate(requested, sizeDoes, &room);
+}
+
+IndexSize smallestDistinctSize(const IndexSize& requested) {
+  const SavedPlan plan = savePlan();
+  const IndexSize found = smallestCandidate(requested, labelsDistinctAt, nullptr);
+  restorePlan(plan);
+  return found;
+}
+
+void warnOfLikeLabels() {
+  const IndexSize requested = requestedIndexSize;
+  std::size_t alike = 0;
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    selectSheet(sheet);
+    alike += indistinctLabels(labelStamps(), placeLabels());
+  }
+  selectSheet(0);
+  if (alike == 0) return;
+  std::string message = msg::atThisSize + std::to_string(alike) + msg::labelsNotDistinct;
+  // A larger sheet in pixels is no advice for a sheet on paper.
+  const bool noSize = requested.width == 0 || requested.height == 0 || options.onPaper ||
+                      sheetCount() > 1 || options.equalStamps;
+  const IndexSize size = noSize ? IndexSize{} : smallestDistinctSize(requested);
+  if (size.width == 0) {
+    message += msg::inSmallerGroups;
+  } else {
+    message += msg::tryLowerWidth + std::to_string(size.width) + msg::tryHeight +
+               std::to_string(size.height);
+  }
+  warning(message);
 }
 
 std::string sizeHint() {

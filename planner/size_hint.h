@@ -51,6 +51,24 @@ IndexSize smallestFittingSize(const IndexSize& requested);
 // sheets anew; leaves the options' index size and area as it found them.
 std::size_t fewestSheetsThatDo(const IndexSize& requested);
 
+// The smallest candidate for the requested size at which the plan the search
+// finds (its arrangement cropped as the scripts get it) gives every photograph
+// a label that reads like no other, or 0 x 0 when none does. Leaves the
+// options, the entries and the layout state as it found them.
+IndexSize smallestDistinctSize(const IndexSize& requested);
+
+// After the plan is made: when some labels of a sheet read like others of it,
+// the warning "at this size 32 labels are not distinct; try /W1616 /H1212"
+// with the smallest candidate for the requested size that tells them all
+// apart, or "...; plan them in smaller groups" when none does (and on paper,
+// with several sheets or with stamps of one side, where the size search of a
+// single sheet of ratios is no advice). Nothing when all differ.
+void warnOfLikeLabels();
+
+// The index size the command line asked for, kept by the factor search
+// before it crops the options' size to the stamps.
+extern IndexSize requestedIndexSize;
+
 // The line of advice for the options' index size: "Try /W2400 /H1800 for a
 // larger index image, or /P40 for 3 sheets." (the sheets part when some
 // number of sheets does), or "Too many photographs for one index image: plan

@@ -153,11 +153,6 @@ int spawnStatus(int error) {
 
 }  // namespace
 
-std::string programDirectory() {
-  const std::string path = programPath();
-  return path.find('/') == std::string::npos ? "." : internal::hostParentOf(path);
-}
-
 bool findExecutable(std::string_view directory, std::string_view name, std::string& hostPath) {
   if (name.empty() || name.find('/') != std::string_view::npos) return false;
   std::string dir(directory.empty() ? "." : directory);
@@ -178,12 +173,6 @@ bool findExecutable(std::string_view directory, std::string_view name, std::stri
     }
   }
   return false;
-}
-
-bool findExecutableAt(const std::string& hostPath, std::string& found) {
-  const std::size_t cut = hostPath.rfind('/');
-  if (cut == std::string::npos) return findExecutable(".", hostPath, found);
-  return findExecutable(internal::hostParentOf(hostPath), hostPath.substr(cut + 1), found);
 }
 
 bool findOnSearchPath(std::string_view name, std::string& hostPath) {

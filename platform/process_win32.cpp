@@ -127,11 +127,6 @@ int exitCodeOf(HANDLE process) {
 
 }  // namespace
 
-std::string programDirectory() {
-  const std::string path = programPath();
-  return path.find('/') == std::string::npos ? "." : internal::hostParentOf(path);
-}
-
 bool findExecutable(std::string_view directory, std::string_view name, std::string& hostPath) {
   if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return false;
   const std::string prefix =
@@ -144,12 +139,6 @@ bool findExecutable(std::string_view directory, std::string_view name, std::stri
     }
   }
   return false;
-}
-
-bool findExecutableAt(const std::string& hostPath, std::string& found) {
-  const std::size_t cut = hostPath.rfind('/');
-  if (cut == std::string::npos) return findExecutable(".", hostPath, found);
-  return findExecutable(internal::hostParentOf(hostPath), hostPath.substr(cut + 1), found);
 }
 
 bool findOnSearchPath(std::string_view name, std::string& hostPath) {

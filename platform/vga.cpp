@@ -193,4 +193,13 @@ void writeText(int x, int y, std::string_view text) {
   noteScreenChange();
 }
 
+void drawBitmap(int x, int y, const std::uint16_t* rows, int width, int height) {
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width && column < 16; ++column) {
+      if ((rows[row] >> (15 - column) & 1) != 0) putPixel(x + column, y + row, drawingColour);
+    }
+  }
+  noteScreenChange();
+}
+
 }  // namespace vga

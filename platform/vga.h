@@ -77,4 +77,9 @@ void setTextAlignment(TextAlign align);
 // drawn, what lies between them stays as it was.
 void writeText(int x, int y, std::string_view text);
 
+// Draws a bitmap of `height` rows of up to 16 pixels, bit 15 the leftmost, its
+// top-left pixel at (x, y): the set bits in the drawing colour, what lies
+// between them stays as it was. For glyphs of fonts other than the 8 x 8 one.
+void drawBitmap(int x, int y, const std::uint16_t* rows, int width, int height);
+
 }  // namespace vga

@@ -4,6 +4,7 @@
 #include "common/targa.h"
 #include "common/tool_driver.h"
 #include "font/font.h"
+#include "font/wide_text.h"
 #include "platform/files.h"
 #include "writer/messages.h"
 #include "writer/writer.h"
@@ -38,7 +39,7 @@ Placement checkFields(const TextCommand& command) {
 }
 
 void writeCell(const GlyphCell& cell, std::int32_t x, std::int32_t y) {
-  for (int k = 0; k < cell.size; ++k) {
+  for (int k = 0; k < cell.height; ++k) {
     // 64 bits: an image of 65535 x 65535 colour pixels reaches beyond 4 GiB.
     const std::int64_t offset =
         static_cast<std::int64_t>(kTargaHeaderSize) +
@@ -73,20 +74,24 @@ bool readDirection(std::string_view field, TextStyle& style) {
     style.darkInk = true;
     ++i;
   }
+  if (i < text.size() && text[i] == 'W') {
+    style.wideFont = true;
+    ++i;
+  }
   return i == text.size();
 }
 
 GlyphCell buildGlyphCell(std::uint8_t code, const TextStyle& style, int bytesPerPixel) {
   GlyphCell cell;
-  cell.size = kCellSize * style.scale;
-  cell.rowBytes = static_cast<std::size_t>(cell.size * bytesPerPixel);
-  cell.bytes.assign(cell.rowBytes * static_cast<std::size_t>(cell.size), 0);
+  cell.width = cell.height = kCellSize * style.scale;
+  cell.rowBytes = static_cast<std::size_t>(cell.width * bytesPerPixel);
+  cell.bytes.assign(cell.rowBytes * static_cast<std::size_t>(cell.height), 0);
   const std::uint8_t ink = style.darkInk ? kBackground : kInk;
   const std::uint8_t background = style.darkInk ? kInk : kBackground;
   const std::uint8_t* glyph = builtinFont[code];
-  for (int k = 0; k < cell.size; ++k) {
+  for (int k = 0; k < cell.height; ++k) {
     const int gk = k / style.scale;  // the glyph's pixel of this block
-    for (int j = 0; j < cell.size; ++j) {
+    for (int j = 0; j < cell.width; ++j) {
       const int gj = j / style.scale;
       // R: glyph row k, bit 7 leftmost. U: glyph row j becomes cell column j,
       // its rightmost pixel at the top.
@@ -102,6 +107,31 @@ GlyphCell buildGlyphCell(std::uint8_t code, bool upward, int bytesPerPixel) {
   TextStyle style;
   style.upward = upward;
   return buildGlyphCell(code, style, bytesPerPixel);
+}
+
+GlyphCell buildWideCell(const std::array<std::uint16_t, 16>& rows, int cells,
+                        const TextStyle& style, int bytesPerPixel) {
+  const int glyphWidth = kCellSize * cells;
+  GlyphCell cell;
+  cell.width = (style.upward ? kWideGlyphHeight : glyphWidth) * style.scale;
+  cell.height = (style.upward ? glyphWidth : kWideGlyphHeight) * style.scale;
+  cell.rowBytes = static_cast<std::size_t>(cell.width * bytesPerPixel);
+  cell.bytes.assign(cell.rowBytes * static_cast<std::size_t>(cell.height), 0);
+  const std::uint8_t ink = style.darkInk ? kBackground : kInk;
+  const std::uint8_t background = style.darkInk ? kInk : kBackground;
+  for (int k = 0; k < cell.height; ++k) {
+    const int gk = k / style.scale;
+    for (int j = 0; j < cell.width; ++j) {
+      const int gj = j / style.scale;
+      // U: glyph row gj becomes cell column gj, its rightmost pixel at the top.
+      const int glyphRow = style.upward ? gj : gk;
+      const int glyphColumn = style.upward ? glyphWidth - 1 - gk : gj;
+      const bool on = (rows[glyphRow] >> (15 - glyphColumn)) & 1;
+      std::uint8_t* pixel = cell.bytes.data() + k * cell.rowBytes + j * bytesPerPixel;
+      for (int b = 0; b < bytesPerPixel; ++b) pixel[b] = on ? ink : background;
+    }
+  }
+  return cell;
 }
 
 void openLabelTarget() {
@@ -136,22 +166,43 @@ void openLabelTarget() {
 void drawText(std::string_view line) {
   const TextCommand command = splitCommand(line);
   Placement at = checkFields(command);
-  const auto n = static_cast<std::int32_t>(command.text.size());
-  const bool horizontal = !at.style.upward;
-  const std::int32_t size = kCellSize * at.style.scale;
+  const TextStyle& style = at.style;
+  std::vector<WideCharacter> characters;
+  std::int32_t n = 0;  // cells along the text
+  std::int32_t across = kCellSize;
+  if (style.wideFont) {
+    characters = wideCharacters(command.text);
+    n = wideCells(characters);
+    across = kWideGlyphHeight;
+  } else {
+    n = static_cast<std::int32_t>(command.text.size());
+  }
+  const bool horizontal = !style.upward;
+  const std::int32_t cell = kCellSize * style.scale;
+  across *= style.scale;
 
-  if (at.x + (horizontal ? size * n : size) > labelRun.width) commandError(msg::rightMargin);
-  if (at.y + (horizontal ? size : size * n) > labelRun.height) commandError(msg::bottomMargin);
+  if (at.x + (horizontal ? cell * n : across) > labelRun.width) commandError(msg::rightMargin);
+  if (at.y + (horizontal ? across : cell * n) > labelRun.height) commandError(msg::bottomMargin);
 
-  if (!horizontal) at.y += size * (n - 1);
-  for (const char c : command.text) {
-    const GlyphCell cell =
-        buildGlyphCell(static_cast<std::uint8_t>(c), at.style, labelRun.bytesPerPixel);
-    writeCell(cell, at.x, at.y);
+  // U: every character is placed by its top row, the first one lowest.
+  if (!horizontal) at.y += cell * n;
+  const auto draw = [&](const GlyphCell& glyph, int cells) {
     if (horizontal) {
-      at.x += size;
+      writeCell(glyph, at.x, at.y);
+      at.x += cell * cells;
     } else {
-      at.y -= size;
+      at.y -= cell * cells;
+      writeCell(glyph, at.x, at.y);
+    }
+  };
+  if (style.wideFont) {
+    for (const WideCharacter& character : characters) {
+      draw(buildWideCell(composedRows(character), character.cells, style, labelRun.bytesPerPixel),
+           character.cells);
+    }
+  } else {
+    for (const char c : command.text) {
+      draw(buildGlyphCell(static_cast<std::uint8_t>(c), style, labelRun.bytesPerPixel), 1);
     }
   }
 }

@@ -9,10 +9,19 @@
 //
 // The direction field may say more after its letter: a size k of 1 to 32
 // ("R3"), which draws every glyph pixel as a k x k block in cells of 8k x 8k,
-// and "K" for black ink on white cells, the ink of a white sheet ("R3K",
-// "UK"). A field of the letter alone draws as it always has.
+// "K" for black ink on white cells, the ink of a white sheet ("R3K", "UK"),
+// and last "W" for the 16-pixel font ("RW", "R3KW"). A field of the letter
+// alone draws as it always has.
+//
+// Without the W the text is bytes, each drawn with its glyph of the built-in
+// 8 x 8 font (font.h). With it the text is UTF-8 in the 16-pixel font
+// (wide_text.h): cells 8 pixels wide and 16 high (times k), a full-width
+// character two cells, marks over the character before, one replacement glyph
+// for whatever the font lacks and for every byte that starts no well-formed
+// sequence.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,22 +33,26 @@ inline constexpr int kLargestGlyphScale = 32;
 
 // What the direction field asks for.
 struct TextStyle {
-  bool upward = false;   // U rather than R
-  int scale = 1;         // each glyph pixel a scale x scale block
-  bool darkInk = false;  // K: black ink, white background
+  bool upward = false;    // U rather than R
+  int scale = 1;          // each glyph pixel a scale x scale block
+  bool darkInk = false;   // K: black ink, white background
+  bool wideFont = false;  // W: UTF-8 in the 16-pixel font
 };
 
 // The direction field read as its letter (R or U, either case), an optional
-// size of 1 to kLargestGlyphScale without leading zeros and an optional "K".
-// False for any other field.
+// size of 1 to kLargestGlyphScale without leading zeros, an optional "K" and
+// an optional "W". False for any other field.
 bool readDirection(std::string_view field, TextStyle& style);
 
-// One character cell: 8k rows of 8k pixels, 1 byte (grey) or 3 bytes
-// (colour) per pixel, each row contiguous so that it is written in one piece.
+// One character: 8k rows of 8k pixels in the 8 x 8 font; in the 16-pixel
+// font 16k rows of 8k or 16k pixels (the other way round when turned for U);
+// 1 byte (grey) or 3 bytes (colour) per pixel, each row contiguous so that it
+// is written in one piece.
 struct GlyphCell {
   std::vector<std::uint8_t> bytes;
-  std::size_t rowBytes = 0;  // 8k or 24k
-  int size = kCellSize;      // 8k: its rows and its columns
+  std::size_t rowBytes = 0;  // width times the bytes of a pixel
+  int width = kCellSize;     // its columns
+  int height = kCellSize;    // its rows
 
   const std::uint8_t* row(int k) const { return bytes.data() + k * rowBytes; }
 };
@@ -62,6 +75,11 @@ TextCommand splitCommand(std::string_view line);
 GlyphCell buildGlyphCell(std::uint8_t code, const TextStyle& style, int bytesPerPixel);
 // The plain 8 x 8 cell, white on black.
 GlyphCell buildGlyphCell(std::uint8_t code, bool upward, int bytesPerPixel);
+
+// The same for a glyph of the 16-pixel font: its 16 rows, bit 15 leftmost,
+// `cells` (1 or 2) cells wide.
+GlyphCell buildWideCell(const std::array<std::uint16_t, 16>& rows, int cells,
+                        const TextStyle& style, int bytesPerPixel);
 
 // Opens the image for reading and writing and checks its header; in script
 // mode opens the script too. Fills the image fields of labelRun.

@@ -89,6 +89,7 @@ void printUsage() {
       "<x> and <y>: upper left coordinates of the text",
       "<dir>      : either R (left to right) or U (bottom up)",
       "             then a size 1 to 32 and K for black on white, e.g. R3 or R3K",
+      "             and last W for UTF-8 text in the 16-pixel font, e.g. RW or R3KW",
       "<text>     : multiple spaces are treated as a single space, DOS' special",
       "             characters (e.g. <, >, |) are not allowed",
       "<scriptfile>: a text file containing lines of the following form:",

@@ -1,5 +1,5 @@
 // raslabel: writes text into an existing uncompressed Targa image with the
-// built-in 8 x 8 font.
+// built-in 8 x 8 font or the 16-pixel font.
 #include "common/common.h"
 #include "platform/console.h"
 #include "platform/runtime.h"

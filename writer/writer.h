@@ -1,5 +1,5 @@
 // raslabel: writes text into an existing uncompressed Targa image, in place,
-// with the built-in 8 x 8 font.
+// with the built-in 8 x 8 font or the 16-pixel font (draw_text.h).
 //
 // raslabel <image> <x> <y> <direction> <text> writes one text;
 // raslabel <image> @<script> writes every text command of a script such as

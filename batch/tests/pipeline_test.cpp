@@ -28,6 +28,7 @@
 
 #include "codec/tests/photo.h"
 #include "font/font.h"
+#include "font/wide_text.h"
 #include "tests/support/exif_segment.h"
 #include "tests/support/run_program.h"
 
@@ -114,7 +115,16 @@ struct PlannedStamp {
   int x = 0, y = 0;
   int textX = 0, textY = 0;
   std::string label;
+  bool wideFont = false;  // the direction RW: UTF-8 in the 16-pixel font
 };
+
+// The label's characters in its font: one per byte in the 8 x 8 font.
+std::vector<WideCharacter> charactersOf(const PlannedStamp& s) {
+  if (s.wideFont) return wideCharacters(s.label);
+  std::vector<WideCharacter> characters;
+  for (const char c : s.label) characters.push_back({static_cast<unsigned char>(c), {}, 1});
+  return characters;
+}
 
 struct Plan {
   int width = 0, height = 0;
@@ -125,8 +135,9 @@ struct Plan {
 };
 
 // The direction field of a name as the planner writes it: "R", the size when
-// it is more than 1, "K" on a white sheet. False for any other field.
-bool readDirectionField(const std::string& field, int& scale, bool& dark) {
+// it is more than 1, "K" on a white sheet, "W" for the 16-pixel font. False
+// for any other field.
+bool readDirectionField(const std::string& field, int& scale, bool& dark, bool& wide) {
   if (field.empty() || field[0] != 'R') return false;
   std::size_t i = 1;
   scale = 0;
@@ -139,27 +150,13 @@ bool readDirectionField(const std::string& field, int& scale, bool& dark) {
     return false;
   }
   dark = i < field.size() && field[i] == 'K';
-  return i + (dark ? 1 : 0) == field.size();
+  if (dark) ++i;
+  wide = i < field.size() && field[i] == 'W';
+  return i + (wide ? 1 : 0) == field.size();
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    result.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return result;
-}
-
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> result;
-  for (std::string word; in >> word;) result.push_back(word);
-  return result;
-}
+using testing_support::lines;
+using testing_support::words;
 
 // A line of the text script: x, y, direction, and the text, which is the
 // rest of the line byte for byte (blanks included, possibly empty).
@@ -218,7 +215,8 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
     const std::vector<std::string> mw = words(merge[i]), tw = textLineFields(text[i]);
     int scale = 0;
     bool dark = false;
-    if (mw.size() != 3 || tw.size() != 4 || !readDirectionField(tw[2], scale, dark)) {
+    bool wide = false;
+    if (mw.size() != 3 || tw.size() != 4 || !readDirectionField(tw[2], scale, dark, wide)) {
       ADD_FAILURE() << "unexpected script lines: " << merge[i] << " / " << text[i];
       continue;
     }
@@ -231,6 +229,7 @@ Plan readPlan(const fs::path& work, const std::vector<fs::path>& sources) {
     stamp.textX = std::stoi(tw[0]);
     stamp.textY = std::stoi(tw[1]);
     stamp.label = tw[3];
+    stamp.wideFont = wide;
     EXPECT_FALSE(stamp.host.empty()) << "no photograph has the DOS name " << stamp.dosName;
   }
   return plan;
@@ -249,7 +248,8 @@ bool overlaps(const Box& a, const Box& b) {
 
 Box textBox(const PlannedStamp& s, int scale) {
   const int cell = 8 * scale;
-  return {s.textX, s.textY, s.textX + cell * static_cast<int>(s.label.size()), s.textY + cell};
+  return {s.textX, s.textY, s.textX + cell * wideCells(charactersOf(s)),
+          s.textY + (s.wideFont ? 2 * cell : cell)};
 }
 
 int brightness(const Image& image, int x, int y) {
@@ -332,15 +332,26 @@ void checkIndexImage(const fs::path& work, const Plan& plan, int channels,
     // exactly; INDEX.JPG keeps the strokes bright (dark).
     const Box box = textBoxes[i];
     const int cell = 8 * plan.scale;
-    for (std::size_t c = 0; c < stamp.label.size(); ++c) {
-      const std::uint8_t* glyph = builtinFont[static_cast<unsigned char>(stamp.label[c])];
+    const std::vector<WideCharacter> characters = charactersOf(stamp);
+    int left = box.x0;
+    for (std::size_t c = 0; c < characters.size(); ++c) {
+      // The rows of the glyph, bit 15 leftmost, in either font.
+      std::array<std::uint16_t, 16> rows{};
+      if (stamp.wideFont) {
+        rows = composedRows(characters[c]);
+      } else {
+        const std::uint8_t* glyph = builtinFont[characters[c].codePoint];
+        for (int y = 0; y < 8; ++y) rows[y] = static_cast<std::uint16_t>(glyph[y] << 8);
+      }
+      const int cellLeft = left;
+      left += cell * characters[c].cells;
       int wrongPixels = 0, jpegStroke = 0;
       bool ink = false;
-      for (int y = 0; y < cell; ++y) {
-        for (int x = 0; x < cell; ++x) {
-          const int ix = box.x0 + cell * static_cast<int>(c) + x, iy = box.y0 + y;
+      for (int y = 0; y < box.y1 - box.y0; ++y) {
+        for (int x = 0; x < cell * characters[c].cells; ++x) {
+          const int ix = cellLeft + x, iy = box.y0 + y;
           ASSERT_TRUE(ix >= 0 && iy >= 0 && ix < index.width && iy < index.height);
-          const bool on = (glyph[y / plan.scale] >> (7 - x / plan.scale) & 1) != 0;
+          const bool on = (rows[y / plan.scale] >> (15 - x / plan.scale) & 1) != 0;
           ink = ink || on;
           const int value = on != plan.white ? 255 : 0;
           for (int k = 0; k < channels; ++k) wrongPixels += index.at(ix, iy, k) != value;
@@ -603,13 +614,14 @@ TEST(Pipeline, MakesASheetThatPrintsAtThePapersSize) {
 // extension) is `codes` in the font's code page, in `cells` cells: whole, or
 // its beginning, the marker 175 and its end, the end keeping at least four
 // characters and the beginning at most (cells - 2) / 2.
-std::string expectedLabel(const std::string& codes, std::size_t cells) {
+std::string expectedLabel(const std::string& codes, std::size_t cells,
+                          const std::string& marker = "\xAF") {
   if (codes.size() <= cells) return codes;
   if (cells == 0) return "";
   const std::size_t kept = cells - 1;
   std::size_t beginning = kept == 0 ? 0 : (kept - 1) / 2;
   if (kept < 4 + beginning) beginning = kept > 4 ? kept - 4 : 0;
-  return codes.substr(0, beginning) + "\xAF" + codes.substr(codes.size() - (kept - beginning));
+  return codes.substr(0, beginning) + marker + codes.substr(codes.size() - (kept - beginning));
 }
 
 std::string cameraName(int second) {
@@ -620,10 +632,11 @@ std::string cameraName(int second) {
 }
 
 // Photographs as a camera names them, some held upright (Exif 6 and 8) or
-// upside down (3), and names with accents, Greek and Chinese letters: every
-// stamp is upright, every name is the file's own (read back glyph by glyph
-// from INDEX.TGA before the clean-up), shortened by the rule where it must be,
-// and no name lies over another or over a stamp.
+// upside down (3), and names in other alphabets (Chinese, Cyrillic, Greek,
+// Latin with marks): the names are drawn in the 16-pixel font, every stamp
+// is upright, every name is the file's own (read back glyph by glyph from
+// INDEX.TGA before the clean-up), shortened by the rule where it must be, and
+// no name lies over another or over a stamp.
 TEST(Pipeline, ShowsEveryPhotographUprightWithItsOwnName) {
   WorkDir work;
   const fs::path pictures = work.path() / "DCIM";
@@ -641,14 +654,24 @@ TEST(Pipeline, ShowsEveryPhotographUprightWithItsOwnName) {
     codesOf[photo.name] = cameraName(i);
     list.push_back(photo);
   }
-  const std::pair<const char*, const char*> others[] = {
-      {"Caf\xC3\xA9 au lait.jpg", "Caf\x82 au lait"},
-      {"\xE7\x85\xA7\xE7\x89\x87 1.jpg", "\xFE\xFE 1"},
-      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1.jpg", "\xFE\xFE\xFE\xFE\xEB\xE0"},
+  // In the 16-pixel font every name is its own UTF-8.
+  const char* const others[] = {
+      "\xE5\x8C\x97\xE4\xBA\xAC",                          // 北京
+      "\xE4\xB8\x8A\xE6\xB5\xB7",                          // 上海
+      "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",  // Москва
+      "\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2",                  // Київ
+      "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",          // Αθήνα
+      "Z\xC3\xBCrich",                                     // Zürich
+      "K\xC3\xB8"
+      "benhavn",  // København
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA",  // Łódź
+      "Caf\xC3\xA9 au lait",
   };
-  for (const auto& [host, codes] : others) {
+  for (const char* stem : others) {
+    const std::string host = std::string(stem) + ".jpg";
     list.push_back({host, recipe(300, 400, static_cast<unsigned>(90 + list.size()))});
-    codesOf[host] = codes;
+    codesOf[host] = stem;
   }
   makePhotos(pictures, list);
   const std::vector<fs::path> sources = jpegFilesIn(pictures);
@@ -674,15 +697,23 @@ TEST(Pipeline, ShowsEveryPhotographUprightWithItsOwnName) {
     SCOPED_TRACE(host);
     ASSERT_TRUE(codesOf.contains(host));
     EXPECT_FALSE(stamp.label.empty());
-    EXPECT_EQ(stamp.label, expectedLabel(codesOf[host], stamp.label.size()));
+    EXPECT_TRUE(stamp.wideFont);
+    const std::string& codes = codesOf[host];
+    if (std::all_of(codes.begin(), codes.end(), [](char c) { return c > 0; })) {
+      EXPECT_EQ(stamp.label, expectedLabel(codes, wideCells(charactersOf(stamp)), "\xC2\xBB"));
+    } else {
+      EXPECT_EQ(stamp.label, codes) << "a short name is drawn whole";
+    }
     shown.insert(stamp.label);
   }
   EXPECT_EQ(shown.size(), planned.stamps.size()) << "every name tells its photograph apart";
 }
 
 // 300 small photographs taken a second apart on the default 800 x 600 sheet:
-// the names are shortened to the few cells each stamp has (four at the
-// least), keeping their ends, and still no name lies over another or reads
+// the stamps leave too little room for names a cell apart that tell them
+// apart, so rasplan warns with a larger size; at that size the names are
+// shortened to the cells each stamp has, dropping what all of them share at
+// the start and keeping their ends, and no name lies over another or reads
 // like another.
 TEST(Pipeline, NamesThreeHundredPhotographsByTheRule) {
   WorkDir work;
@@ -693,25 +724,37 @@ TEST(Pipeline, NamesThreeHundredPhotographsByTheRule) {
   }
   makePhotos(pictures, list);
   const std::vector<fs::path> sources = jpegFilesIn(pictures);
-  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "DCIM"}).exitCode, 0);
+  const RunResult first = run(work.path(), "rasplan", {"/D-", "DCIM"});
+  ASSERT_EQ(first.exitCode, 0);
+  const std::string warning = "Warning: at this size ";
+  const std::size_t at = first.output.find(warning);
+  ASSERT_NE(at, std::string::npos) << first.output;
+  const std::size_t hint = first.output.find("labels are not distinct; try ", at);
+  ASSERT_NE(hint, std::string::npos) << first.output;
+  const std::vector<std::string> size =
+      words(first.output.substr(hint + 29, first.output.find("\r\n", hint) - hint - 29));
+  ASSERT_EQ(size.size(), 2u) << first.output;
+  const RunResult second = run(work.path(), "rasplan", {"/D-", size[0], size[1], "DCIM"});
+  ASSERT_EQ(second.exitCode, 0);
+  EXPECT_EQ(second.output.find(warning), std::string::npos) << second.output;
   const RunResult index = run(work.path(), "rasbat", {"INDEX"});
   ASSERT_EQ(index.exitCode, 0) << index.output;
 
   const Plan planned = readPlan(work.path(), sources);
   ASSERT_EQ(planned.stamps.size(), 300u);
   checkIndexImage(work.path(), planned, 3);
-  std::size_t fewest = 99;
   std::set<std::string> shown;
   for (const PlannedStamp& stamp : planned.stamps) {
     const std::string host = stamp.host.filename().string();
     const std::string full = host.substr(0, host.size() - 4);
-    EXPECT_EQ(stamp.label, expectedLabel(full, stamp.label.size())) << host;
-    fewest = std::min(fewest, stamp.label.size());
+    // All names begin with IMG_20240101_120: a shortened one is the marker
+    // and the end.
+    if (stamp.label != full) {
+      ASSERT_FALSE(stamp.label.empty()) << host;
+      EXPECT_EQ(stamp.label, "\xAF" + full.substr(full.size() - (stamp.label.size() - 1))) << host;
+    }
     shown.insert(stamp.label);
   }
-  // Stamps 29 pixels wide at a 38-pixel pitch: four cells each, so the last
-  // three digits of the counter tell every photograph apart.
-  EXPECT_GE(fewest, 4u);
   EXPECT_EQ(shown.size(), planned.stamps.size()) << "every name tells its photograph apart";
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,63 @@ TEST(LabelText, IsTheHostNameWithoutItsExtensionInTheFontsCodePage) {
       {"name.", "name"},
   };
   for (const Case& c : cases) EXPECT_EQ(labelText(c.host), c.codes) << c.host;
+}
+
+TEST(LabelText, DropsTheBeginningAllNamesShareFirstAndCountsWideCells) {
+  const std::string camera = "IMG_20240101_120000";
+  const std::string marker = "\xC2\xBB";
+  const std::string beijing = "\xE5\x8C\x97\xE4\xBA\xAC";  // 北京: two cells each
+  struct Case {
+    std::string text;
+    std::size_t cells;
+    LabelFont font;
+    std::size_t shared;
+    std::string shortened;
+  };
+  const Case cases[] = {
+      {camera, 18, LabelFont::small, 13, kMarker + "G_20240101_120000"},
+      {camera, 12, LabelFont::small, 13, kMarker + "0101_120000"},
+      {camera, 7, LabelFont::small, 16, kMarker + "120000"},
+      {camera, 19, LabelFont::small, 16, camera},
+      {camera, 7, LabelFont::tall, 0, "IM" + marker + "0000"},
+      {camera, 7, LabelFont::tall, 13, marker + "120000"},
+      {beijing + "1234", 8, LabelFont::tall, 0, beijing + "1234"},
+      {beijing + "1234", 7, LabelFont::tall, 0, beijing.substr(0, 3) + marker + "1234"},
+      {beijing + "1234", 5, LabelFont::tall, 0, marker + "1234"},
+      {"1234" + beijing, 4, LabelFont::tall, 0, marker + "\xE4\xBA\xAC"},  // one cell free
+  };
+  for (const Case& c : cases) {
+    const std::string got = shortenLabel(c.text, c.cells, c.font, c.shared);
+    EXPECT_EQ(got, c.shortened) << c.text << " in " << c.cells;
+    EXPECT_LE(labelCells(got, c.font), c.cells);
+  }
+  EXPECT_EQ(
+      sharedBeginning({camera, "IMG_20240101_120459", "IMG_20240101_130000"}, LabelFont::small),
+      14u);
+  EXPECT_EQ(sharedBeginning({camera}, LabelFont::small), 0u);
+  EXPECT_EQ(sharedBeginning({beijing + "1", beijing + "2"}, LabelFont::tall), 2u);
+}
+
+TEST(LabelText, ChoosesTheSixteenPixelFontOnlyForWhatTheEightPixelOneLacks) {
+  struct Case {
+    const char* host;
+    bool tall;
+  };
+  const Case cases[] = {
+      {"IMG_20240101_120000.jpg", false},
+      {"Caf\xC3\xA9 \xCE\xA3.jpg", false},                             // é, Σ: in code page 437
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0.jpg", true},  // Москва
+      {"\xE5\x8C\x97.jpg", true},                                      // 北
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA.jpg",
+       true},                                // Ł, ź
+      {"\xE2\x86\x92.jpg", true},            // →: its 8 x 8 code would end a script line
+      {"\xF0\x9F\x98\x80 \xFF.jpg", false},  // an emoji and a bad byte: in neither font
+      {"a\x01b.jpg", false},                 // a control character: in neither
+  };
+  for (const Case& c : cases) EXPECT_EQ(needsTallFont(c.host), c.tall) << c.host;
+  EXPECT_EQ(labelText("\xE5\x8C\x97 x\x01\xFF .jpg", LabelFont::tall),
+            "\xE5\x8C\x97 x\xEF\xBF\xBD\xEF\xBF\xBD\xC2\xA0");
 }
 
 TEST(LabelText, ShortensInTheMiddleKeepingMoreOfTheEnd) {
@@ -119,24 +177,32 @@ TEST(LabelRoom, GivesEachNameWhatTheLayoutLeavesIt) {
        {{300, 0, 60, 40, camera}},
        {{254, camera}}},
       {"... and kept inside the index image", 400, {{340, 0, 60, 40, camera}}, {{248, camera}}},
-      {"in a row, the middle name keeps its stamp's cells, the outer ones reach out",
+      {"in a row, the middle name keeps its stamp's cells, the outer ones reach out a cell apart",
        800,
-       {{100, 0, 60, 40, camera}, {168, 0, 60, 40, camera}, {236, 0, 60, 40, camera}},
-       {{12, camera}, {166, "IMG" + kMarker + "0000"}, {232, camera}}},
+       {{100, 0, 60, 40, camera},
+        {168, 0, 52, 40, "IMG_20240101_120001"},
+        {228, 0, 60, 40, camera}},
+       {{10, camera}, {170, kMarker + "20001"}, {226, camera}}},
+      {"stamps of one width get the cells of the one with the least room, cut alike",
+       800,
+       {{100, 0, 60, 40, "IMG_20240101_120000"},
+        {168, 0, 60, 40, "IMG_20240101_120001"},
+        {236, 0, 60, 40, "IMG_20240101_120002"}},
+       {{102, kMarker + "120000"}, {170, kMarker + "120001"}, {238, kMarker + "120002"}}},
       {"a short neighbour leaves its room to the long name",
        800,
        {{0, 0, 60, 40, "A"}, {68, 0, 60, 40, camera}, {136, 0, 60, 40, "B"}},
-       {{26, "A"}, {38, "IMG_20" + kMarker + "1_120000"}, {162, "B"}}},
+       {{26, "A"}, {42, "IMG_20" + kMarker + "_120000"}, {162, "B"}}},
       {"a stamp reaching down beside the row bounds the room",
        800,
        {{100, 0, 60, 40, camera}, {170, 0, 40, 100, "TALL"}, {20, 0, 70, 100, "TALL2"}},
        {{90, "IMG_" + kMarker + "20000"}, {174, "TALL"}, {35, "TALL2"}}},
-      {"narrow stamps close together: names stand two pixels apart, not a cell",
+      {"narrow stamps close together: names a cell apart, all with the cells of the tightest",
        800,
        {{0, 0, 29, 22, "IMG_20240101_120196"},
-        {38, 0, 29, 22, "IMG_20240101_120296"},
-        {76, 0, 29, 22, "IMG_20240101_120396"}},
-       {{0, kMarker + "196"}, {37, kMarker + "296"}, {71, "IMG_20240101_120396"}}},
+        {38, 0, 29, 22, "IMG_20240101_120297"},
+        {76, 0, 29, 22, "IMG_20240101_120398"}},
+       {{2, kMarker + "96"}, {40, kMarker + "97"}, {78, kMarker + "98"}}},
       {"a stamp narrower than one cell has no name (stamps above the row leave it free)",
        800,
        {{100, 0, 7, 40, camera}, {108, 0, 8, 40, camera}},
@@ -186,10 +252,17 @@ class LabelLayouts : public layout_test::LayoutFixture {
   void checkRandomLayouts(int k);
 };
 
-// At the glyph scale k of a plan with a resolution the cells are 8k pixels,
-// the spacings k times the plan's and the gap between names 2k: the same
-// property holds in those units.
-TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
+// Random layouts of the real engine, with names of one camera or of many
+// kinds (some needing the 16-pixel font): no label lies over another label or
+// a stamp or outside the index image; labels whose rows meet stand a blank
+// cell apart; the shortened labels under stamps of one width have one number
+// of cells and none of that width has more; every label is its name or the
+// name shortened by the rule, keeping its end; and the labels counted as
+// alike are exactly those that read like the label of another name.
+// At the glyph scale k of a plan with a resolution the cells and the gap are
+// 8k pixels and the spacings k times the plan's: the same properties hold in
+// those units.
+TEST_F(LabelLayouts, KeepLabelsApartAlikeInCellsAndCountTheAlikeOnes) {
   for (const int k : {1, 3}) {
     SCOPED_TRACE("glyph scale " + std::to_string(k));
     checkRandomLayouts(k);
@@ -200,7 +273,7 @@ TEST_F(LabelLayouts, NoLabelLiesOverAnotherLabelOrAStampOrOutsideTheIndex) {
 void LabelLayouts::checkRandomLayouts(int k) {
   const int cell = 8 * k;
   std::mt19937 random(20240101);
-  int labelled = 0, shortened = 0, nameless = 0;
+  int labelled = 0, shortened = 0, nameless = 0, tall = 0, alikeSheets = 0, cutAlike = 0;
   for (int round = 0; round < 400; ++round) {
     resetPlanner();
     options.glyphScale = static_cast<std::uint16_t>(k);
@@ -210,18 +283,28 @@ void LabelLayouts::checkRandomLayouts(int k) {
     options.textSpacing = static_cast<std::uint16_t>(k * (8 + random() % 16));
     options.shiftVertically = random() % 2 == 0;
     options.optimizeOrder = random() % 2 == 0;
+    const bool camera = random() % 3 == 0;
     std::vector<layout_test::Source> sources;
     const int count = 2 + static_cast<int>(random() % 60);
     for (int i = 0; i < count; ++i) {
-      const int kind = static_cast<int>(random() % 4);
+      const int kind = camera ? 3 : static_cast<int>(random() % 4);
       std::uint16_t w = static_cast<std::uint16_t>(200 + random() % 3800);
       std::uint16_t h = static_cast<std::uint16_t>(200 + random() % 3800);
       if (kind == 0) w = static_cast<std::uint16_t>(k * (10 + random() % 90));  // a sliver
       if (kind == 1) h = static_cast<std::uint16_t>(k * (10 + random() % 90));  // a strip
+      if (camera) w = 4000, h = 3000;
       sources.push_back({w, h});
     }
     useSources(sources);
-    for (ImageEntry* e = head; e != nullptr; e = e->next) e->hostName = randomName(random);
+    int second = 0;
+    for (ImageEntry* e = head; e != nullptr; e = e->next) {
+      second += 1 + static_cast<int>(random() % 3);
+      e->hostName =
+          camera ? "IMG_20240101_" + std::to_string(120000 + second) + ".jpg" : randomName(random);
+    }
+    choosePlanFont();
+    const int height = textHeight(planFont) * k;
+    tall += planFont == LabelFont::tall;
     if (options.optimizeOrder) orderByHeight();
     bool fits = false;
     for (double factor = 1.0; factor > 0.001 && !fits; factor *= 0.85) {
@@ -229,7 +312,11 @@ void LabelLayouts::checkRandomLayouts(int k) {
     }
     if (!fits) continue;
 
+    const std::vector<LabelStamp> full = labelStamps();
     const std::vector<LabelPlace> labels = placeLabels();
+    std::vector<std::string> fullTexts;
+    for (const LabelStamp& stamp : full) fullTexts.push_back(stamp.text);
+    const std::size_t shared = sharedBeginning(fullTexts, planFont);
     std::vector<Rect> stamps, texts;
     std::vector<const ImageEntry*> inOrder;
     for (const ImageEntry* e = head; e != nullptr; e = e->next) {
@@ -237,14 +324,16 @@ void LabelLayouts::checkRandomLayouts(int k) {
       inOrder.push_back(e);
     }
     ASSERT_EQ(labels.size(), inOrder.size());
+    std::map<int, std::size_t> cutCells;  // stamp width -> cells of its shortened labels
     for (std::size_t i = 0; i < labels.size(); ++i) {
       const LabelPlace& label = labels[i];
       const ImageEntry& e = *inOrder[i];
-      const int width = cell * static_cast<int>(label.text.size());
-      texts.push_back({label.x, label.y, label.x + width, label.y + cell});
+      const int width = cell * static_cast<int>(label.cells);
+      texts.push_back({label.x, label.y, label.x + width, label.y + height});
       SCOPED_TRACE("round " + std::to_string(round) + ", entry " + std::to_string(i));
       EXPECT_EQ(label.y, e.y + e.stampHeight + options.textSpacing - cell);
-      const std::string full = labelText(e.hostName);
+      EXPECT_EQ(label.cells, labelCells(label.text, planFont));
+      const std::string& name = full[i].text;
       if (e.stampWidth < cell) {
         EXPECT_EQ(label.text, "");
         ++nameless;
@@ -254,14 +343,45 @@ void LabelLayouts::checkRandomLayouts(int k) {
       ++labelled;
       EXPECT_GE(label.x, 0);
       EXPECT_LE(label.x + width, options.indexWidth);
-      EXPECT_LE(label.y + cell, options.indexHeight);
-      // At least the stamp's own cells, and what it shows is the name or
-      // the name shortened to exactly its cells.
-      EXPECT_GE(label.text.size(),
-                std::min<std::size_t>(full.size(), e.stampWidth / static_cast<unsigned>(cell)));
-      EXPECT_EQ(label.text, shortenLabel(full, label.text.size()));
-      shortened += label.text != full;
+      EXPECT_LE(label.y + height, options.indexHeight);
+      if (label.text == name) continue;
+      ++shortened;
+      // The name shortened to its cells, by what tells it apart: its end.
+      const std::size_t cells = label.cells;
+      EXPECT_TRUE(label.text == shortenLabel(name, cells, planFont, shared) ||
+                  label.text == shortenLabel(name, cells + 1, planFont, shared))
+          << label.text;
+      const std::vector<LabelCharacter> characters = labelCharacters(name, planFont);
+      if (cells > 2) {
+        EXPECT_TRUE(label.text.ends_with(characters.back().bytes)) << label.text;
+      }
+      if (planFont == LabelFont::small) {
+        const auto [it, fresh] = cutCells.emplace(e.stampWidth, cells);
+        EXPECT_EQ(it->second, cells)
+            << "shortened labels under stamps " << e.stampWidth << " wide differ in cells";
+        cutAlike += !fresh;
+      }
     }
+    if (planFont == LabelFont::small) {
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto it = cutCells.find(inOrder[i]->stampWidth);
+        if (it != cutCells.end()) {
+          EXPECT_LE(labels[i].cells, it->second) << "round " << round;
+        }
+      }
+    }
+    std::size_t alike = 0;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      bool readsLikeAnother = false;
+      for (std::size_t j = 0; j < labels.size(); ++j) {
+        readsLikeAnother =
+            readsLikeAnother || (labels[j].text == labels[i].text && full[j].text != full[i].text);
+      }
+      alike += readsLikeAnother;
+    }
+    EXPECT_EQ(indistinctLabels(full, labels), alike) << "round " << round;
+    alikeSheets += alike > 0;
+
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (labels[i].text.empty()) continue;
       for (std::size_t j = 0; j < stamps.size(); ++j) {
@@ -270,29 +390,22 @@ void LabelLayouts::checkRandomLayouts(int k) {
         if (j != i && !labels[j].text.empty()) {
           EXPECT_FALSE(overlap(texts[i], texts[j]))
               << "round " << round << ": the labels of " << i << " and " << j << " overlap";
-          // A label that reaches out beyond its stamp toward a neighbour's
-          // label keeps two blank pixels from it, unless a stamp stands
-          // between them.
-          const bool toRight = texts[i].x0 < texts[j].x0;
-          const bool outside = toRight ? texts[i].x1 > stamps[i].x1 : texts[i].x0 < stamps[i].x0;
-          const Rect& left = toRight ? texts[i] : texts[j];
-          const Rect& right = toRight ? texts[j] : texts[i];
-          const Rect between{left.x1, std::max(left.y0, right.y0), right.x0,
-                             std::min(left.y1, right.y1)};
-          const bool walled = std::any_of(stamps.begin(), stamps.end(),
-                                          [&](const Rect& s) { return overlap(between, s); });
-          const Rect widened{texts[i].x0 - 2 * k, texts[i].y0, texts[i].x1 + 2 * k, texts[i].y1};
-          EXPECT_FALSE(outside && !walled && overlap(widened, texts[j]))
-              << "round " << round << ": the label of " << i << " touches the label of " << j;
+          // A blank cell between any two labels whose rows meet.
+          const Rect widened{texts[i].x0 - cell, texts[i].y0, texts[i].x1 + cell, texts[i].y1};
+          EXPECT_FALSE(overlap(widened, texts[j]))
+              << "round " << round << ": the label of " << i << " comes within a cell of " << j;
         }
       }
     }
     if (HasFailure()) break;
   }
-  // The rounds must have met every kind of label.
+  // The rounds must have met every kind of label and sheet.
   EXPECT_GT(labelled, 1000);
   EXPECT_GT(shortened, 100);
   EXPECT_GT(nameless, 10);
+  EXPECT_GT(tall, 50);
+  EXPECT_GT(alikeSheets, 5);
+  EXPECT_GT(cutAlike, 100);
 }
 
 }  // namespace

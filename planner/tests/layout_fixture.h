@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
 #include "planner/sheets.h"
@@ -43,6 +44,7 @@ class LayoutFixture : public ::testing::Test {
 
   void resetPlanner() {
     options = PlannerOptions{};
+    planFont = LabelFont::small;
     triedMultiplier = 0;
     triedDivisor = 0;
     triedFits = false;

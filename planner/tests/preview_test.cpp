@@ -231,11 +231,11 @@ TEST_F(PreviewDrawing, KeepsNameStripsInsideTheIndexImage) {
   expectPattern(4, 302, 9, 317, kCrossHatch, 13);
 }
 
-// Three stamps 60 pixels wide, 8 apart, with long host names: the outer two
-// names reach out into the free room beside the row, the middle one gets 8
-// cells and is shortened, as in INDEX.WRT; in the boxes, whose 6 cells are
-// too few for those texts, the names are shortened by the same rule. A stamp
-// 7 pixels wide has no name.
+// Three stamps 60 pixels wide, 8 apart, with long host names: all three names
+// get the 7 cells of the middle one (one width, one number of cells; the
+// stamp of the same width with a short name keeps its whole name), as in
+// INDEX.WRT; in the boxes, whose 6 cells are too few for those texts, the
+// names are shortened by the same rule. A stamp 7 pixels wide has no name.
 TEST_F(PreviewDrawing, ShowsTheTextsOfTheTextScript) {
   draw(640, 480,
        {{"C:\\PICS\\IMG_20~1.JPG", 100, 10, 60, 40, "IMG_20240101_120000.jpg"},
@@ -253,9 +253,9 @@ TEST_F(PreviewDrawing, ShowsTheTextsOfTheTextScript) {
       239, 13);
   expectPattern(287, 12, 293, 21, kCrossHatch, 13);  // the box's pattern after the bar
   expectText("SUNSET", 403, 103);                    // what fits is shown as it is
-  expectOutline(12, 52, 163, 59, 14);
-  expectOutline(166, 52, 229, 59, 14);
-  expectOutline(232, 52, 383, 59, 14);
+  expectOutline(102, 52, 157, 59, 14);
+  expectOutline(170, 52, 225, 59, 14);
+  expectOutline(238, 52, 293, 59, 14);
   // Nothing but the stamp for the narrow one: no black box, no strip.
   expectPattern(302, 202, 304, 237, kCrossHatch, 13);
   expectPattern(300, 242, 306, 249, kCloseDots, 12);

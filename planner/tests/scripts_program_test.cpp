@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -538,5 +539,69 @@ TEST(WholeRun, RefusesToReplaceAFileThatIsNotThePlans) {
     EXPECT_EQ(result.exitCode, 20);
     EXPECT_TRUE(result.output.ends_with("\r\n" + c.refusal + "\r\n")) << result.output;
     EXPECT_EQ(result.files, before) << "nothing written";
+  }
+}
+
+// A folder of ASCII and Cyrillic names is planned with 16 rows of text under
+// every stamp and its names written in UTF-8 for the 16-pixel font ("RW");
+// the same photographs under ASCII names keep the 8 x 8 font and the lines of
+// today ("R", 8 rows of text).
+TEST(WholeRun, ChoosesTheSixteenPixelFontOnlyWhenANameNeedsIt) {
+  struct Case {
+    const char* note;
+    std::vector<std::string> names;
+    std::string direction;
+    int textRows;
+  };
+  const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";  // Москва
+  const Case cases[] = {
+      {"mixed", {"SUNSET12.jpg", moskva + ".jpg", "Kyiv.jpg"}, "RW", 16},
+      {"ASCII only", {"SUNSET12.jpg", "MOSKVA.jpg", "Kyiv.jpg"}, "R", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    testing_support::TempDir directory;
+    for (const std::string& name : c.names) directory.write(name, makeJpeg(photo(300, 400, 1)));
+    const auto result = runPlanner(directory, {"/D-", "*"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.find("Warning"), std::string::npos) << result.output;
+
+    // The stamps' height from the scaler line, the index size from the merge line.
+    const std::string batch = directory.read("INDEX.BAT");
+    const std::size_t zoom = batch.find(" X*");
+    ASSERT_NE(zoom, std::string::npos);
+    const int m = std::stoi(batch.substr(zoom + 3));
+    const int n = std::stoi(batch.substr(batch.find(" X/", zoom) + 3));
+    const int stampHeight = (400 * m - 1) / n + 1;
+    const std::size_t paste = batch.find("RASPASTE INDEX ");
+    ASSERT_NE(paste, std::string::npos);
+    std::istringstream size(batch.substr(paste + 15));
+    int width = 0, height = 0;
+    size >> width >> height;
+
+    std::istringstream merge(directory.read("INDEX.MRG"));
+    std::istringstream text(directory.read("INDEX.WRT"));
+    std::string mergeLine, textLine;
+    int lowest = 0;
+    std::vector<std::string> labels;
+    while (std::getline(merge, mergeLine) && std::getline(text, textLine)) {
+      std::istringstream stamp(mergeLine), label(textLine);
+      int x = 0, y = 0, textX = 0, textY = 0;
+      std::string direction, rest;
+      stamp >> x >> y;
+      label >> textX >> textY >> direction;
+      std::getline(label, rest);
+      EXPECT_EQ(direction, c.direction) << textLine;
+      EXPECT_EQ(textY, y + stampHeight + 2) << textLine;
+      lowest = std::max(lowest, y + stampHeight);
+      labels.push_back(rest.substr(1, rest.size() - 2));  // the blank and the CR off
+    }
+    EXPECT_EQ(labels.size(), c.names.size());
+    EXPECT_EQ(height, lowest + 2 + c.textRows) << "the rows for the names below the lowest stamp";
+    for (const std::string& name : c.names) {
+      EXPECT_NE(std::find(labels.begin(), labels.end(), name.substr(0, name.size() - 4)),
+                labels.end())
+          << name;
+    }
   }
 }

@@ -27,24 +27,8 @@ std::string jpegHeader(int width, int height) {
   return startOfImage() + frameHeader(0xC0, width, height, 1) + scanData();
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    result.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return result;
-}
-
-std::vector<std::string> words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> result;
-  for (std::string word; in >> word;) result.push_back(word);
-  return result;
-}
+using testing_support::lines;
+using testing_support::words;
 
 // The photographs of INDEX.BAT's decoder lines, in order, with the ratio of
 // the scaler line that follows each.

@@ -139,4 +139,10 @@ class TerminalRun {
   std::string output_;
 };
 
+// The lines of a text whose lines end in CR LF (the suite's console and
+// scripts), without their ends.
+std::vector<std::string> lines(const std::string& text);
+// The words of a line, split at blanks.
+std::vector<std::string> words(const std::string& line);
+
 }  // namespace testing_support

@@ -2,6 +2,11 @@
 // both directions, grey and colour, and nothing outside the cells.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
+#include "font/wide_font.h"
 #include "writer/tests/label_files.h"
 
 namespace {
@@ -215,5 +220,142 @@ TEST(RaslabelDrawing, ChangesNothingOutsideTheCells) {
     drawModel(model, 20, 20, true, "Lg");
     drawModel(model, 45, 30, false, "\xB0\xC4");
     EXPECT_EQ(dir.read("IMG.TGA"), targaFile(model) + trailer) << bytesPerPixel;
+  }
+}
+
+// ---------------------------------------------------------------- the 16-pixel font
+
+namespace {
+
+// One character as the test expects it: the code point drawn, the marks over
+// it, and its cells.
+struct Expected {
+  char32_t codePoint;
+  int cells;
+  std::vector<char32_t> marks = {};
+};
+
+// Reads the image back glyph for glyph from (0, 0) in direction RW: every
+// character's cells hold exactly its Unifont glyph (marks drawn into it) and
+// nothing else of the image changed.
+void expectWideText(Image& after, const Image& before, const std::vector<Expected>& text,
+                    const std::string& note) {
+  int left = 0;
+  for (const Expected& character : text) {
+    std::array<std::uint16_t, 16> rows = wideGlyph(character.codePoint).rows;
+    EXPECT_EQ(wideGlyph(character.codePoint).cells, character.cells) << note;
+    for (const char32_t mark : character.marks) {
+      for (int r = 0; r < 16; ++r)
+        rows[r] = static_cast<std::uint16_t>(rows[r] | wideGlyph(mark).rows[r]);
+    }
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 8 * character.cells; ++x) {
+        const int expected = (rows[y] >> (15 - x) & 1) != 0 ? 255 : 0;
+        ASSERT_EQ(*after.pixel(left + x, y), expected)
+            << note << ": U+" << std::hex << static_cast<std::uint32_t>(character.codePoint)
+            << std::dec << " at " << left + x << "," << y;
+      }
+    }
+    left += 8 * character.cells;
+  }
+  Image rest = after;  // everything right of the text and below it as it was
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      if (x < left && y < 16) continue;
+      ASSERT_EQ(*rest.pixel(x, y), *const_cast<Image&>(before).pixel(x, y))
+          << note << " at " << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+
+// The names of photographs in eight alphabets, each drawn by raslabel in the
+// 16-pixel font and read back from the image glyph for glyph: full-width
+// characters take two cells, a combining mark is drawn over the letter before
+// it and takes no cell, a byte that starts no UTF-8 sequence and a character
+// the font lacks are one replacement glyph each.
+TEST(RaslabelDrawing, DrawsNamesOfEveryAlphabetInTheSixteenPixelFont) {
+  struct Case {
+    std::string text;
+    std::vector<Expected> expected;
+  };
+  const Case cases[] = {
+      {"\xE5\x8C\x97\xE4\xBA\xAC", {{0x5317, 2}, {0x4EAC, 2}}},  // 北京
+      {"\xE4\xB8\x8A\xE6\xB5\xB7", {{0x4E0A, 2}, {0x6D77, 2}}},  // 上海
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",       // Москва
+       {{0x41C, 1}, {0x43E, 1}, {0x441, 1}, {0x43A, 1}, {0x432, 1}, {0x430, 1}}},
+      {"\xD0\x9A\xD0\xB8\xD1\x97\xD0\xB2", {{0x41A, 1}, {0x438, 1}, {0x457, 1}, {0x432, 1}}},
+      {"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",  // Αθήνα
+       {{0x391, 1}, {0x3B8, 1}, {0x3AE, 1}, {0x3BD, 1}, {0x3B1, 1}}},
+      {"Z\xC3\xBCrich", {{'Z', 1}, {0xFC, 1}, {'r', 1}, {'i', 1}, {'c', 1}, {'h', 1}}},
+      {"K\xC3\xB8"
+       "benhavn",
+       {{'K', 1}, {0xF8, 1}, {'b', 1}, {'e', 1}, {'n', 1}, {'h', 1}, {'a', 1}, {'v', 1}, {'n', 1}}},
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       {{0x141, 1}, {0xF3, 1}, {'d', 1}, {0x17A, 1}}},  // Łódź
+      {"Zu\xCC\x88rich",  // Zürich with the mark apart, as some file systems keep it
+       {{'Z', 1}, {'u', 1, {0x308}}, {'r', 1}, {'i', 1}, {'c', 1}, {'h', 1}}},
+      {"a\xFF\xC3z\x01", {{'a', 1}, {0xFFFD, 1}, {0xFFFD, 1}, {'z', 1}, {0xFFFD, 1}}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const Image before = patterned(120, 24, 1);
+    const RunResult run = runScript(dir, before, "0 0 RW " + c.text + "\r\n");
+    ASSERT_EQ(run.exitCode, 0) << c.text << run.output;
+    Image after = imageIn(dir, before);
+    expectWideText(after, before, c.expected, c.text);
+  }
+}
+
+// The margins count cells 8 pixels wide and 16 high, a full-width character
+// two cells; U turns every glyph, the first character in the lowest cells.
+TEST(RaslabelDrawing, MeasuresAndTurnsTheSixteenPixelFont) {
+  struct Case {
+    std::string line;
+    std::string error;
+  };
+  const std::string beijing = "\xE5\x8C\x97\xE4\xBA\xAC";  // four cells
+  const Case cases[] = {
+      {"8 0 RW " + beijing, ""},
+      {"9 0 RW " + beijing, "text exceeds right margin"},
+      {"0 8 RW A", ""},
+      {"0 9 RW A", "text exceeds bottom margin"},
+      {"24 0 UW A", ""},
+      {"25 0 UW A", "text exceeds right margin"},
+      {"0 16 UW A", ""},
+      {"0 17 UW A", "text exceeds bottom margin"},
+      {"0 0 UW " + beijing.substr(0, 3) + "A", ""},  // three cells: 24 rows
+      {"0 1 UW " + beijing.substr(0, 3) + "A", "text exceeds bottom margin"},
+      {"0 0 R3W A", "text exceeds bottom margin"},  // 48 rows at size 3
+      {"0 0 U3W", "text exceeds right margin"},     // 48 columns across at size 3
+      {"0 0 RWK A", "illegal direction"},           // the W comes last
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const Image image = patterned(40, 24, 1);
+    const RunResult run = runScript(dir, image, c.line + "\r\n");
+    if (c.error.empty()) {
+      EXPECT_EQ(run.output, kBanner + kOk) << c.line;
+    } else {
+      EXPECT_EQ(run.output, kBanner + "Error in scriptfile line 1: " + c.error + "!\r\n") << c.line;
+    }
+  }
+  // 北 turned: its glyph row j is image column j, read from the bottom cell
+  // (rows 16 to 31 for the first of two characters) upwards.
+  TempDir dir;
+  const Image before = patterned(16, 32, 1);
+  ASSERT_EQ(runScript(dir, before, "0 0 UW " + beijing + "\r\n").exitCode, 0);
+  Image after = imageIn(dir, before);
+  for (const auto& [codePoint, top] :
+       {std::pair{char32_t{0x5317}, 16}, std::pair{char32_t{0x4EAC}, 0}}) {
+    const WideGlyph glyph = wideGlyph(codePoint);
+    for (int j = 0; j < 16; ++j) {
+      for (int k = 0; k < 16; ++k) {
+        const int expected = (glyph.rows[j] >> k & 1) != 0 ? 255 : 0;
+        ASSERT_EQ(*after.pixel(j, top + k), expected) << j << "," << top + k;
+      }
+    }
   }
 }

@@ -22,6 +22,7 @@ const std::string kUsage = crlf(
     "<x> and <y>: upper left coordinates of the text\n"
     "<dir>      : either R (left to right) or U (bottom up)\n"
     "             then a size 1 to 32 and K for black on white, e.g. R3 or R3K\n"
+    "             and last W for UTF-8 text in the 16-pixel font, e.g. RW or R3KW\n"
     "<text>     : multiple spaces are treated as a single space, DOS' special\n"
     "             characters (e.g. <, >, |) are not allowed\n"
     "<scriptfile>: a text file containing lines of the following form:\n"
