@@ -1775,8 +1775,9 @@ TEST(Pipeline, PrintsAShootOnA4Sheets) {
       const std::vector<std::string> fields = textLineFields(text[i]);
       ASSERT_EQ(fields.size(), 4u);
       int scale = 0;
-      bool dark = false;
-      ASSERT_TRUE(readDirectionField(fields[2], scale, dark)) << text[i];
+      bool dark = false, wide = false;
+      ASSERT_TRUE(readDirectionField(fields[2], scale, dark, wide)) << text[i];
+      EXPECT_FALSE(wide) << "names of the 8 x 8 font: " << text[i];
       EXPECT_EQ(scale, 3) << text[i];
       EXPECT_TRUE(dark) << "black names on white paper: " << text[i];
       const int x = std::stoi(fields[0]), y = std::stoi(fields[1]);
