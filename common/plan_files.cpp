@@ -30,30 +30,30 @@ bool readExactly(dos::Handle handle, std::uint8_t* bytes, std::size_t count) {
   return dos::readFile(handle, bytes, count, done) == dos::kSuccess && done == count;
 }
 
-// Walks the segments of a JPEG file up to its scan data; true when one of
-// them is a comment segment of the suite.
-bool hasIndexComment(dos::Handle handle) {
+// Walks the segments of a JPEG file up to its scan data; the digest of the
+// first comment segment of the suite among them, empty when there is none.
+std::string indexCommentDigest(dos::Handle handle) {
   std::uint8_t bytes[4];
-  if (!readExactly(handle, bytes, 2) || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+  if (!readExactly(handle, bytes, 2) || bytes[0] != 0xFF || bytes[1] != 0xD8) return {};
   for (;;) {
-    if (!readExactly(handle, bytes, 2) || bytes[0] != 0xFF) return false;
+    if (!readExactly(handle, bytes, 2) || bytes[0] != 0xFF) return {};
     while (bytes[1] == 0xFF) {  // fill bytes before a marker
-      if (!readExactly(handle, bytes + 1, 1)) return false;
+      if (!readExactly(handle, bytes + 1, 1)) return {};
     }
     const std::uint8_t marker = bytes[1];
-    if (marker == 0xDA || marker == 0xD9) return false;  // the scan: no more segments
-    if (!readExactly(handle, bytes, 2)) return false;
+    if (marker == 0xDA || marker == 0xD9) return {};  // the scan: no more segments
+    if (!readExactly(handle, bytes, 2)) return {};
     const std::size_t length = std::size_t{bytes[0]} * 256 + bytes[1];
-    if (length < 2) return false;
+    if (length < 2) return {};
     if (marker == 0xFE) {
       std::string text(length - 2, '\0');
       if (!readExactly(handle, reinterpret_cast<std::uint8_t*>(text.data()), text.size())) {
-        return false;
+        return {};
       }
-      if (isIndexImageComment(text)) return true;
+      if (isIndexImageComment(text)) return text.substr(kCommentPrefix.size());
     } else if (dos::seekFile(handle, static_cast<std::int64_t>(length) - 2, dos::Origin::current) !=
                dos::kSuccess) {
-      return false;
+      return {};
     }
   }
 }
@@ -104,14 +104,16 @@ PlanFile batchFileOwner(std::string_view name, std::string_view heading) {
 PlanFile indexImageOwner(std::string_view name) {
   std::uint8_t attributes = 0;
   if (dos::getAttributes(name, attributes) != dos::kSuccess) return PlanFile::missing;
+  return indexImageMark(name).empty() ? PlanFile::other : PlanFile::plans;
+}
+
+std::string indexImageMark(std::string_view name) {
   dos::Handle handle = dos::kNoHandle;
   bool regular = false;
-  if (dos::openRegularFile(name, handle, regular) != dos::kSuccess || !regular) {
-    return PlanFile::other;
-  }
-  const bool marked = hasIndexComment(handle);
+  if (dos::openRegularFile(name, handle, regular) != dos::kSuccess || !regular) return {};
+  const std::string digest = indexCommentDigest(handle);
   dos::closeFile(handle);
-  return marked ? PlanFile::plans : PlanFile::other;
+  return digest;
 }
 
 bool lockPlan(std::string_view directory, std::string_view doing, dos::PlanLock& lock,

@@ -51,6 +51,9 @@ PlanFile batchFileOwner(std::string_view name, std::string_view heading);
 // INDEX.JPG: the planner's when a comment segment before its scan data is the
 // suite's.
 PlanFile indexImageOwner(std::string_view name);
+// The digest in the suite's comment segment of the JPEG file `name`; empty
+// when it carries none, or is no regular file or cannot be read.
+std::string indexImageMark(std::string_view name);
 
 // ---------------------------------------------------------------- the lock
 // The file of a folder's plan that its lock is held on (deleted by CLEANUP).

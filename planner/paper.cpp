@@ -6,6 +6,7 @@
 #include "planner/image_list.h"
 #include "planner/messages.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
 
 SheetRequest sheetRequest;
 
@@ -202,12 +203,24 @@ void settleSheet() {
   options.indexHeight = toWord(innerHeight);
 }
 
-void placeOnPaper(std::int32_t left, std::int32_t right) {
-  const std::int32_t across = options.margin + (options.indexWidth - (right - left)) / 2 - left;
-  for (ImageEntry* e = head; e != nullptr; e = e->next) {
-    e->x = static_cast<std::uint16_t>(e->x + across);
-    e->y = static_cast<std::uint16_t>(e->y + options.margin);
+void placeOnPaper() {
+  // Every sheet is a list of its own: each is placed by its own used area.
+  ImageEntry* const first = head;
+  for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+    selectSheet(sheet);
+    std::int32_t left = options.indexWidth;
+    std::int32_t right = 0;
+    for (const ImageEntry* e = head; e != nullptr; e = e->next) {
+      left = std::min<std::int32_t>(left, e->x);
+      right = std::max<std::int32_t>(right, e->x + e->stampWidth);
+    }
+    const std::int32_t across = options.margin + (options.indexWidth - (right - left)) / 2 - left;
+    for (ImageEntry* e = head; e != nullptr; e = e->next) {
+      e->x = static_cast<std::uint16_t>(e->x + across);
+      e->y = static_cast<std::uint16_t>(e->y + options.margin);
+    }
   }
+  head = first;
   options.indexWidth = options.paperWidth;
   options.indexHeight = options.paperHeight;
 }

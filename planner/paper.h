@@ -84,7 +84,8 @@ void forgetSheetLength(bool width);
 // program on a size or margin that cannot be.
 void settleSheet();
 
-// On paper, after the search: moves the arrangement from the area inside the
-// margin onto the paper, the used area ([left, right) across) centred across
-// and at the top, and gives the options the paper's size.
-void placeOnPaper(std::int32_t left, std::int32_t right);
+// On paper, after the search and the sizing of the stamps: moves every
+// sheet's arrangement from the area inside the margin onto the paper, each
+// sheet's used area centred across and at the top, and gives the options the
+// paper's size.
+void placeOnPaper();

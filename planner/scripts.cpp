@@ -180,6 +180,24 @@ std::string sheetDigest(const std::string& digest, const std::string& name) {
   return planDigest(digest + ":" + name);
 }
 
+// The label past the lines of the sheet `name` of several (SHEET01 for
+// INDEX01): it ends in a digit, and an entry's labels end in S or A.
+std::string sheetEndLabel(const std::string& name) {
+  return "SHEET" + name.substr(std::string_view("INDEX").size());
+}
+
+// The lines that take a sheet `name` of several made by an earlier run of
+// this plan as it is: the decoder's check deletes a JPEG that does not carry
+// the sheet's mark `digest` (of another plan, or of none), and the lines that
+// make the sheet are skipped when one is left.
+void addSheetSkipLines(std::string& text, const std::string& name, const std::string& digest) {
+  const std::string image = name + ".JPG";
+  addLine(text, "IF EXIST " + image + " DJPEG -check -mark " + digest + " " + image);
+  addLine(text, kErrorTestLine);
+  addLine(text, "IF EXIST " + image + " ECHO " + image + " already exists");
+  addLine(text, "IF EXIST " + image + " GOTO " + sheetEndLabel(name));
+}
+
 // The lines that merge, label and compress one sheet `name` (INDEX.TGA to
 // INDEX.JPG with one sheet), merged as `merged` (the sheet's own name, or a
 // name of the plan's own in TEMP) and marked with `digest`; `shown` follows
@@ -233,11 +251,16 @@ void writeIndexBatch(const std::vector<std::string>& labels, const std::string& 
   if (sheetCount() == 1) {
     addSheetLines(text, "INDEX", names.merged, names.digest, "");
   } else {
+    // A run that failed after some sheets were made leaves them; the run
+    // that resumes it makes only the others. (With one sheet there is none
+    // to keep: the sheet is the run's last step.)
     for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
       const std::string name = sheetName(sheet);
-      addSheetLines(text, name, names.merged == "INDEX" ? name : names.merged,
-                    sheetDigest(names.digest, name),
+      const std::string digest = sheetDigest(names.digest, name);
+      addSheetSkipLines(text, name, digest);
+      addSheetLines(text, name, names.merged == "INDEX" ? name : names.merged, digest,
                     " (" + std::to_string(sheet + 1) + " of " + std::to_string(sheetCount()) + ")");
+      addLine(text, ":" + sheetEndLabel(name));
       // The uncompressed sheet goes once its JPEG is made: one at a time
       // takes room on the disk.
       addDeleteLine(text, name + ".TGA");

@@ -48,7 +48,7 @@ std::uint64_t cropAndEstimate() {
     tempKb += fileKb(std::uint64_t{e->stampWidth} * e->stampHeight * bytesPerPixel);
   }
   if (options.onPaper) {
-    placeOnPaper(left, right);
+    placeOnPaper();
   } else if (sheetCount() == 1) {
     options.indexHeight = usedHeight();
     for (ImageEntry* e = head; e != nullptr; e = e->next) {

@@ -881,6 +881,62 @@ TEST(Pipeline, NoticesARemovedPhotographAndFinishesOnceItIsBack) {
   }
 }
 
+// Three photographs of one size in bytes and one time, different pictures:
+// with the first removed, the second takes over its DOS name and the third
+// the second's, so size and time alone would take each for the one before it
+// and make its stamp from the wrong picture. Which file it is tells them
+// apart: the run is refused and makes no stamp; with the first back, the
+// sheet shows every photograph's own picture.
+TEST(Pipeline, RefusesANeighbourOfTheSameSizeAndTimeUnderAShiftedName) {
+  WorkDir work;
+  const fs::path pictures = work.path() / "PICS";
+  std::vector<Photo> list;
+  for (int i = 1; i <= 3; ++i) {
+    list.push_back({"photo number " + std::to_string(i) + ".jpg",
+                    recipe(240, 180, 120 + static_cast<unsigned>(i))});
+  }
+  makePhotos(pictures, list);
+  const std::vector<fs::path> sources = jpegFilesIn(pictures);
+  // Bytes after the end of the image, which no decoder reads, make the sizes
+  // equal; one time for all.
+  std::size_t largest = 0;
+  for (const fs::path& source : sources) largest = std::max(largest, fs::file_size(source));
+  const fs::file_time_type taken = fs::last_write_time(sources[0]);
+  for (const fs::path& source : sources) {
+    const std::string bytes = readFile(source);
+    writeFile(source, bytes + std::string(largest - bytes.size(), '\0'));
+    fs::last_write_time(source, taken);
+  }
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "PICS"}).exitCode, 0);
+  std::vector<std::string> planned;
+  for (const fs::path& source : sources) {
+    planned.push_back(lines(run(work.path(), RAS_DOSNAME, {source.string()}).output)[0]);
+  }
+
+  fs::rename(sources[0], work.path() / "aside");
+  for (std::size_t i = 1; i < 3; ++i) {
+    ASSERT_EQ(lines(run(work.path(), RAS_DOSNAME, {sources[i].string()}).output)[0], planned[i - 1])
+        << "the names have shifted";
+  }
+  const RunResult refused = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(refused.exitCode, 20);
+  // The photograph named by the file under its DOS name now, the second.
+  EXPECT_NE(refused.output.find("DJPEG: " + sources[1].string() + " (" + planned[0] +
+                                ") is not the file that was planned; run RASPLAN again\r\n"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_TRUE(refused.output.ends_with(kErrorBlock)) << refused.output;
+  EXPECT_TRUE(stampsIn(work.path()).empty()) << "no stamp of a wrong picture";
+  EXPECT_FALSE(fs::exists(work.path() / "INDEX.JPG"));
+
+  fs::rename(work.path() / "aside", sources[0]);
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_EQ(index.output.find("already exists"), std::string::npos) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
+  checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
+}
+
 // A photograph replaced after its stamp was made, while a failed run waits to
 // be resumed: the stamp shows the old picture, so the batch must not take it.
 // Every skipped block checks its photograph first; serially and with jobs the
@@ -1004,6 +1060,7 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
     std::function<void(const fs::path&)> breakIt, mendIt;
     const char* message;
     std::map<std::string, std::string> environment;  // of the failing run
+    int exitCode = 20;                               // the ERRORLEVEL at the end
   };
   auto nothing = [](const fs::path&) {};
   const Case cases[] = {
@@ -1020,6 +1077,24 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
        [](const fs::path& work) { fs::remove(work / "INDEX.JPG"); },
        "CJPEG: cannot create INDEX.JPG (access denied)\r\n",
        {}},
+      // An encoder line edited by hand that fails below 20 (the usage text,
+      // 1): the sheet of an earlier run is gone and none is made, which the
+      // batch notices; rasbat ends with the encoder's ERRORLEVEL.
+      {"a hand-edited encoder line fails with 1",
+       [](const fs::path& work) {
+         writeFile(work / "INDEX.JPG", "the sheet of an earlier run");
+         const std::string batch = readFile(work / "INDEX.BAT");
+         const std::size_t at = batch.find("\r\nCJPEG -q 75 ");
+         ASSERT_NE(at, std::string::npos) << batch;
+         writeFile(work / "GOOD.BAT", batch);
+         writeFile(work / "INDEX.BAT",
+                   batch.substr(0, at) + "\r\nCJPEG -q 999 " +
+                       batch.substr(at + std::string_view("\r\nCJPEG -q 75 ").size()));
+       },
+       [](const fs::path& work) { fs::rename(work / "GOOD.BAT", work / "INDEX.BAT"); },
+       "*** Compressing index image ***\r\nUsage: CJPEG ",
+       {},
+       1},
       // Only the compression's file is hit; the fault ends with the run.
       {"the disk is full when INDEX.JPG is put in place",
        nothing,
@@ -1035,7 +1110,7 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
     ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "."}).exitCode, 0);
     c.breakIt(work.path());
     const RunResult failed = run(work.path(), "rasbat", {"INDEX"}, c.environment);
-    EXPECT_EQ(failed.exitCode, 20);
+    EXPECT_EQ(failed.exitCode, c.exitCode);
     EXPECT_NE(failed.output.find(c.message), std::string::npos) << failed.output;
     EXPECT_EQ(failed.output.find("Ready"), std::string::npos) << failed.output;
     EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
@@ -1060,6 +1135,66 @@ TEST(Pipeline, KeepsTheStampsWhenLabellingOrCompressingFails) {
     checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
     EXPECT_TRUE(stampsIn(work.path()).empty()) << "the stamps go once INDEX.JPG is there";
   }
+}
+
+// A program of the suite that cannot be found fails the step it is in, as
+// any failing program does: the batch goes to its error block with every
+// stamp it made kept and no sheet, never to the ready line. The programs are
+// copies beside one another in a folder (rasbat finds its siblings so), all
+// but one; the search path holds none of them. Once the program is back the
+// run finishes from the stamps.
+TEST(Pipeline, EndsInTheErrorBlockWithTheStampsKeptWhenAProgramIsMissing) {
+  WorkDir work;
+  makePhotos(work.path(), {{"M1.JPG", recipe(320, 240, 111)}, {"M2.JPG", recipe(240, 320, 112)}});
+  const std::vector<fs::path> sources = jpegFilesIn(work.path());
+  ASSERT_EQ(run(work.path(), "rasplan", {"/D-", "M1.JPG", "M2.JPG"}).exitCode, 0);
+  const fs::path nowhere = work.path() / "NOWHERE";
+  fs::create_directory(nowhere);
+  const std::map<std::string, std::string> environment = {{"PATH", nowhere.string()}};
+  const std::vector<std::string> stamps = {"M1.TGS", "M2.TGS"};
+  struct Case {
+    const char* missing;
+    const char* step;  // the console line before the failure
+  };
+  const Case cases[] = {
+      {"rascjpeg", "*** Compressing index image ***\r\n"},
+      // The stamps of the first run are there: the decoder's check of them
+      // is what cannot start.
+      {"rasdjpeg", "*** Decompressing and scaling JPEG images ***\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const fs::path programs = work.path() / (std::string("BIN_") + c.missing);
+    fs::create_directory(programs);
+    for (const char* name :
+         {"rasplan", "rasbat", "raszoom", "raspaste", "raslabel", "rasdjpeg", "rascjpeg"}) {
+      if (name != std::string(c.missing)) {
+        fs::copy_file(testing_support::programPath(name), programs / name);
+      }
+    }
+    const RunResult failed =
+        run(work.path(), (programs / "rasbat").string(), {"INDEX"}, environment);
+    EXPECT_EQ(failed.exitCode, 20);
+    EXPECT_NE(failed.output.find(std::string(c.step) + "Bad command or file name\r\n" +
+                                 std::string(kErrorBlock)),
+              std::string::npos)
+        << failed.output;
+    EXPECT_TRUE(failed.output.ends_with(kErrorBlock)) << failed.output;
+    EXPECT_EQ(failed.output.find("Ready"), std::string::npos) << failed.output;
+    EXPECT_EQ(stampsIn(work.path()), stamps) << "every stamp is kept";
+    EXPECT_FALSE(fs::exists(work.path() / "INDEX.JPG"));
+    fs::remove_all(programs);
+  }
+  const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
+  EXPECT_EQ(resumed.output.rfind("*** Decompressing and scaling JPEG images ***\r\n"
+                                 "M1.TGS already exists\r\n"
+                                 "M2.TGS already exists\r\n",
+                                 0),
+            0u)
+      << resumed.output;
+  EXPECT_TRUE(resumed.output.ends_with(kReady)) << resumed.output;
+  checkIndexImage(work.path(), readPlan(work.path(), sources), 3);
 }
 
 // Photographs on a share or a mounted backup are only read. As root every
@@ -1337,19 +1472,35 @@ TEST(Pipeline, TwoRunsOfOnePlanAtOnceNeverMakeAWrongSheet) {
 
 namespace {
 
-// Reads the text of `cells` 8 x 8 cells from a decoded JPEG at (x, y): each
-// cell must be nearest, in pixels bright or dark, to the glyph of its
-// character, and within a few pixels of it (the compression blurs edges).
-void expectTextAt(const Image& image, int x, int y, const std::string& text) {
+// Reads the text of `cells` 8 x 8 cells from a decoded JPEG at (x, y) (of 8k
+// x 8k pixels at the size k = `scale`, each glyph pixel a k x k block read by
+// its mean): each cell must be nearest, in pixels bright or dark (dark on a
+// white sheet), to the glyph of its character, and within a few pixels of it
+// (the compression blurs edges).
+void expectTextAt(const Image& image, int x, int y, const std::string& text, int scale = 1,
+                  bool dark = false) {
+  const int cell = 8 * scale;
   for (std::size_t c = 0; c < text.size(); ++c) {
-    const int cellX = x + 8 * static_cast<int>(c);
-    ASSERT_TRUE(cellX >= 0 && y >= 0 && cellX + 8 <= image.width && y + 8 <= image.height);
+    const int cellX = x + cell * static_cast<int>(c);
+    ASSERT_TRUE(cellX >= 0 && y >= 0 && cellX + cell <= image.width && y + cell <= image.height);
+    bool ink[8][8];
+    for (int row = 0; row < 8; ++row) {
+      for (int col = 0; col < 8; ++col) {
+        int sum = 0;
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            sum += brightness(image, cellX + col * scale + dx, y + row * scale + dy);
+          }
+        }
+        ink[row][col] = (sum >= 128 * scale * scale) != dark;
+      }
+    }
     const auto mismatches = [&](const std::uint8_t* glyph) {
       int wrong = 0;
       for (int row = 0; row < 8; ++row) {
         for (int col = 0; col < 8; ++col) {
           const bool on = (glyph[row] >> (7 - col) & 1) != 0;
-          wrong += (brightness(image, cellX + col, y + row) >= 128) != on;
+          wrong += ink[row][col] != on;
         }
       }
       return wrong;
@@ -1412,13 +1563,31 @@ TEST(Pipeline, MakesThreeSheetsResumesAFailedRunAndCleansUp) {
   EXPECT_FALSE(fs::exists(work.path() / "INDEX03.JPG"));
   EXPECT_EQ(stampsIn(work.path()).size(), 9u) << "every finished stamp stays";
   const std::string firstSheet = readFile(work.path() / "INDEX01.JPG");
+  // Made an hour ago, as far as its time tells: made again, it would be now.
+  const fs::file_time_type firstTime =
+      fs::last_write_time(work.path() / "INDEX01.JPG") - std::chrono::hours(1);
+  fs::last_write_time(work.path() / "INDEX01.JPG", firstTime);
+  // A sheet under the third's name that carries the first's mark, not its own.
+  fs::copy_file(work.path() / "INDEX01.JPG", work.path() / "INDEX03.JPG");
 
   fs::remove(work.path() / "INDEX02.JPG");
   const RunResult resumed = run(work.path(), "rasbat", {"INDEX"});
   ASSERT_EQ(resumed.exitCode, 0) << resumed.output;
-  EXPECT_EQ(resumed.output.find("DJPEG"), std::string::npos);
-  EXPECT_NE(resumed.output.find("MG_0009.TGS already exists"), std::string::npos) << resumed.output;
+  std::string console = resumed.output;
+  const std::string remade =
+      "DJPEG: INDEX03.JPG is not an index image of this plan; it is made again\r\n";
+  const std::size_t at = console.find(remade);
+  ASSERT_NE(at, std::string::npos) << console;
+  console.erase(at, remade.size());
+  EXPECT_EQ(console.find("DJPEG"), std::string::npos) << "every stamp is taken as it is";
+  EXPECT_NE(console.find("MG_0009.TGS already exists"), std::string::npos) << console;
+  EXPECT_NE(console.find("\r\nINDEX01.JPG already exists\r\n*** Merging scaled images (2 of 3)"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(console.find("(1 of 3)"), std::string::npos) << console;
+  EXPECT_NE(console.find("(3 of 3)"), std::string::npos) << console;
   EXPECT_EQ(readFile(work.path() / "INDEX01.JPG"), firstSheet);
+  EXPECT_EQ(fs::last_write_time(work.path() / "INDEX01.JPG"), firstTime) << "not made again";
   EXPECT_TRUE(stampsIn(work.path()).empty());
 
   // A run from the start, elsewhere, makes the same three sheets.
@@ -1526,4 +1695,145 @@ TEST(Pipeline, MakesTheSheetsOfAShootInShootingOrder) {
     stamps += merge.size();
   }
   EXPECT_EQ(stamps, 300u);
+}
+
+// A shoot printed: 60 photographs on A4 portrait at the default 300 dpi, 20 a
+// sheet. Three sheets of A4's pixels with the density in each, every sheet's
+// used area at the top inside the 5 mm margin (59 pixels) and centred across,
+// the names and the footer black in 24-pixel cells read back from the JPEG,
+// the footer inside the margin and clear of every stamp and name; the PDF
+// made as the README says has three A4 pages.
+TEST(Pipeline, PrintsAShootOnA4Sheets) {
+  WorkDir work;
+  const fs::path shoot = work.path() / "SHOOT";
+  std::vector<Photo> list;
+  for (int i = 0; i < 60; ++i) {
+    // Small photographs: the sheets are large, the stamps what costs.
+    list.push_back({"IMG_" + std::to_string(1000 + i) + ".JPG",
+                    i % 4 == 3 ? recipe(90, 120, 700 + i) : recipe(160, 120, 700 + i)});
+  }
+  makePhotos(shoot, list);
+  const RunResult plan = run(work.path(), "rasplan", {"/D-", "/ZA4", "/P20", "SHOOT"});
+  ASSERT_EQ(plan.exitCode, 0) << plan.output;
+  EXPECT_NE(plan.output.find("------ 3 sheets of 20 photographs\r\n"), std::string::npos)
+      << plan.output;
+  const RunResult index = run(work.path(), "rasbat", {"INDEX"});
+  ASSERT_EQ(index.exitCode, 0) << index.output;
+  EXPECT_TRUE(index.output.ends_with(kReady)) << index.output;
+
+  // The stamps' sizes from the ratio of the scaler's lines (one for all).
+  int m = 0, n = 0;
+  for (const std::string& line : lines(readFile(work.path() / "INDEX.BAT"))) {
+    const std::vector<std::string> w = words(line);
+    if (w.size() == 8 && w[0] == "RASZOOM") {
+      if (m == 0) {
+        m = std::stoi(w[4].substr(2));
+        n = std::stoi(w[6].substr(2));
+      }
+      EXPECT_EQ(w[4] + w[6], "X*" + std::to_string(m) + "X/" + std::to_string(n)) << line;
+    }
+  }
+  ASSERT_GT(m, 0);
+  const auto scaled = [&](int side) { return (side * m + n - 1) / n; };
+
+  const int width = 2480, height = 3508, margin = 59, cell = 24;
+  std::size_t photograph = 0;
+  for (int sheet = 1; sheet <= 3; ++sheet) {
+    const std::string name = "INDEX0" + std::to_string(sheet);
+    SCOPED_TRACE(name);
+    const Image image = photos::decodeJpeg(work.path() / (name + ".JPG"));
+    ASSERT_EQ(image.width, width) << "A4 at 300 dpi";
+    ASSERT_EQ(image.height, height);
+    const photos::JpegDensity density = photos::jpegDensity(work.path() / (name + ".JPG"));
+    EXPECT_TRUE(density.jfif);
+    EXPECT_EQ(density.unit, 1);
+    EXPECT_EQ(density.x, 300);
+    EXPECT_EQ(density.y, 300);
+
+    const std::vector<std::string> merge = textLines(work.path() / (name + ".MRG"));
+    const std::vector<std::string> text = textLines(work.path() / (name + ".WRT"));
+    ASSERT_EQ(merge.size(), 20u);
+    ASSERT_EQ(text.size(), 21u) << "a name per stamp and the footer";
+    std::vector<Box> boxes;  // the stamps' and the names'
+    int left = width, right = 0, top = height;
+    for (std::size_t i = 0; i < merge.size(); ++i, ++photograph) {
+      const std::vector<std::string> w = words(merge[i]);
+      ASSERT_EQ(w.size(), 3u);
+      const bool upright = photograph % 4 == 3;
+      const Box stamp{std::stoi(w[0]), std::stoi(w[1]),
+                      std::stoi(w[0]) + scaled(upright ? 90 : 160), std::stoi(w[1]) + scaled(120)};
+      left = std::min(left, stamp.x0);
+      right = std::max(right, stamp.x1);
+      top = std::min(top, stamp.y0);
+      boxes.push_back(stamp);
+    }
+    EXPECT_EQ(top, margin) << "the used area at the top of the page";
+    EXPECT_LE(std::abs((width - right) - left), 1) << "centred across: " << left << " to " << right;
+    EXPECT_GE(left, margin);
+
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::vector<std::string> fields = textLineFields(text[i]);
+      ASSERT_EQ(fields.size(), 4u);
+      int scale = 0;
+      bool dark = false, wide = false;
+      ASSERT_TRUE(readDirectionField(fields[2], scale, dark, wide)) << text[i];
+      EXPECT_FALSE(wide) << "names of the 8 x 8 font: " << text[i];
+      EXPECT_EQ(scale, 3) << text[i];
+      EXPECT_TRUE(dark) << "black names on white paper: " << text[i];
+      const int x = std::stoi(fields[0]), y = std::stoi(fields[1]);
+      expectTextAt(image, x, y, fields[3], 3, true);
+      const Box box{x, y, x + cell * static_cast<int>(fields[3].size()), y + cell};
+      if (i + 1 < text.size()) {
+        const std::string host = list[photograph - 20 + i].name;
+        EXPECT_EQ(fields[3], expectedLabel(host.substr(0, host.size() - 4), fields[3].size()));
+        boxes.push_back(box);
+        continue;
+      }
+      // The footer: the sheet's number and range, inside the margin, below
+      // and apart from every stamp and name.
+      EXPECT_EQ(fields[3], std::to_string(sheet) + " / 3   IMG_" +
+                               std::to_string(1000 + 20 * (sheet - 1)) + " - IMG_" +
+                               std::to_string(1019 + 20 * (sheet - 1)));
+      EXPECT_GE(box.x0, margin);
+      EXPECT_LE(box.x1, width - margin);
+      EXPECT_LE(box.y1, height - margin);
+      for (const Box& other : boxes) EXPECT_FALSE(overlaps(box, other)) << "the footer overlaps";
+    }
+    // The margin is white on every side, but for the compression's blur in
+    // the blocks of 16 x 16 pixels that reach over its inner edge.
+    const int blur = 16;
+    int darkPixels = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (x >= margin - blur && x < width - margin + blur && y >= margin - blur &&
+            y < height - margin + blur) {
+          continue;
+        }
+        darkPixels += brightness(image, x, y) < 240;
+      }
+    }
+    EXPECT_EQ(darkPixels, 0);
+  }
+
+  const RunResult pdf = run(work.path(), "/usr/bin/img2pdf",
+                            {"INDEX01.JPG", "INDEX02.JPG", "INDEX03.JPG", "-o", "proofs.pdf"});
+  ASSERT_EQ(pdf.exitCode, 0) << pdf.output << " (scripts/setup.sh installs img2pdf)";
+  const RunResult info = run(work.path(), "/usr/bin/pdfinfo", {"-f", "1", "-l", "3", "proofs.pdf"});
+  ASSERT_EQ(info.exitCode, 0) << info.output << " (scripts/setup.sh installs poppler-utils)";
+  int pages = 0, a4Pages = 0;
+  std::istringstream infoLines(info.output);
+  for (std::string line; std::getline(infoLines, line);) {
+    std::sscanf(line.c_str(), "Pages: %d", &pages);
+    int page = 0;
+    double pageWidth = 0, pageHeight = 0;
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf", &page, &pageWidth, &pageHeight) == 3) {
+      // A4 is 210 x 297 mm, 595.28 x 841.89 points; half a pixel at 300 dpi
+      // is 0.12 points.
+      EXPECT_NEAR(pageWidth, 210 / 25.4 * 72, 0.12) << line;
+      EXPECT_NEAR(pageHeight, 297 / 25.4 * 72, 0.12) << line;
+      ++a4Pages;
+    }
+  }
+  EXPECT_EQ(pages, 3) << info.output;
+  EXPECT_EQ(a4Pages, 3) << info.output;
 }

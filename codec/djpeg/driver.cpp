@@ -15,6 +15,7 @@
 #include "common/help.h"
 #include "common/host_text.h"
 #include "common/pending_output.h"
+#include "common/plan_files.h"
 #include "common/targa.h"
 #include "common/tool_driver.h"
 #include "platform/console.h"
@@ -147,6 +148,9 @@ void readCommandLine(const std::vector<std::string>& words) {
         decodeRun.keyGiven = true;
         ++i;
       }
+    } else if (switchMatches(word, "mark", 2)) {
+      decodeRun.mark = switchValue(words, i);
+      if (!isPlanDigest(decodeRun.mark)) printUsage();
     } else if (switchMatches(word, "stamp", 2)) {
       decodeRun.stampName = switchValue(words, i);
       decodeRun.stampWidth = stampSide(words, i);
@@ -161,10 +165,13 @@ void readCommandLine(const std::vector<std::string>& words) {
     }
   }
   if (decodeRun.sourceName.empty()) printUsage();
-  // A check without an identity would pass anything; with an output named, it
-  // would leave the caller waiting for an image that never comes.
-  if (decodeRun.checkOnly && (!decodeRun.identityGiven || !outfile.empty())) printUsage();
-  if (!decodeRun.stampName.empty() && !decodeRun.checkOnly) printUsage();
+  // A check tests a photograph's identity (and its stamp) or a sheet's mark:
+  // without either it would pass anything; with an output named, it would
+  // leave the caller waiting for an image that never comes.
+  const bool marked = !decodeRun.mark.empty();
+  if (decodeRun.checkOnly && (decodeRun.identityGiven == marked || !outfile.empty())) printUsage();
+  if ((!decodeRun.stampName.empty() || marked) && !decodeRun.checkOnly) printUsage();
+  if (marked && !decodeRun.stampName.empty()) printUsage();
   decodeRun.targaName = outfile.empty() ? replaceExtension(decodeRun.sourceName, ".TGA") : outfile;
 }
 
@@ -219,6 +226,17 @@ void checkStamp() {
   }
   dos::writeLine(std::string(msg::programPrefix) + decodeRun.stampName +
                  std::string(msg::notPlannedStamp));
+}
+
+void checkMark() {
+  if (decodeRun.mark.empty() || !fileExists(decodeRun.sourceName)) return;
+  if (indexImageMark(decodeRun.sourceName) == decodeRun.mark) return;
+  // A sheet of another plan, or of none: the batch makes this plan's.
+  if (dos::deleteFile(decodeRun.sourceName) != dos::kSuccess) {
+    fatalError(std::string(msg::cannotDelete) + decodeRun.sourceName);
+  }
+  dos::writeLine(std::string(msg::programPrefix) + decodeRun.sourceName +
+                 std::string(msg::notThisPlansSheet));
 }
 
 // ---------------------------------------------------------------- decoding

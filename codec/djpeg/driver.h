@@ -33,6 +33,7 @@ struct DecodeRun {
   std::int64_t stampWidth = 0;
   std::int64_t stampHeight = 0;
   bool greyStamp = false;
+  std::string mark;  // -mark: the digest the sheet -check tests must carry
   dos::Handle source = dos::kNoHandle;
   BlockWriter targa;
   OrientedImage upright;
@@ -51,6 +52,9 @@ void checkIdentity();
 // With -stamp: deletes a stamp that is not whole or not of the planned size
 // and kind, so that the batch makes it again.
 void checkStamp();
+// With -mark: deletes the JPEG file unless it carries that mark (the sheet of
+// this plan), so that the batch makes it again.
+void checkMark();
 // Opens the photograph and reads its header and its Exif orientation.
 void openPhotograph();
 // Decodes the rows into the Targa image, upright.

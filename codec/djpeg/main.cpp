@@ -3,6 +3,7 @@
 //
 //   DJPEG -t [-gr] [-scale M/8] [-outfile out.TGA] [-identity SIZE TIME [DEV:INODE]] name.JPG
 //   DJPEG -check [-gr] [-stamp S.TGS W H C|G] -identity SIZE TIME [DEV:INODE] name.JPG
+//   DJPEG -check -mark DIGEST sheet.JPG
 //
 // writes name.TGA, or out.TGA when named; with -scale, at M/8 of the
 // photograph's size (M = 1 to 16, ceil(s * M / 8) pixels for a side of s),
@@ -15,7 +16,10 @@
 // decoded, the batch file's way of making sure that a stamp made earlier is
 // still the photograph's; with -stamp it also deletes the stamp S.TGS unless
 // it is whole (18 header bytes and W x H pixels), W x H and colour (C) or
-// grey (G), so that the batch makes it again.
+// grey (G), so that the batch makes it again. With -mark instead, the file
+// is a sheet made earlier: it is deleted unless it carries the mark of the
+// plan of that digest (common/plan_files.h), so that the batch makes it again
+// and takes one that does as it is.
 //
 // The Targa image is of the subset the image tools read: top row first
 // (descriptor 32), 24 bits in blue-green-red order (type 2) or 8 bits of grey
@@ -32,7 +36,8 @@
 // shown, damaged parts are grey); 20 nothing written, the failure code of the
 // suite's own tools, which the batch file tests for ("IF ERRORLEVEL 20", so
 // that a decode with warnings goes on); 1 the usage text. With -check: 0 the
-// photograph is the planned one, 20 it is not (or cannot be looked at).
+// photograph is the planned one, 20 it is not (or cannot be looked at); with
+// -mark, 0 the sheet is this plan's or is gone now, 20 it cannot be deleted.
 #include "codec/djpeg/driver.h"
 #include "common/common.h"
 #include "platform/runtime.h"
@@ -43,6 +48,7 @@ int main(int argc, char** argv) {
   readCommandLine(dos::commandWords(argc, argv));
   checkIdentity();
   checkStamp();
+  checkMark();
   if (decodeRun.checkOnly) dos::exitProgram(0);
   openPhotograph();
   decodeRows();

@@ -551,6 +551,7 @@ TEST(Djpeg, ShowsItsUsageForWrongWords) {
       "Usage: DJPEG -t [-gr] [-scale M/8] [-outfile out.TGA]\n"
       "             [-identity size time [dev:inode]] name.JPG\n"
       "       DJPEG -check [-gr] [-stamp S.TGS width height C|G] -identity ... name.JPG\n"
+      "       DJPEG -check -mark digest sheet.JPG\n"
       "Decodes the JPEG file into the Targa image name.TGA beside it (-gr: in grey).\n"
       "  -scale     decode at M/8 of the size, M from 1 to 16 (scaled in the DCT)\n"
       "  -outfile   the Targa image to write instead\n"
@@ -558,7 +559,9 @@ TEST(Djpeg, ShowsItsUsageForWrongWords) {
       "             time of last change (seconds since 1970) and is that file\n"
       "  -check     test only that identity: decode nothing, write nothing;\n"
       "             with -stamp, delete that stamp unless it is whole, of that\n"
-      "             size and colour (C) or grey (G)\n");
+      "             size and colour (C) or grey (G)\n"
+      "  -mark      with -check: delete the JPEG file unless it is the index\n"
+      "             image of the plan of that digest\n");
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{},
         {"-t"},
@@ -576,6 +579,10 @@ TEST(Djpeg, ShowsItsUsageForWrongWords) {
         {"-check", "-stamp", "S.TGS", "0", "3", "C", "-identity", "12", "3", "A.JPG"},
         {"-check", "-stamp", "S.TGS", "4", "3", "X", "-identity", "12", "3", "A.JPG"},
         {"-check", "-stamp", "S.TGS", "4", "-identity", "12", "3", "A.JPG"},
+        {"-t", "-mark", "0123ABCD", "A.JPG"},
+        {"-check", "-mark", "not hex", "A.JPG"},
+        {"-check", "-mark", "0123ABCD", "-identity", "12", "3", "A.JPG"},
+        {"-check", "-mark", "0123ABCD", "-stamp", "S.TGS", "4", "3", "C", "A.JPG"},
         {"-t", "-scale", "0/8", "A.JPG"},
         {"-t", "-scale", "17/8", "A.JPG"},
         {"-t", "-scale", "1/4", "A.JPG"},
@@ -677,6 +684,48 @@ TEST(Djpeg, CheckDeletesAStampThatIsNotThePlannedOne) {
           {"-check", "-stamp", "L.TGS", "257", "131", "C", "-identity", "1", "2", "P.JPG"});
   EXPECT_EQ(changed.exitCode, 20);
   EXPECT_TRUE(dir.exists("L.TGS"));
+}
+
+// A sheet made by an earlier run is taken only when it carries the mark it is
+// checked for: any other JPEG under its name is deleted, so that the batch
+// makes the sheet again.
+TEST(Djpeg, CheckMarkKeepsOnlyTheSheetOfThePlan) {
+  TempDir source;
+  makeTarga(source, "SHEET.TGA", false);
+  ASSERT_EQ(run(source, "rascjpeg", {"-mark", "0123ABCD", "SHEET.TGA"}).exitCode, 0);
+  const std::string marked = source.read("SHEET.JPG");
+  ASSERT_EQ(run(source, "rascjpeg", {"SHEET.TGA"}).exitCode, 0);
+  const std::string unmarked = source.read("SHEET.JPG");
+  struct Case {
+    const char* note;
+    std::string sheet;  // the bytes of INDEX01.JPG; empty: none there
+    const char* digest;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the sheet of the plan", marked, "0123ABCD", true},
+      {"the sheet of another plan", marked, "0123ABCE", false},
+      {"a digest that is only the mark's beginning", marked, "0123ABC", false},
+      {"a JPEG without a mark", unmarked, "0123ABCD", false},
+      {"no JPEG at all", "not a JPEG file", "0123ABCD", false},
+      {"no sheet", "", "0123ABCD", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir dir;
+    if (!c.sheet.empty()) dir.write("INDEX01.JPG", c.sheet);
+    const RunResult result = run(dir, "rasdjpeg", {"-check", "-mark", c.digest, "INDEX01.JPG"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(dir.exists("INDEX01.JPG"), c.kept);
+    EXPECT_EQ(result.output,
+              c.kept || c.sheet.empty()
+                  ? ""
+                  : "DJPEG: INDEX01.JPG is not an index image of this plan; it is made again\r\n");
+    if (c.kept) {
+      EXPECT_EQ(dir.read("INDEX01.JPG"), c.sheet);
+    }
+    EXPECT_EQ(result.files.size(), c.kept ? 1u : 0u) << "nothing is written";
+  }
 }
 
 TEST(Cjpeg, WritesTheJpegFileLibjpegTurbosCjpegWrites) {

@@ -12,6 +12,7 @@
 #include "planner/labels.h"
 #include "planner/layout.h"
 #include "planner/planner.h"
+#include "planner/sheets.h"
 
 namespace layout_test {
 
@@ -50,6 +51,7 @@ class LayoutFixture : public ::testing::Test {
     repeatedRatio = false;
     scaleMultiplier = 0;
     scaleDivisor = 0;
+    sheets.clear();
     head = nullptr;
     cursor = nullptr;
     entries.clear();

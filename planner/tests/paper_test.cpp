@@ -180,6 +180,15 @@ TEST_F(PaperLayout, KeepsThePaperAndPutsTheUsedAreaAtTheTopCentredAcross) {
       {{"/ZA5", "/R100"}, {{3000, 2000}, {2000, 3000}, {3000, 2000}, {800, 600}, {600, 800}}},
       {{"/ZA4L", "/B12"}, {{4000, 3000}, {4000, 3000}, {3000, 4000}}},
       {{"/ZA4", "/N*"}, std::vector<layout_test::Source>(7, {4000, 1000})},
+      // Every sheet of several by its own used area.
+      {{"/ZA4", "/P3"},
+       {{4000, 3000},
+        {4000, 3000},
+        {4000, 3000},
+        {3000, 4000},
+        {3000, 4000},
+        {1000, 4000},
+        {4000, 3000}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.words));
@@ -192,29 +201,36 @@ TEST_F(PaperLayout, KeepsThePaperAndPutsTheUsedAreaAtTheTopCentredAcross) {
     useSources(c.sources);
     for (ImageEntry* e = head; e != nullptr; e = e->next) e->hostName = "IMG_0042.jpg";
     if (options.optimizeOrder) orderByHeight();
+    planSheets();
     searchScalingFactor();
 
     EXPECT_EQ(options.indexWidth, asked.paperWidth);
     EXPECT_EQ(options.indexHeight, asked.paperHeight);
-    int left = options.indexWidth, right = 0, top = options.indexHeight, bottom = 0;
-    for (const ImageEntry* e = head; e != nullptr; e = e->next) {
-      left = std::min<int>(left, e->x);
-      right = std::max<int>(right, e->x + e->stampWidth);
-      top = std::min<int>(top, e->y);
-      bottom = std::max<int>(bottom, e->y + e->stampHeight + options.textSpacing);
-    }
-    const int margin = asked.margin;
-    EXPECT_EQ(top, margin);
-    EXPECT_LE(bottom, options.indexHeight - margin);
-    const int freeLeft = left - margin, freeRight = options.indexWidth - margin - right;
-    EXPECT_GE(freeLeft, 0);
-    EXPECT_TRUE(freeRight == freeLeft || freeRight == freeLeft + 1) << freeLeft << " " << freeRight;
-    for (const LabelPlace& label : placeLabels()) {
-      const int cell = 8 * options.glyphScale;
-      if (label.text.empty()) continue;
-      EXPECT_GE(label.x, margin);
-      EXPECT_LE(label.x + cell * static_cast<int>(label.text.size()), options.indexWidth - margin);
-      EXPECT_LE(label.y + cell, options.indexHeight - margin);
+    for (std::size_t sheet = 0; sheet < sheetCount(); ++sheet) {
+      SCOPED_TRACE(sheet);
+      selectSheet(sheet);
+      int left = options.indexWidth, right = 0, top = options.indexHeight, bottom = 0;
+      for (const ImageEntry* e = head; e != nullptr; e = e->next) {
+        left = std::min<int>(left, e->x);
+        right = std::max<int>(right, e->x + e->stampWidth);
+        top = std::min<int>(top, e->y);
+        bottom = std::max<int>(bottom, e->y + e->stampHeight + options.textSpacing);
+      }
+      const int margin = asked.margin;
+      EXPECT_EQ(top, margin);
+      EXPECT_LE(bottom, options.indexHeight - margin);
+      const int freeLeft = left - margin, freeRight = options.indexWidth - margin - right;
+      EXPECT_GE(freeLeft, 0);
+      EXPECT_TRUE(freeRight == freeLeft || freeRight == freeLeft + 1)
+          << freeLeft << " " << freeRight;
+      for (const LabelPlace& label : placeLabels()) {
+        const int cell = 8 * options.glyphScale;
+        if (label.text.empty()) continue;
+        EXPECT_GE(label.x, margin);
+        EXPECT_LE(label.x + cell * static_cast<int>(label.text.size()),
+                  options.indexWidth - margin);
+        EXPECT_LE(label.y + cell, options.indexHeight - margin);
+      }
     }
   }
 }
