@@ -444,48 +444,47 @@ Image decodeJpeg(const std::filesystem::path& file, bool grey, int eighths) {
   return image;
 }
 
-int jpegComponents(const std::filesystem::path& file) {
+namespace {
+
+// Reads the header of the JPEG file and hands it to `take`; nothing when the
+// file cannot be opened or its header read.
+template <typename Take>
+void readJpegHeader(const std::filesystem::path& file, Take take) {
   File in(file, "rb");
-  if (in.handle == nullptr) return 0;
+  if (in.handle == nullptr) return;
   jpeg_decompress_struct d{};
   jpeg_error_mgr e{};
   d.err = jpeg_std_error(&e);
   e.error_exit = throwError;
   e.output_message = ignoreMessage;
-  int components = 0;
   try {
     jpeg_create_decompress(&d);
     jpeg_stdio_src(&d, in.handle);
     jpeg_read_header(&d, TRUE);
-    components = d.num_components;
+    take(d);
   } catch (const std::exception&) {
   }
   jpeg_destroy_decompress(&d);
+}
+
+}  // namespace
+
+int jpegComponents(const std::filesystem::path& file) {
+  int components = 0;
+  readJpegHeader(file, [&](const jpeg_decompress_struct& d) { components = d.num_components; });
   return components;
 }
 
 JpegDensity jpegDensity(const std::filesystem::path& file) {
   JpegDensity density;
-  File in(file, "rb");
-  if (in.handle == nullptr) return density;
-  jpeg_decompress_struct d{};
-  jpeg_error_mgr e{};
-  d.err = jpeg_std_error(&e);
-  e.error_exit = throwError;
-  e.output_message = ignoreMessage;
-  try {
-    jpeg_create_decompress(&d);
-    jpeg_stdio_src(&d, in.handle);
-    jpeg_read_header(&d, TRUE);
+  readJpegHeader(file, [&](const jpeg_decompress_struct& d) {
     density.jfif = d.saw_JFIF_marker != 0;
     density.unit = d.density_unit;
     density.x = d.X_density;
     density.y = d.Y_density;
     density.width = static_cast<int>(d.image_width);
     density.height = static_cast<int>(d.image_height);
-  } catch (const std::exception&) {
-  }
-  jpeg_destroy_decompress(&d);
+  });
   return density;
 }
 

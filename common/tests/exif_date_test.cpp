@@ -1,6 +1,7 @@
 // The time taken of an Exif segment: the date text, the fraction, and the way
 // to it through the first directory's pointer, with damaged segments.
 #include "common/exif_date.h"
+#include "tests/support/exif_segment.h"
 
 #include <gtest/gtest.h>
 
@@ -48,29 +49,10 @@ TEST(ExifDate, ReadsTheDateTextAndItsFraction) {
 // date, and the fraction when given; in either byte order.
 std::vector<std::uint8_t> segment(const std::string& date, const std::string& fraction,
                                   bool bigEndian, std::uint32_t exifPointer = 26) {
-  std::vector<std::uint8_t> d = {'E', 'x', 'i', 'f', 0, 0};
-  const auto put16 = [&](unsigned v) {
-    if (bigEndian) {
-      d.push_back(static_cast<std::uint8_t>(v >> 8));
-      d.push_back(static_cast<std::uint8_t>(v));
-    } else {
-      d.push_back(static_cast<std::uint8_t>(v));
-      d.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-  };
-  const auto put32 = [&](unsigned v) {
-    if (bigEndian) {
-      put16(v >> 16);
-      put16(v & 0xFFFF);
-    } else {
-      put16(v & 0xFFFF);
-      put16(v >> 16);
-    }
-  };
-  d.push_back(bigEndian ? 'M' : 'I');
-  d.push_back(bigEndian ? 'M' : 'I');
-  put16(42);
-  put32(8);
+  testing_support::ExifWriter w(bigEndian);
+  const auto put16 = [&](unsigned v) { w.put16(v); };
+  const auto put32 = [&](unsigned v) { w.put32(v); };
+  std::vector<std::uint8_t>& d = w.bytes;
   put16(1);  // the first directory at 8: the pointer
   put16(0x8769);
   put16(4);

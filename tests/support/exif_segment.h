@@ -8,33 +8,38 @@
 
 namespace testing_support {
 
-// "Exif\0\0", a TIFF header in the byte order asked for, and a directory of
-// three entries (Make, Orientation, XResolution's place-holder) so that the
-// orientation is not the first tag; `orientation` is stored as given.
+// The contents of an Exif segment being written: "Exif\0\0" and a TIFF
+// header in the byte order asked for, whose first directory follows at
+// offset 8 of the TIFF data.
+struct ExifWriter {
+  explicit ExifWriter(bool bigEndianOrder) : bigEndian(bigEndianOrder) {
+    bytes.push_back(bigEndian ? 'M' : 'I');
+    bytes.push_back(bigEndian ? 'M' : 'I');
+    put16(42);
+    put32(8);
+  }
+  void put16(unsigned v) {
+    const auto high = static_cast<std::uint8_t>(v >> 8 & 0xFF);
+    const auto low = static_cast<std::uint8_t>(v & 0xFF);
+    bytes.push_back(bigEndian ? high : low);
+    bytes.push_back(bigEndian ? low : high);
+  }
+  void put32(unsigned v) {
+    put16(bigEndian ? v >> 16 : v & 0xFFFF);
+    put16(bigEndian ? v & 0xFFFF : v >> 16);
+  }
+  bool bigEndian;
+  std::vector<std::uint8_t> bytes = {'E', 'x', 'i', 'f', 0, 0};
+};
+
+// A directory of three entries (Make, Orientation, XResolution's
+// place-holder) so that the orientation is not the first tag; `orientation`
+// is stored as given.
 inline std::vector<std::uint8_t> exifSegment(int orientation, bool bigEndian) {
-  std::vector<std::uint8_t> d = {'E', 'x', 'i', 'f', 0, 0};
-  auto put16 = [&](unsigned v) {
-    if (bigEndian) {
-      d.push_back(static_cast<std::uint8_t>(v >> 8));
-      d.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    } else {
-      d.push_back(static_cast<std::uint8_t>(v & 0xFF));
-      d.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-  };
-  auto put32 = [&](unsigned v) {
-    if (bigEndian) {
-      put16(v >> 16);
-      put16(v & 0xFFFF);
-    } else {
-      put16(v & 0xFFFF);
-      put16(v >> 16);
-    }
-  };
-  d.push_back(bigEndian ? 'M' : 'I');
-  d.push_back(bigEndian ? 'M' : 'I');
-  put16(42);
-  put32(8);
+  ExifWriter w(bigEndian);
+  auto put16 = [&](unsigned v) { w.put16(v); };
+  auto put32 = [&](unsigned v) { w.put32(v); };
+  std::vector<std::uint8_t>& d = w.bytes;
   put16(3);
   put16(0x010F);  // Make: ASCII, 4 bytes in the entry itself
   put16(2);
@@ -52,7 +57,7 @@ inline std::vector<std::uint8_t> exifSegment(int orientation, bool bigEndian) {
   put32(0);  // no further directory
   put32(72);
   put32(1);
-  return d;
+  return w.bytes;
 }
 
 }  // namespace testing_support
